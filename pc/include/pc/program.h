@@ -1,0 +1,29 @@
+// Program entry and exit on the virtual PC.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "pc/options.h"
+
+namespace pc {
+
+struct ProgramInfo {
+    const char* name;     // lower case host name, such as "ombrel"; also names the home folder
+    const char* dosName;  // such as "OMBREL.EXE": argument 0 is this file on the home drive
+    const char* usage;    // the program's own part of --help
+};
+
+using ProgramMain = int (*)(int argc, char** argv);
+
+// Parses the layer's options, builds the machine, starts the front end and calls `entry` with
+// the program's own arguments, argument 0 being the DOS path of the program. Returns the exit
+// status: the program's own, 124 when a headless run waits with its key script used up, 1 for
+// a bad option or key script.
+int run(int argc, char** argv, const ProgramInfo& info, ProgramMain entry);
+
+// Ends the program at once with an exit code (INT 21h 4Ch does the same): closes its files,
+// takes the exit snapshot, gives the front end back.
+[[noreturn]] void exitProgram(int code);
+
+}  // namespace pc

@@ -1,0 +1,64 @@
+// A read-only view of the video hardware, as the monitor would see it, for the front ends and
+// the snapshots: the text cells as shown, the colours through the attribute palette and the
+// DAC, the cursor and blink state, and the rendered scanout image.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace pc {
+
+struct Rgb {
+    uint8_t r = 0, g = 0, b = 0;
+    friend constexpr bool operator==(Rgb, Rgb) = default;
+};
+
+// 8-bit value of a 6-bit DAC value: v * 255 / 63, rounded.
+constexpr uint8_t dacTo8(uint8_t v) { return uint8_t((v * 255 + 31) / 63); }
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;  // 0x00RRGGBB, row after row
+};
+
+struct TextCell {
+    uint8_t ch = 0;
+    uint8_t attr = 0;
+};
+
+namespace screen {
+
+// The current video mode: a BIOS mode number (03h, 13h) or a VESA mode number (101h...).
+uint16_t mode();
+bool isTextMode();
+
+// Text modes.
+int textRows();     // rows that fill the 400 scan lines (a partial last row counts)
+int cellHeight();   // CRTC register 09h bits 4-0, plus one
+int cellWidth();    // 9, or 8 with --char-width=8
+uint16_t startAddress();  // CRTC 0Ch/0Dh, in cells
+TextCell cell(int row, int column);  // as shown: from the start address, wrapping at 32 KB
+bool blinkEnabled();      // attribute bit 7 blinks (true) or selects bright backgrounds
+bool blinkPhaseVisible(); // blinking cells show their foreground in this frame
+bool cursorVisible();     // shape enabled and, in this frame, in its visible blink phase
+int cursorRow();          // relative to the shown screen (start address applied)
+int cursorColumn();
+int cursorStartLine();
+int cursorEndLine();
+const uint8_t* fontGlyph(uint8_t ch);  // 32 bytes of plane 2, first cellHeight() used
+Rgb textColour(int index);  // 0..15 through the attribute palette and the DAC
+
+// Graphics modes.
+int graphicsWidth();
+int graphicsHeight();
+uint8_t pixel(int x, int y);  // palette index
+
+Rgb dacColour(uint8_t index);
+
+// The scanout: 720x400 or 640x400 in the text modes, 320x200 in mode 13h, the VESA mode's own
+// size otherwise.
+void render(Image& out);
+
+}  // namespace screen
+}  // namespace pc

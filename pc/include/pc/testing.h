@@ -1,0 +1,28 @@
+// In-process machines for tests: a fresh headless machine, without a program, on which the
+// test calls program procedures or layer services directly.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "pc/options.h"
+
+namespace pc::testing {
+
+// Thrown instead of ending the process when a program ends (exitProgram, INT 21h 4Ch, the
+// headless timeout with exit code 124).
+struct ProgramExit {
+    int code;
+};
+
+// Builds a fresh machine from layer options given as on a command line ("--video=vga",
+// "--keys=key Enter; idle"), with --display=none. The current drive is `startDir` (default: the
+// process's current directory) and the home drive `homeDir` (default: a new temporary folder).
+// Throws std::runtime_error on a bad option.
+void boot(const std::vector<std::string>& layerOptions = {}, const std::string& startDir = {},
+          const std::string& homeDir = {});
+
+// Queues more key script commands (same syntax as --keys).
+void addKeys(const std::string& script);
+
+}  // namespace pc::testing

@@ -1,0 +1,82 @@
+// The one machine: its memory, the state of each hardware unit and service, and the internal
+// calls between the units. Each unit keeps its state in a record of its own header:
+//   core_state.h  CPU flags, clock, interrupt controller, keyboard controller and BIOS, VGA
+//   dos_state.h   drives, directories, file handles, find state, memory arena
+//   host_state.h  front end, key script, snapshots, exit
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pc/options.h"
+#include "pc/types.h"
+
+#include "core_state.h"
+#include "dos_state.h"
+#include "host_state.h"
+
+namespace pc::detail {
+
+struct Machine {
+    Options options;
+    std::string programName;  // "ombrel"
+    std::string dosName;      // "OMBREL.EXE"
+    std::string startDir;     // host folder of drive C:, current at start
+    std::string homeDir;      // host folder of drive D:, the program's own directory
+    // The 1 MB address space and a 64 KB guard past it, so that a pointer to any segment can
+    // be indexed for a whole segment.
+    std::vector<uint8_t> memory;
+    CoreState core;
+    DosState dos;
+    HostState host;
+};
+
+Machine& machine();
+
+// Builds the machine afresh: memory, vector table, BIOS data, video mode 03h, DOS drives.
+void resetMachine(const Options& options, const std::string& programName,
+                  const std::string& dosName, const std::string& startDir,
+                  const std::string& homeDir);
+
+// Each unit's part of resetMachine.
+void resetCore(Machine& m);
+void resetDos(Machine& m);
+void resetHost(Machine& m);
+
+// ---- Calls into the core (clock, interrupts, keyboard; core_*.cpp) ----
+
+// A call point: advances the clock by `cost` nanoseconds, presents the frames whose retrace
+// begins on the way, runs due key script steps and delivers pending interrupts.
+void callPoint(int64_t costNanos);
+// Waits until virtual time `t` (sleeping at real speed), with everything a call point does on
+// the way; returns early when `wakeOnInterrupt` and an interrupt was delivered.
+void waitUntil(int64_t t, bool wakeOnInterrupt);
+// A key make or break code arrives at the keyboard controller (from a front end or the script).
+void keyboardReceive(uint8_t scanCode);
+// The BIOS keyboard buffer is empty.
+bool biosKeyBufferEmpty();
+// The Ctrl-Break flag that the BIOS sets; taking it clears it.
+bool takeBreakFlag();
+// Sets video mode 03h the way INT 10h 00h does (used at start and by the console).
+void setTextMode();
+
+// ---- Calls into DOS (dos_*.cpp) ----
+
+// INT 21h.
+void dosInterrupt(Regs& r);
+// Closes every open file as DOS does when a program ends (files being written are committed).
+void dosCloseAll();
+
+// ---- Calls into the host side (host_*.cpp) ----
+
+// The start of a vertical retrace: present the frame, advance the key script's frame count.
+void onRetrace();
+// Runs key script steps that are due now (called at every call point).
+void runScript();
+// The program waits for a key with nothing to read, or has tested the keyboard and found
+// nothing for a whole frame, or halts with nothing to wake it: the script's "idle" is met,
+// and a headless run whose script is used up ends with 124.
+void noteIdle();
+
+}  // namespace pc::detail

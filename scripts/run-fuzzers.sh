@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang's libFuzzer and runs each for a few seconds over its seeds.
+# A crash input is kept beside the seeds' folder and fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-20}
+jobs=$(nproc 2>/dev/null || echo 2)
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DOMBREL_FUZZ=ON -DOMBREL_SANITIZE=ON -DOMBREL_TESTS=OFF -DOMBREL_BENCH=OFF >/dev/null
+cmake --build build-fuzz -j "$jobs"
+status=0
+for bin in build-fuzz/fuzz/*/fuzz_*; do
+    [ -x "$bin" ] || continue
+    name=$(basename "$bin")
+    name=${name#fuzz_}
+    seeds=fuzz/$name/corpus
+    work=$(mktemp -d)
+    echo "fuzzing $name for ${seconds}s"
+    if ! "$bin" -max_total_time="$seconds" -artifact_prefix="build-fuzz/crash-$name-" "$work" "$seeds" \
+        >"build-fuzz/$name.log" 2>&1; then
+        echo "fuzz target $name failed; see build-fuzz/$name.log" >&2
+        tail -n 30 "build-fuzz/$name.log" >&2
+        status=1
+    fi
+    rm -rf "$work"
+done
+exit $status

@@ -1,0 +1,27 @@
+// VGA and VESA graphics modes, banks, the palette and the choice of a picture mode.
+#pragma once
+
+#include <cstdint>
+
+struct VesaMode {
+    uint16_t number;
+    uint16_t width;
+    uint16_t height;
+    uint16_t windowGranularity;  // KB
+};
+
+extern uint16_t windowGranularity;
+extern uint16_t currentBank;
+extern uint16_t modeWidth;
+extern uint16_t modeHeight;
+extern uint8_t vesaInfoBuffer[256];
+extern uint8_t paletteBuffer[768];
+
+uint16_t detectVesa();
+uint16_t queryVesaMode(uint16_t mode);
+void setVesaMode(uint16_t mode);
+void setVgaMode(uint8_t mode);
+uint16_t bankOf(uint32_t linearOffset);
+void setBank(uint16_t bank);
+void setPalette256(const uint8_t* palette);
+uint16_t choosePictureMode(uint16_t width, uint16_t height);

@@ -1,0 +1,13 @@
+// ombrel on the virtual PC.
+#include "pc/program.h"
+#include "shell/settings.h"
+
+int main(int argc, char** argv) {
+    static const pc::ProgramInfo info{
+        "ombrel", "OMBREL.EXE",
+        "Usage: ombrel [options] [MASK1 [MASK2 [MASK3 [MASK4]]]]\n"
+        "Views the art files of the current directory that match the four masks\n"
+        "(default *.ANS *.GIF *.NFO *.DOC). Quote the masks so the shell leaves them alone:\n"
+        "  ombrel '*.ANS' '*.TXT'\n"};
+    return pc::run(argc, argv, info, ombrelMain);
+}

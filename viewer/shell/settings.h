@@ -1,0 +1,35 @@
+// The viewer's one settings record and the settings file OM11.CFG.
+#pragma once
+
+#include <cstdint>
+
+// How a text file is shown.
+enum class ViewMode : uint16_t {
+    Text25 = 25,
+    Text50 = 50,
+    Vga320 = 320,
+    Vesa = 1,
+};
+
+struct ViewerSettings {
+    char masks[4][80];
+    uint16_t menuSetIndex;
+    uint16_t modeIndex;  // 0..6, the item of the Mode menu
+    uint8_t blink;       // 1: attribute bit 7 blinks; 0: bright backgrounds (ICE Color on)
+    uint8_t scrollback;  // 1: the text view keeps the whole file for scrolling
+    ViewMode viewMode;
+    uint16_t vesaWidth;
+    uint16_t vesaHeight;
+    uint16_t vesaModeNumber;
+    uint16_t vesaPresent;
+    char programDir[80];
+    char startDir[80];
+};
+
+extern ViewerSettings viewerSettings;
+
+void loadSettings();
+void saveSettings();
+
+// The program's entry, called by the platform with the DOS arguments.
+int ombrelMain(int argc, char** argv);

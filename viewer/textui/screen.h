@@ -1,0 +1,34 @@
+// Text screen primitives: cells, coloured texts, frames, windows, message boxes, paints, the
+// cursor, the retrace wait and the page slides. Rows 25 to 49 address the page below page 0.
+#pragma once
+
+#include <cstdint>
+
+using Attr = uint8_t;
+
+constexpr Attr makeAttr(uint8_t foreground, uint8_t background) {
+    return Attr(background * 16 + foreground);
+}
+
+void putCell(uint8_t ch, int column, int row, uint8_t foreground, uint8_t background);
+void putText(const char* text, int column, int row, uint8_t foreground, uint8_t background);
+int visibleLength(const char* text);
+void clearScreen(Attr attr);
+void setCursor(int column, int row);
+void hideCursor();
+void showCursor();
+void waitKey();
+// Right and bottom exclusive; `area` holds two bytes a cell.
+void saveRect(uint8_t* area, int left, int top, int right, int bottom);
+void restoreRect(const uint8_t* area, int left, int top, int right, int bottom);
+void copyScreenImage(const uint8_t* image, uint16_t byteOffset);
+// Inclusive coordinates.
+void drawFrame(int left, int top, int right, int bottom);
+int openWindow(int left, int top, int right, int bottom);
+void closeWindow(int window);
+void messageBox(const char* text);
+void paintBackground(int left, int top, int right, int bottom, uint8_t colour);
+void paintForeground(int left, int top, int right, int bottom, uint8_t colour);
+void waitRetrace();
+void slideDown();
+void slideUp();
