@@ -1,0 +1,21 @@
+// The front ends the program entry can choose from.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "pc/frontend.h"
+#include "pc/options.h"
+
+namespace pc {
+
+// Each gives nullptr with a reason in `error` when it cannot start here.
+std::unique_ptr<FrontEnd> makeHeadlessFrontEnd(const Options& options);
+std::unique_ptr<FrontEnd> makeWindowFrontEnd(const Options& options, const std::string& title,
+                                             std::string& error);
+std::unique_ptr<FrontEnd> makeTerminalFrontEnd(const Options& options, std::string& error);
+
+// Whether a window could be opened (a display is reachable), for --display=auto.
+bool windowAvailable();
+
+}  // namespace pc
