@@ -1,0 +1,122 @@
+// VGA and VESA modes, banked access to the VESA frame, the palette, and the choice of the
+// smallest mode that holds a picture.
+#include "graphics/modes.h"
+
+#include <cstring>
+
+#include "pc/interrupts.h"
+#include "pc/ports.h"
+#include "shell/farbuf.h"
+#include "shell/settings.h"
+
+uint16_t windowGranularity = 0;
+uint16_t currentBank = 0;
+uint16_t modeWidth = 320;
+uint16_t modeHeight = 200;
+uint8_t vesaInfoBuffer[256];
+uint8_t paletteBuffer[768];
+
+namespace {
+
+// A VBE 2 BIOS may fill 512 bytes of controller information; the far block has room for that
+// and the first 256 bytes are kept in vesaInfoBuffer.
+constexpr uint32_t VesaBlockBytes = 512;
+
+uint16_t vesaInfoCall(uint16_t function, uint16_t mode) {
+    FarBuffer block(VesaBlockBytes);
+    if (!block.ok()) return 0;
+    std::memset(block.data(), 0, VesaBlockBytes);
+    pc::Regs r;
+    r.ax = function;
+    r.cx = mode;
+    r.es = block.at().seg;
+    r.di = block.at().off;
+    pc::int86(0x10, r);
+    std::memcpy(vesaInfoBuffer, block.data(), sizeof vesaInfoBuffer);
+    return r.ax;
+}
+
+void setWindowA(uint16_t position) {
+    pc::Regs r;
+    r.ax = 0x4F05;
+    r.bx = 0x0000;
+    r.dx = position;
+    pc::int86(0x10, r);
+}
+
+struct PictureMode {
+    uint16_t width, height, mode;
+};
+constexpr PictureMode pictureModes[] = {
+    {320, 200, 0x13}, {640, 480, 0x101}, {800, 600, 0x103}, {1024, 768, 0x105}, {1280, 1024, 0x107},
+};
+
+}  // namespace
+
+uint16_t detectVesa() {
+    if (vesaInfoCall(0x4F00, 0) != 0x004F) return 0;
+    vesaInfoBuffer[4] = 0;
+    return std::strcmp(reinterpret_cast<const char*>(vesaInfoBuffer), "VESA") == 0 ? 1 : 0;
+}
+
+uint16_t queryVesaMode(uint16_t mode) {
+    if (viewerSettings.vesaPresent == 0) return 1;
+    if (vesaInfoCall(0x4F01, mode) != 0x004F) return 1;
+    if ((vesaInfoBuffer[0] & 0x01) == 0) return 1;
+    uint16_t granularity = uint16_t(vesaInfoBuffer[4] | vesaInfoBuffer[5] << 8);
+    // A granularity of 0 could never move the window (and would divide by zero in bankOf).
+    if (granularity == 0) return 1;
+    windowGranularity = granularity;
+    return 0;
+}
+
+void setVesaMode(uint16_t mode) {
+    pc::Regs r;
+    r.ax = 0x4F02;
+    r.bx = mode;
+    pc::int86(0x10, r);
+    setWindowA(0);
+    currentBank = 0;
+}
+
+void setVgaMode(uint8_t mode) {
+    pc::Regs r;
+    r.ax = mode;
+    pc::int86(0x10, r);
+}
+
+uint16_t bankOf(uint32_t linearOffset) {
+    if (windowGranularity == 0) return 0;
+    return uint16_t(linearOffset / (uint32_t(windowGranularity) * 1024));
+}
+
+void setBank(uint16_t bank) {
+    if (bank == currentBank) return;
+    currentBank = bank;
+    setWindowA(bank);
+}
+
+void setPalette256(const uint8_t* palette) {
+    for (int i = 0; i < 256; ++i) {
+        pc::outPort(0x3C8, uint8_t(i));
+        pc::outPort(0x3C9, uint8_t(palette[i * 3] >> 2));
+        pc::outPort(0x3C9, uint8_t(palette[i * 3 + 1] >> 2));
+        pc::outPort(0x3C9, uint8_t(palette[i * 3 + 2] >> 2));
+    }
+}
+
+uint16_t choosePictureMode(uint16_t width, uint16_t height) {
+    for (const PictureMode& m : pictureModes) {
+        if (width > m.width || height > m.height) continue;
+        if (m.mode == 0x13) {
+            setVgaMode(0x13);
+        } else {
+            if (queryVesaMode(m.mode) != 0) continue;
+            setVesaMode(m.mode);
+        }
+        modeWidth = m.width;
+        modeHeight = m.height;
+        return 0;
+    }
+    return 1;
+}

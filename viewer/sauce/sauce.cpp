@@ -1,0 +1,163 @@
+// The SAUCE record: the browser's title and author summaries and the information screen.
+#include "sauce/sauce.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "pc/interrupts.h"
+#include "pc/memory.h"
+#include "shell/farbuf.h"
+#include "textui/menuset.h"
+#include "textui/screen.h"
+
+SauceSummaries sauceSummaries;
+
+const char sauceTypeNames[6][22][16] = {
+    {"None"},
+    {"ASCII", "ANSI", "ANSImation", "RIP", "PCBoard", "AVATAR"},
+    {"GIF", "PCX", "LBM", "TGA", "FLI", "FLC", "BMP", "GL", "DL", "WPG", "SBM", "JPG", "MPG",
+     "AVI"},
+    {"DXF", "Acad DWG", "DrawPerfect", "SVI"},
+    {"MOD",      "669",
+     "STM",      "S3M",
+     "MTM",      "FAR",
+     "ULT",      "AMF",
+     "DMF",      "OKT",
+     "ROL",      "CMF",
+     "MIDI",     "SADT",
+     "VOC",      "WAV",
+     "Sample 8", "Sample8 Stereo",
+     "Sample16", "Sample16 Stereo",
+     "Patch8",   "Patch16"},
+    {"Binary"},
+};
+
+namespace {
+
+constexpr uint32_t RecordBytes = sizeof(SauceRecord);
+
+// Reads up to `count` bytes of the last 128 of a file into `out`; gives the count read, or -1
+// when the file cannot be opened. A file shorter than 128 bytes has no record, so nothing is
+// read from it.
+int readRecordBytes(const char* name, void* out, uint16_t count) {
+    size_t nameLength = std::strlen(name);
+    FarBuffer block(uint32_t(RecordBytes + nameLength + 1));
+    if (!block.ok()) return -1;
+    std::memcpy(block.data() + RecordBytes, name, nameLength + 1);
+
+    pc::Regs r;
+    r.ax = 0x3D00;
+    r.ds = block.at(RecordBytes).seg;
+    r.dx = block.at(RecordBytes).off;
+    pc::int86(0x21, r);
+    if (r.carry()) return -1;
+    uint16_t handle = r.ax;
+
+    int got = 0;
+    r = pc::Regs{};
+    r.ax = 0x4202;
+    r.bx = handle;
+    pc::int86(0x21, r);
+    uint32_t size = uint32_t(r.dx) << 16 | r.ax;
+    if (!r.carry() && size >= RecordBytes) {
+        r = pc::Regs{};
+        r.ax = 0x4202;
+        r.bx = handle;
+        r.cx = 0xFFFF;
+        r.dx = uint16_t(-int(RecordBytes));
+        pc::int86(0x21, r);
+        if (!r.carry()) {
+            r = pc::Regs{};
+            r.ax = 0x3F00;
+            r.bx = handle;
+            r.cx = count;
+            r.ds = block.at().seg;
+            r.dx = block.at().off;
+            pc::int86(0x21, r);
+            if (!r.carry()) got = r.ax > count ? count : r.ax;
+        }
+    }
+    std::memcpy(out, block.data(), size_t(got));
+
+    r = pc::Regs{};
+    r.ax = 0x3E00;
+    r.bx = handle;
+    pc::int86(0x21, r);
+    return got;
+}
+
+// A text field as a string: it ends at a NUL inside the field or after its last byte.
+template <size_t N>
+void fieldText(char (&out)[N + 1], const char (&field)[N]) {
+    std::memset(out, 0, N + 1);
+    std::memcpy(out, field, N);
+}
+
+}  // namespace
+
+bool readSauceSummary(const char* name, int slot) {
+    if (slot < 0 || slot >= SauceSlots) return false;
+    SauceRecord record{};
+    constexpr uint16_t SummaryBytes = 62;  // ID through Author
+    if (readRecordBytes(name, &record, SummaryBytes) < SummaryBytes) return false;
+    if (std::memcmp(record.id, "SAUCE", 5) != 0) return false;
+    std::memset(sauceSummaries.name[slot], 0, sizeof sauceSummaries.name[slot]);
+    std::strncpy(sauceSummaries.name[slot], name, 12);
+    fieldText(sauceSummaries.author[slot], record.author);
+    fieldText(sauceSummaries.title[slot], record.title);
+    return true;
+}
+
+const char* sauceTypeName(uint8_t dataType, uint8_t fileType) {
+    if (dataType > 5 || fileType > 21) return "";
+    return sauceTypeNames[dataType][fileType];
+}
+
+void showSauceInfo(const char* name) {
+    pc::farFillWords(pc::FarPtr{pc::TextSegment, 4000}, 0x0720, 2000);
+    SauceRecord record{};
+    bool present = readRecordBytes(name, &record, RecordBytes) == int(RecordBytes) &&
+                   std::memcmp(record.id, "SAUC", 4) == 0;
+    Attr normal = menuSet.normalAttr, high = menuSet.highlightAttr;
+    auto label = [&](const char* text, int row) {
+        putText(text, 17, row, normal & 0x0F, normal >> 4);
+    };
+    auto value = [&](const char* text, int row) { putText(text, 29, row, high & 0x0F, high >> 4); };
+    if (present) {
+        drawFrame(15, 29, 65, 39);
+        char line[40];
+        std::snprintf(line, sizeof line, "SAUCE Version %c%c", record.version[0],
+                      record.version[1]);
+        putText(line, 255, 30, high & 0x0F, high >> 4);
+        char title[36], author[21], group[21];
+        fieldText(title, record.title);
+        fieldText(author, record.author);
+        fieldText(group, record.group);
+        char shortName[13] = {};
+        std::strncpy(shortName, name, 12);
+        char size[12];
+        std::snprintf(size, sizeof size, "%u", unsigned(record.fileSize));
+        const char* d = record.date;
+        char date[9] = {d[4], d[5], '/', d[6], d[7], '/', d[2], d[3], 0};
+        static const char* const labels[8] = {"Title",     "Author",    "Group", "File Name",
+                                              "File Type", "File Size", "Date",  "ICE Color"};
+        const char* values[8] = {title,
+                                 author,
+                                 group,
+                                 shortName,
+                                 sauceTypeName(record.dataType, record.fileType),
+                                 size,
+                                 date,
+                                 (record.tFlags & 1) != 0 ? "Active" : "Not Active"};
+        for (int i = 0; i < 8; ++i) {
+            label(labels[i], 31 + i);
+            value(values[i], 31 + i);
+        }
+    } else {
+        drawFrame(24, 35, 56, 37);
+        putText("No SAUCE information for file", 255, 36, high & 0x0F, high >> 4);
+    }
+    slideDown();
+    waitKey();
+    slideUp();
+}

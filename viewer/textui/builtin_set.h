@@ -1,0 +1,9 @@
+// The three data blocks of the built-in menu set, generated at build time by tools/menuset
+// from the readable sources beside it.
+#pragma once
+
+#include <cstdint>
+
+extern const uint8_t builtinTitleScreen[4000];
+extern const uint8_t builtinBrowserScreen[4000];
+extern const uint8_t builtinFont[4096];

@@ -1,0 +1,357 @@
+// The menu bar on row 0, its pull-down boxes, the key loop of the menus and the actions of
+// their items: the information boxes, the mask editor, the options, the modes, the menu sets.
+#include "textui/menus.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "graphics/modes.h"
+#include "pc/interrupts.h"
+#include "shell/browser.h"
+#include "shell/settings.h"
+#include "textui/menuset.h"
+#include "textui/screen.h"
+
+Menu menus[MenuCount] = {
+    {"About", 3, {"About Ombrel", "What's New?", "Special Thanks"}},
+    {"File", 2, {"Set File Masks", "Quit to DOS"}},
+    {"Options", 2, {" ICE Color", "\xFBScrollback"}},
+    {"Mode",
+     7,
+     {"\xFB"
+      "80x25",
+      " 80x50", " 320x200", " 640x480", " 800x600", " 1024x768", " 1280x1024"}},
+    {"Menu Set", 0, {}},
+};
+uint16_t currentMenu = 0;
+uint16_t currentItem = 0;
+uint16_t pullDownSaveNeeded = 1;
+
+namespace {
+
+constexpr uint8_t ScanUp = 0x48, ScanDown = 0x50, ScanLeft = 0x4B, ScanRight = 0x4D;
+constexpr uint8_t ScanHome = 0x47, ScanEnd = 0x4F, ScanDel = 0x53;
+constexpr uint8_t KeyEnter = 13, KeyEsc = 27, KeyBackspace = 8;
+
+// Room for the largest box a menu can have: 10 items of 19 characters.
+uint8_t pullDownSave[(19 + 4) * (10 + 2) * 2];
+
+struct Key {
+    bool extended;
+    uint8_t code;  // the character, or the scan code of an extended key
+};
+
+Key readKey() {
+    pc::Regs r;
+    r.ax = 0x0700;
+    pc::int86(0x21, r);
+    if (r.al() != 0) return {false, r.al()};
+    r.ax = 0x0700;
+    pc::int86(0x21, r);
+    return {true, r.al()};
+}
+
+bool keyWaiting() {
+    pc::Regs r;
+    r.ax = 0x0B00;
+    pc::int86(0x21, r);
+    return r.al() != 0;
+}
+
+uint8_t fg(Attr a) {
+    return a & 0x0F;
+}
+uint8_t bg(Attr a) {
+    return a >> 4;
+}
+
+void putAttrText(const char* text, int column, int row, Attr attr) {
+    putText(text, column, row, fg(attr), bg(attr));
+}
+
+void putAttrCell(uint8_t ch, int column, int row, Attr attr) {
+    putCell(ch, column, row, fg(attr), bg(attr));
+}
+
+// The box of a menu: x is the column of its items, w the longest item, n the item count.
+struct Box {
+    int x, w, n;
+};
+
+Box boxOf(int menu) {
+    int x = 2;
+    for (int m = 0; m < menu; ++m) x += int(std::strlen(menus[m].title)) + 2;
+    int w = 1;
+    int n = std::min<int>(menus[menu].itemCount, 10);
+    for (int i = 0; i < n; ++i) w = std::max(w, int(std::strlen(menus[menu].items[i])));
+    return {x, w, n};
+}
+
+void setMark(int menu, int item, bool on) {
+    menus[menu].items[item][0] = on ? char(CheckMark) : ' ';
+}
+
+void centred(const char* text, int row, Attr attr) {
+    putAttrText(text, 255, row, attr);
+}
+
+void chooseMode(uint16_t index) {
+    viewerSettings.modeIndex = index;
+    if (applyMode(index) == 1) {
+        viewerSettings.modeIndex = 0;
+        applyMode(0);
+    }
+}
+
+// The mask editor's field: columns 33-44, and the window's inside ends at column 50.
+constexpr int MaskColumn = 33;
+constexpr int MaskEnd = 45;
+constexpr int EditorInside = 51;
+
+void putMaskCell(uint8_t ch, int column, int row) {
+    if (column < EditorInside) putAttrCell(ch, column, row, menuSet.normalAttr);
+}
+
+}  // namespace
+
+void setOptionMarks() {
+    setMark(2, 0, viewerSettings.blink == 0);
+    setMark(2, 1, viewerSettings.scrollback != 0);
+}
+
+void drawMenuBar() {
+    putAttrCell(177, 0, 0, menuSet.highlightAttr);
+    putAttrCell(' ', 1, 0, menuSet.normalAttr);
+    int column = 2;
+    for (int m = 0; m < MenuCount; ++m) {
+        putAttrCell(' ', column, 0, menuSet.normalAttr);
+        putAttrText(menus[m].title, column + 1, 0,
+                    m == currentMenu ? menuSet.highlightAttr : menuSet.normalAttr);
+        if (m == currentMenu) drawPullDown();
+        column += int(std::strlen(menus[m].title)) + 1;
+        putAttrCell(' ', column, 0, menuSet.normalAttr);
+        ++column;
+    }
+    for (; column <= 78; ++column) putAttrCell(' ', column, 0, menuSet.normalAttr);
+    putCell(177, 79, 0, bg(menuSet.normalAttr), 0);
+}
+
+void drawPullDown() {
+    Box b = boxOf(currentMenu);
+    if (pullDownSaveNeeded) {
+        saveRect(pullDownSave, b.x - 2, 1, b.x + b.w + 2, b.n + 3);
+        pullDownSaveNeeded = 0;
+    }
+    drawFrame(b.x - 2, 1, b.x + b.w + 1, b.n + 2);
+    for (int j = 0; j < b.n; ++j)
+        putAttrText(menus[currentMenu].items[j], b.x, 2 + j,
+                    j == currentItem ? menuSet.highlightAttr : menuSet.normalAttr);
+}
+
+void closePullDown(int menu) {
+    Box b = boxOf(menu);
+    restoreRect(pullDownSave, b.x - 2, 1, b.x + b.w + 2, b.n + 3);
+    pullDownSaveNeeded = 1;
+}
+
+bool runMenuBar() {
+    bool redraw = false;
+    for (;;) {
+        if (redraw) {
+            drawMenuBar();
+            redraw = false;
+        }
+        if (!keyWaiting()) continue;
+        Key key = readKey();
+        uint16_t items = menus[currentMenu].itemCount;
+        if (key.extended && key.code == ScanLeft) {
+            closePullDown(currentMenu);
+            currentMenu = currentMenu == 0 ? MenuCount - 1 : currentMenu - 1;
+            currentItem = 0;
+            redraw = true;
+        } else if (key.extended && key.code == ScanRight) {
+            closePullDown(currentMenu);
+            currentMenu = currentMenu == MenuCount - 1 ? 0 : currentMenu + 1;
+            currentItem = 0;
+            redraw = true;
+        } else if (key.extended && key.code == ScanUp) {
+            currentItem = currentItem == 0 ? (items == 0 ? 0 : items - 1) : currentItem - 1;
+            redraw = true;
+        } else if (key.extended && key.code == ScanDown) {
+            currentItem = currentItem + 1 >= items ? 0 : currentItem + 1;
+            redraw = true;
+        } else if (!key.extended && key.code == KeyEnter) {
+            return true;
+        } else {
+            return false;
+        }
+    }
+}
+
+void doMenuAction() {
+    closePullDown(currentMenu);
+    switch (currentMenu) {
+        case 0:
+            if (currentItem == 0) showAbout();
+            if (currentItem == 1) showWhatsNew();
+            if (currentItem == 2) showThanks();
+            break;
+        case 1:
+            if (currentItem == 0) {
+                editFileMasks();
+                restartRequested = 1;
+            }
+            if (currentItem == 1) quitRequested = 1;
+            break;
+        case 2:
+            if (currentItem == 0) {
+                viewerSettings.blink = viewerSettings.blink != 0 ? 0 : 1;
+                setMark(2, 0, viewerSettings.blink == 0);
+            } else if (currentItem == 1) {
+                if (viewerSettings.scrollback != 0) {
+                    viewerSettings.scrollback = 0;
+                    setMark(2, 1, false);
+                    if (viewerSettings.viewMode != ViewMode::Text50) {
+                        currentMenu = 3;
+                        currentItem = 0;
+                        chooseMode(0);
+                    }
+                } else {
+                    viewerSettings.scrollback = 1;
+                    setMark(2, 1, true);
+                }
+            }
+            break;
+        case 3:
+            chooseMode(currentItem);
+            break;
+        case 4:
+            if (currentItem >= menuSetCount) break;
+            if (viewerSettings.menuSetIndex < 10) setMark(4, viewerSettings.menuSetIndex, false);
+            viewerSettings.menuSetIndex = currentItem;
+            setMark(4, currentItem, true);
+            applyMenuSet();
+            loadMenuSetFont();
+            showBrowserScreen();
+            hideCursor();
+            restartRequested = 1;
+            break;
+        default:
+            break;
+    }
+}
+
+uint16_t applyMode(uint16_t index) {
+    if (index > 6) index = 0;
+    for (int i = 0; i < 7; ++i) setMark(3, i, i == index);
+    struct ModeItem {
+        ViewMode mode;
+        uint16_t vesaMode, width, height;
+    };
+    static constexpr ModeItem modeItems[7] = {
+        {ViewMode::Text25, 0, 0, 0},         {ViewMode::Text50, 0, 0, 0},
+        {ViewMode::Vga320, 0, 0, 0},         {ViewMode::Vesa, 0x101, 640, 480},
+        {ViewMode::Vesa, 0x103, 800, 600},   {ViewMode::Vesa, 0x105, 1024, 768},
+        {ViewMode::Vesa, 0x107, 1280, 1024},
+    };
+    const ModeItem& item = modeItems[index];
+    if (item.mode == ViewMode::Vesa && queryVesaMode(item.vesaMode) != 0) {
+        messageBox("Your video card cannot support this mode");
+        return 1;
+    }
+    if (item.mode == ViewMode::Vga320 || item.mode == ViewMode::Vesa) {
+        viewerSettings.scrollback = 1;
+        setMark(2, 1, true);
+    }
+    viewerSettings.viewMode = item.mode;
+    if (item.mode == ViewMode::Vesa) {
+        viewerSettings.vesaWidth = item.width;
+        viewerSettings.vesaHeight = item.height;
+        viewerSettings.vesaModeNumber = item.vesaMode;
+    }
+    return 0;
+}
+
+void showAbout() {
+    int window = openWindow(25, 5, 55, 10);
+    centred("Ombrel", 6, menuSet.highlightAttr);
+    centred("Version 1.1", 7, menuSet.highlightAttr);
+    centred("(c) 1994 Drevna of Corvane", 9, menuSet.normalAttr);
+    waitKey();
+    closeWindow(window);
+}
+
+void showWhatsNew() {
+    static const char* const lines[4] = {"\xFA Multiple interface support",
+                                         "\xFA Optimized routines", "\xFA Saved Setup",
+                                         "\xFA Rip Support Removed!"};
+    int window = openWindow(21, 5, 58, 11);
+    centred("What's New?", 6, menuSet.highlightAttr);
+    for (int i = 0; i < 4; ++i) centred(lines[i], 7 + i, menuSet.normalAttr);
+    waitKey();
+    closeWindow(window);
+}
+
+void showThanks() {
+    int window = openWindow(25, 5, 55, 13);
+    centred("I would like to thank", 6, menuSet.normalAttr);
+    centred("The Corvane", 7, menuSet.highlightAttr);
+    centred("for his last minute", 8, menuSet.normalAttr);
+    centred("contribution. Please email", 9, menuSet.normalAttr);
+    centred("any suggestions/probs to", 10, menuSet.normalAttr);
+    centred("drevna@example.org", 11, menuSet.highlightAttr);
+    centred("BTW:Hello to Zubrak!", 12, menuSet.normalAttr);
+    waitKey();
+    closeWindow(window);
+}
+
+void editFileMasks() {
+    int window = openWindow(29, 5, 51, 11);
+    centred("Enter new filemasks", 6, menuSet.highlightAttr);
+    for (int m = 0; m < 4; ++m) {
+        const char* mask = viewerSettings.masks[m];
+        for (int i = 0; mask[i] != 0; ++i) putMaskCell(uint8_t(mask[i]), MaskColumn + i, 7 + m);
+    }
+    int column = MaskColumn;
+    int row = 7;
+    showCursor();
+    for (;;) {
+        setCursor(column, row);
+        Key key = readKey();
+        char* mask = viewerSettings.masks[row - 7];
+        int length = int(std::strlen(mask));
+        int i = column - MaskColumn;
+        auto deleteAtCursor = [&] {
+            if (i >= length) return;
+            std::memmove(mask + i, mask + i + 1, size_t(length - i));
+            for (int k = i; k < length - 1; ++k) putMaskCell(uint8_t(mask[k]), MaskColumn + k, row);
+            putMaskCell(' ', MaskColumn + length - 1, row);
+        };
+        if (key.extended) {
+            if (key.code == ScanLeft && column > MaskColumn) --column;
+            if (key.code == ScanRight && column < MaskColumn + length) ++column;
+            if (key.code == ScanUp && row > 7) --row, column = MaskColumn;
+            if (key.code == ScanDown && row < 10) ++row, column = MaskColumn;
+            if (key.code == ScanHome) column = MaskColumn;
+            if (key.code == ScanEnd) column = MaskColumn + length;
+            if (key.code == ScanDel) deleteAtCursor();
+        } else if (key.code == KeyEnter || key.code == KeyEsc) {
+            break;
+        } else if (key.code == KeyBackspace) {
+            if (column > MaskColumn) {
+                --column;
+                --i;
+                deleteAtCursor();
+            }
+        } else if (key.code >= 32 && column < MaskEnd) {
+            // Control bytes are not mask characters (and would act as colour codes on screen).
+            mask[i] = char(key.code);
+            putMaskCell(key.code, column, row);
+            ++column;
+        }
+    }
+    hideCursor();
+    closeWindow(window);
+    setCursor(0, 0);
+    masksChanged = 1;
+}
