@@ -32,7 +32,9 @@ void delay(uint32_t ms);
 bool keyPressed();
 uint8_t readKey();
 
-// The heap. The free size is what DOS has left for the program (--free-memory).
+// The heap. The free size is what DOS has left for the program (--free-memory), cut to whole
+// paragraphs. A block that does not fit ends the program with run-time error 203, and freeing
+// something that is not a block with 204, as the runtime's GetMem and FreeMem do.
 void* heapAlloc(uint32_t bytes);
 void heapFree(void* block);
 int32_t heapFreeBytes();
@@ -54,7 +56,9 @@ public:
     // file (or at Ctrl-Z) it gives 0. A token that is not a valid 16-bit or 32-bit number sets
     // error() to 106 and gives 0.
     int32_t readInt();
-    // Skips the rest of the current line.
+    // The same for a 16-bit variable: a number outside -32768..32767 is error 106.
+    int16_t readInt16();
+    // Skips the rest of the current line (ended by CR LF, LF or CR).
     void readLn();
     bool eof();
     // The I/O error of the last operation (0, or 106 for a bad number).

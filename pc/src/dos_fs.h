@@ -1,0 +1,93 @@
+// DOS names over host folders: short names and aliases, masks, path resolution inside a
+// drive's mount, and the handle, find and memory services built on them. The INT 21h
+// dispatcher (dos_int21.cpp) calls these; tests call them directly.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos_state.h"
+
+namespace pc::detail {
+
+// ---- Names (dos_names.cpp) ----
+
+// A host name that DOS can show as it is (upper-cased): 1-8 characters, optionally a dot and
+// 1-3 more, all of them valid in DOS names.
+bool fitsShortName(std::string_view hostName);
+// The DOS form of a name given by a program: upper case, the base cut to 8 characters and the
+// extension to 3, as DOS cuts over-long names.
+std::string dosFormOfName(std::string_view name);
+// The 11-character search template of a mask, as in an FCB: "*" fills the rest of its part
+// with "?", parts padded with blanks.
+std::string searchTemplate(std::string_view mask);
+// Whether a DOS name matches a template; "?" also matches the blank padding, so "?" matches one
+// character or none at the end of a part.
+bool matchesTemplate(std::string_view templ, std::string_view dosName);
+// Lists a host folder as DOS sees it, sorted by DOS name: names that fit 8.3 upper-cased, the
+// others (and names that clash once upper-cased) as NAME~N.EXT, numbered in the sorted order of
+// the host names, so that the same folder gives the same aliases every time. Entries that are
+// neither files nor folders, links that leave `mountRoot`, and the temporary files of writes in
+// progress are left out. A missing folder lists as empty.
+std::vector<DosEntry> listFolder(const std::string& mountRoot, const std::string& hostFolder);
+
+// ---- Paths (dos_paths.cpp) ----
+
+struct ResolvedPath {
+    uint16_t error = 0;  // 0, DosPathNotFound or DosInvalidDrive
+    int drive = 0;
+    std::vector<std::string> folderParts;  // DOS names of the containing folder from the root
+    std::string folder;                    // its host path
+    std::string name;                      // DOS form of the last part; empty for a folder path
+    bool found = false;                    // `name` exists in the folder
+    DosEntry entry;                        // ... and this is it
+};
+
+// Resolves a DOS path ("C:\\ART\\X.ANS", "x.ans", "../y", "/ART"): drive letter optional,
+// "\\" or "/" as separators, "." and "..", which stops at the root of the drive's mount. The
+// folders on the way must exist; the last part need not.
+ResolvedPath resolvePath(DosState& dos, std::string_view path);
+// The host path of a folder given by its DOS parts; empty when one of them is missing.
+std::string hostFolder(const DosDrive& drive, const std::vector<std::string>& parts);
+
+// ---- Drives and folders (dos_paths.cpp) ----
+
+void mountDrive(DosState& dos, int drive, const std::string& hostRoot);
+uint16_t changeFolder(DosState& dos, std::string_view path);  // gives a DOS error or 0
+// The current folder of a drive (0 = current, 1 = A:) without drive and leading backslash.
+uint16_t currentFolder(const DosState& dos, int drive, std::string& out);
+
+// ---- Files (dos_files.cpp) ----
+
+// Each gives 0 or a DOS error; `handle` and `count` are set on success.
+uint16_t openFile(DosState& dos, std::string_view path, uint8_t accessMode, uint16_t& handle);
+uint16_t createFile(DosState& dos, std::string_view path, uint16_t& handle);
+uint16_t closeFile(DosState& dos, uint16_t handle);
+uint16_t readFile(DosState& dos, uint16_t handle, uint8_t* dst, uint16_t n, uint16_t& count);
+// n = 0 cuts the file at the current position, as DOS does.
+uint16_t writeFile(DosState& dos, uint16_t handle, const uint8_t* src, uint16_t n, uint16_t& count);
+uint16_t seekFile(DosState& dos, uint16_t handle, uint8_t origin, int32_t offset,
+                  uint32_t& position);
+void closeAllFiles(DosState& dos);
+
+// ---- Find (dos_files.cpp) ----
+
+// Fills the 43-byte DTA; the first 21 bytes keep the search state.
+uint16_t findFirst(DosState& dos, std::string_view mask, uint8_t attributes, uint8_t* dta);
+uint16_t findNext(DosState& dos, uint8_t* dta);
+
+// ---- Memory (dos_memory.cpp) ----
+
+// Sets the arena up with `freeBytes` (cut to paragraphs and to what fits below A000h) free.
+void resetArena(DosState& dos, uint32_t freeBytes);
+// 48h: gives 0 and the segment, or DosNotEnoughMemory and the largest free block in `largest`.
+uint16_t allocateMemory(DosState& dos, uint16_t paragraphs, uint16_t& segment, uint16_t& largest);
+uint16_t freeMemory(DosState& dos, uint16_t segment);
+uint16_t resizeMemory(DosState& dos, uint16_t segment, uint16_t paragraphs, uint16_t& largest);
+// Free paragraphs in all, and in the largest free block.
+uint32_t freeParagraphs(const DosState& dos);
+uint16_t largestFreeBlock(const DosState& dos);
+
+}  // namespace pc::detail

@@ -1,0 +1,352 @@
+// INT 21h: the DOS services the programs call, over the drives, handles, finds and the memory
+// arena of the DOS unit.
+#include <cstring>
+#include <string>
+
+#include "dos_fs.h"
+#include "machine.h"
+#include "pc/console.h"
+#include "pc/interrupts.h"
+#include "pc/program.h"
+
+namespace pc::detail {
+
+namespace {
+
+constexpr uint16_t PlainVersion = 0x1606;  // DOS 6.22: AL = 6, AH = 22
+constexpr uint8_t LastDrive = 5;           // LASTDRIVE=E, as a plain CONFIG.SYS leaves it
+
+// Host pointer to `n` bytes at a real-mode address, or nullptr past the address space.
+uint8_t* dosMemory(FarPtr p, uint32_t n) {
+    std::vector<uint8_t>& memory = machine().memory;
+    const uint32_t at = (uint32_t(p.seg) << 4) + p.off;
+    if (size_t(at) + n > memory.size()) return nullptr;
+    return memory.data() + at;
+}
+
+// An ASCIZ string of at most 128 bytes, as DOS takes paths.
+std::string asciz(FarPtr p) {
+    std::string out;
+    for (uint16_t i = 0; i < 128; ++i) {
+        const uint8_t* c = dosMemory(p + i, 1);
+        if (c == nullptr || *c == 0) break;
+        out += char(*c);
+    }
+    return out;
+}
+
+void succeed(Regs& r) {
+    r.setCarry(false);
+}
+
+void fail(Regs& r, uint16_t error) {
+    r.ax = error;
+    r.setCarry(true);
+}
+
+// Sets AX and CF from a service's result.
+void finish(Regs& r, uint16_t error, uint16_t ax) {
+    if (error != 0) {
+        fail(r, error);
+    } else {
+        r.ax = ax;
+        succeed(r);
+    }
+}
+
+const MultitaskerAnswer* answerOf(Multitasker kind) {
+    for (const MultitaskerAnswer& a : machine().options.multitaskers) {
+        if (a.kind == kind) return &a;
+    }
+    return nullptr;
+}
+
+// Ctrl-Break seen: DOS writes ^C and ends the program through INT 23h, whose default ends it.
+void checkBreak() {
+    if (!takeBreakFlag()) return;
+    pc::con::write("^C\r\n");
+    pc::exitProgram(255);
+}
+
+// 07h and 08h: a key without echo; an extended key gives 00h, then its scan code.
+uint8_t readKey(bool breakCheck) {
+    DosState& dos = machine().dos;
+    if (breakCheck) checkBreak();
+    if (dos.scanCodePending) {
+        dos.scanCodePending = false;
+        return dos.pendingScanCode;
+    }
+    Regs k;
+    k.ax = 0x1000;
+    pc::int86(0x16, k);
+    if (breakCheck) checkBreak();
+    uint8_t ch = k.al();
+    const uint8_t scan = k.ah();
+    if (ch == 0xE0 && scan != 0) ch = 0;  // grey keys of the enhanced keyboard
+    if (ch == 0) {
+        dos.pendingScanCode = scan;
+        dos.scanCodePending = true;
+    }
+    return ch;
+}
+
+bool keyWaiting() {
+    checkBreak();
+    if (machine().dos.scanCodePending) return true;
+    Regs k;
+    k.ax = 0x1100;
+    pc::int86(0x16, k);
+    checkBreak();
+    return !k.zero();
+}
+
+void setDate(Regs& r) {
+    const MultitaskerAnswer* dv = answerOf(Multitasker::DesqView);
+    if (dv != nullptr && r.al() == 0x01 && r.cx == 0x4445 && r.dx == 0x5351) {
+        r.bx = dv->hasVersion ? uint16_t((dv->major << 8) | dv->minor) : 0x021A;
+        r.setAl(0);
+        return;
+    }
+    static constexpr uint8_t days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const uint16_t year = r.cx;
+    const uint8_t month = r.dh(), day = r.dl();
+    bool valid = year >= 1980 && year <= 2099 && month >= 1 && month <= 12 && day >= 1 &&
+                 day <= days[month - 1];
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    if (valid && month == 2 && day == 29 && !leap) valid = false;
+    // The virtual PC keeps the host's date: a valid date is taken and changes nothing.
+    r.setAl(valid ? 0x00 : 0xFF);
+}
+
+void version(Regs& r) {
+    uint16_t v = PlainVersion;
+    for (const MultitaskerAnswer& a : machine().options.multitaskers) {
+        if (a.kind == Multitasker::Os2) {
+            v = uint16_t((a.minor << 8) | 20);
+            break;
+        }
+        if (a.kind == Multitasker::WindowsNt) {
+            v = uint16_t((a.minor << 8) | 30);
+            break;
+        }
+    }
+    r.bx = r.al() == 0x01 ? 0x0000 : 0xFF00;  // BH: OEM (Microsoft), or the version flags
+    r.cx = 0;
+    r.ax = v;
+}
+
+FarPtr vectorAt(uint8_t n) {
+    const uint8_t* p = dosMemory(FarPtr{0, uint16_t(n * 4)}, 4);
+    if (p == nullptr) return FarPtr{};
+    return FarPtr{uint16_t(p[2] | (p[3] << 8)), uint16_t(p[0] | (p[1] << 8))};
+}
+
+void setVectorAt(uint8_t n, FarPtr entry) {
+    uint8_t* p = dosMemory(FarPtr{0, uint16_t(n * 4)}, 4);
+    if (p == nullptr) return;
+    p[0] = uint8_t(entry.off);
+    p[1] = uint8_t(entry.off >> 8);
+    p[2] = uint8_t(entry.seg);
+    p[3] = uint8_t(entry.seg >> 8);
+}
+
+void readHandle(Regs& r) {
+    DosState& dos = machine().dos;
+    uint8_t* dst = dosMemory(FarPtr{r.ds, r.dx}, r.cx);
+    if (dst == nullptr) return fail(r, DosAccessDenied);
+    uint16_t count = 0;
+    const uint16_t error = readFile(dos, r.bx, dst, r.cx, count);
+    finish(r, error, count);
+}
+
+void writeHandle(Regs& r) {
+    DosState& dos = machine().dos;
+    const uint8_t* src = dosMemory(FarPtr{r.ds, r.dx}, r.cx);
+    if (src == nullptr) return fail(r, DosAccessDenied);
+    if (r.bx >= 1 && r.bx <= 4 && r.bx != 3) {
+        // Standard output, error and printer: the console.
+        pc::con::write(std::string_view(reinterpret_cast<const char*>(src), r.cx));
+        r.ax = r.cx;
+        return succeed(r);
+    }
+    if (r.bx < DosFirstFileHandle) {
+        r.ax = r.cx;
+        return succeed(r);
+    }
+    uint16_t count = 0;
+    const uint16_t error = writeFile(dos, r.bx, src, r.cx, count);
+    finish(r, error, count);
+}
+
+void seekHandle(Regs& r) {
+    uint32_t position = 0;
+    const int32_t offset = int32_t((uint32_t(r.cx) << 16) | r.dx);
+    const uint16_t error = seekFile(machine().dos, r.bx, r.al(), offset, position);
+    if (error != 0) return fail(r, error);
+    r.ax = uint16_t(position);
+    r.dx = uint16_t(position >> 16);
+    succeed(r);
+}
+
+void find(Regs& r, bool first) {
+    DosState& dos = machine().dos;
+    uint8_t* dta = dosMemory(dos.dta, 43);
+    if (dta == nullptr) return fail(r, DosNoMoreFiles);
+    const uint16_t error =
+        first ? findFirst(dos, asciz(FarPtr{r.ds, r.dx}), r.cl(), dta) : findNext(dos, dta);
+    finish(r, error, 0);
+}
+
+}  // namespace
+
+void dosInterrupt(Regs& r) {
+    DosState& dos = machine().dos;
+    switch (r.ah()) {
+        case 0x07:
+            r.setAl(readKey(false));
+            break;
+        case 0x08:
+            r.setAl(readKey(true));
+            break;
+        case 0x0B:
+            r.setAl(keyWaiting() ? 0xFF : 0x00);
+            break;
+        case 0x0E:
+            if (r.dl() < 26 && dos.drives[r.dl()].mounted) dos.currentDrive = r.dl();
+            r.setAl(LastDrive);
+            break;
+        case 0x19:
+            r.setAl(dos.currentDrive);
+            break;
+        case 0x1A:
+            dos.dta = FarPtr{r.ds, r.dx};
+            break;
+        case 0x25:
+            setVectorAt(r.al(), FarPtr{r.ds, r.dx});
+            break;
+        case 0x2B:
+            setDate(r);
+            break;
+        case 0x2F:
+            r.es = dos.dta.seg;
+            r.bx = dos.dta.off;
+            break;
+        case 0x30:
+            version(r);
+            break;
+        case 0x35: {
+            const FarPtr v = vectorAt(r.al());
+            r.es = v.seg;
+            r.bx = v.off;
+            break;
+        }
+        case 0x3B:
+            finish(r, changeFolder(dos, asciz(FarPtr{r.ds, r.dx})), r.ax);
+            break;
+        case 0x3C: {
+            uint16_t handle = 0;
+            const uint16_t error = createFile(dos, asciz(FarPtr{r.ds, r.dx}), handle);
+            finish(r, error, handle);
+            break;
+        }
+        case 0x3D: {
+            uint16_t handle = 0;
+            const uint16_t error = openFile(dos, asciz(FarPtr{r.ds, r.dx}), r.al(), handle);
+            finish(r, error, handle);
+            break;
+        }
+        case 0x3E:
+            finish(r, closeFile(dos, r.bx), r.ax);
+            break;
+        case 0x3F:
+            readHandle(r);
+            break;
+        case 0x40:
+            writeHandle(r);
+            break;
+        case 0x42:
+            seekHandle(r);
+            break;
+        case 0x47: {
+            std::string path;
+            const uint16_t error = currentFolder(dos, r.dl(), path);
+            uint8_t* out = dosMemory(FarPtr{r.ds, r.si}, 64);
+            if (error != 0 || out == nullptr) {
+                fail(r, error != 0 ? error : uint16_t(DosInvalidDrive));
+                break;
+            }
+            std::memset(out, 0, 64);
+            std::memcpy(out, path.data(), std::min<size_t>(path.size(), 63));
+            r.ax = 0x0100;
+            succeed(r);
+            break;
+        }
+        case 0x48: {
+            uint16_t segment = 0, largest = 0;
+            const uint16_t error = allocateMemory(dos, r.bx, segment, largest);
+            if (error != 0) r.bx = largest;
+            finish(r, error, segment);
+            break;
+        }
+        case 0x49:
+            finish(r, freeMemory(dos, r.es), r.ax);
+            break;
+        case 0x4A: {
+            uint16_t largest = 0;
+            const uint16_t error = resizeMemory(dos, r.es, r.bx, largest);
+            if (error != 0) r.bx = largest;
+            finish(r, error, r.ax);
+            break;
+        }
+        case 0x4C:
+            pc::exitProgram(r.al());
+        case 0x4E:
+            find(r, true);
+            break;
+        case 0x4F:
+            find(r, false);
+            break;
+        case 0xF4: {
+            // DoubleDOS answers with its version; DOS itself leaves AL at 00h for an unknown call.
+            const MultitaskerAnswer* dd = answerOf(Multitasker::DoubleDos);
+            r.setAl(dd == nullptr ? 0x00 : (dd->hasVersion ? dd->major : 0x01));
+            break;
+        }
+        default:
+            r.setAl(0x00);
+            break;
+    }
+}
+
+void dosCloseAll() {
+    closeAllFiles(machine().dos);
+}
+
+void resetDos(Machine& m) {
+    m.dos = DosState{};
+    mountDrive(m.dos, 2, m.startDir.empty() ? std::string(".") : m.startDir);
+    mountDrive(m.dos, 3, m.homeDir.empty() ? std::string(".") : m.homeDir);
+    m.dos.currentDrive = 2;
+    resetArena(m.dos, m.options.freeMemory);
+
+    // The PSP: INT 20h at its start, the top of memory, an empty command tail.
+    if (uint8_t* psp = dosMemory(FarPtr{ProgramPspSegment, 0}, 256)) {
+        std::memset(psp, 0, 256);
+        psp[0] = 0xCD;
+        psp[1] = 0x20;
+        psp[2] = uint8_t(m.dos.arenaEnd);
+        psp[3] = uint8_t(m.dos.arenaEnd >> 8);
+        psp[0x81] = 0x0D;
+    }
+
+    // MultiDos Plus marks its INT 21h entry with its name in the five bytes before it.
+    if (answerOf(Multitasker::MultiDosPlus) != nullptr) {
+        const FarPtr entry = vectorAt(0x21);
+        const uint32_t at = entry.linear();
+        if (!entry.isNull() && at >= 5) {
+            std::memcpy(m.memory.data() + (at - 5), "MDOS+", 5);
+        }
+    }
+}
+
+}  // namespace pc::detail

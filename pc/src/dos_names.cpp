@@ -1,0 +1,209 @@
+// DOS names of host files: 8.3 names, short aliases of long names, search templates.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "dos_fs.h"
+
+namespace pc::detail {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Temporary files of writes in progress start with this; listings leave them out.
+constexpr std::string_view TemporaryPrefix = ".~dos";
+
+char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
+
+bool validNameChar(char c) {
+    const unsigned char u = static_cast<unsigned char>(upper(c));
+    if ((u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9')) return true;
+    return std::string_view("!#$%&'()-@^_`{}~").find(char(u)) != std::string_view::npos;
+}
+
+bool allValid(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), validNameChar);
+}
+
+std::string upperCase(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = upper(c);
+    return out;
+}
+
+// The characters of a long name that an alias keeps: blanks and dots dropped, anything not
+// valid in DOS names (a UTF-8 sequence counting as one character) as "_".
+std::string aliasChars(std::string_view s, size_t limit) {
+    std::string out;
+    for (size_t i = 0; i < s.size() && out.size() < limit; ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c == ' ' || c == '.') continue;
+        if (c >= 0x80) {
+            while (i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) ++i;
+            out += '_';
+        } else {
+            out += validNameChar(char(c)) ? upper(char(c)) : '_';
+        }
+    }
+    return out;
+}
+
+bool insideMount(const std::string& mountRoot, const std::string& path) {
+    std::error_code ec;
+    const fs::path root = fs::weakly_canonical(mountRoot, ec);
+    if (ec) return false;
+    const fs::path target = fs::canonical(path, ec);
+    if (ec) return false;  // a dangling link
+    auto r = root.begin(), t = target.begin();
+    for (; r != root.end(); ++r, ++t) {
+        if (t == target.end() || *r != *t) return false;
+    }
+    return true;
+}
+
+int64_t modifiedSeconds(const struct stat& st) {
+    return int64_t(st.st_mtime);
+}
+
+}  // namespace
+
+bool fitsShortName(std::string_view name) {
+    const size_t dot = name.find('.');
+    const std::string_view base = name.substr(0, dot);
+    if (base.empty() || base.size() > 8 || !allValid(base)) return false;
+    if (dot == std::string_view::npos) return true;
+    const std::string_view ext = name.substr(dot + 1);
+    return !ext.empty() && ext.size() <= 3 && allValid(ext);
+}
+
+std::string dosFormOfName(std::string_view name) {
+    if (name == "." || name == "..") return std::string(name);
+    const size_t dot = name.find('.');
+    std::string out = upperCase(name.substr(0, std::min<size_t>(dot, 8)));
+    if (dot != std::string_view::npos) {
+        const std::string_view ext = name.substr(dot + 1, 3);
+        if (!ext.empty()) out += "." + upperCase(ext);
+    }
+    return out;
+}
+
+std::string searchTemplate(std::string_view mask) {
+    std::string out(11, ' ');
+    auto fill = [&](std::string_view part, size_t start, size_t width) {
+        for (size_t i = 0; i < part.size() && i < width; ++i) {
+            if (part[i] == '*') {
+                std::fill(out.begin() + long(start + i), out.begin() + long(start + width), '?');
+                return;
+            }
+            out[start + i] = upper(part[i]);
+        }
+    };
+    if (mask == "." || mask == "..") {
+        std::copy(mask.begin(), mask.end(), out.begin());
+        return out;
+    }
+    const size_t dot = mask.find('.');
+    fill(mask.substr(0, dot), 0, 8);
+    if (dot != std::string_view::npos) fill(mask.substr(dot + 1), 8, 3);
+    return out;
+}
+
+bool matchesTemplate(std::string_view templ, std::string_view dosName) {
+    std::string name(11, ' ');
+    if (dosName == "." || dosName == "..") {
+        std::copy(dosName.begin(), dosName.end(), name.begin());
+    } else {
+        const size_t dot = dosName.find('.');
+        const std::string_view base = dosName.substr(0, std::min<size_t>(dot, 8));
+        std::copy(base.begin(), base.end(), name.begin());
+        if (dot != std::string_view::npos) {
+            const std::string_view ext = dosName.substr(dot + 1, 3);
+            std::copy(ext.begin(), ext.end(), name.begin() + 8);
+        }
+    }
+    for (size_t i = 0; i < 11; ++i) {
+        const char t = i < templ.size() ? templ[i] : ' ';
+        if (t != '?' && t != name[i]) return false;
+    }
+    return true;
+}
+
+std::vector<DosEntry> listFolder(const std::string& mountRoot, const std::string& hostFolder) {
+    std::vector<DosEntry> entries;
+    std::error_code ec;
+    fs::directory_iterator it(hostFolder, ec);
+    if (ec) return entries;
+    for (const fs::directory_entry& e : it) {
+        std::string host = e.path().filename().string();
+        if (host.compare(0, TemporaryPrefix.size(), TemporaryPrefix) == 0) continue;
+        const std::string full = hostFolder + "/" + host;
+        struct stat lst {};
+        if (::lstat(full.c_str(), &lst) != 0) continue;
+        if (S_ISLNK(lst.st_mode) && !insideMount(mountRoot, full)) continue;
+        struct stat st {};
+        if (::stat(full.c_str(), &st) != 0) continue;
+        DosEntry entry;
+        entry.hostName = std::move(host);
+        if (S_ISDIR(st.st_mode)) {
+            entry.attributes = DosDirectory;
+        } else if (S_ISREG(st.st_mode)) {
+            entry.attributes = DosArchive;
+            entry.size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : uint32_t(st.st_size);
+        } else {
+            continue;
+        }
+        if (entry.hostName[0] == '.') entry.attributes |= DosHidden;
+        // No write permission bit, or none for us: DOS's read-only attribute.
+        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+            ::access(full.c_str(), W_OK) != 0) {
+            entry.attributes |= DosReadOnly;
+        }
+        entry.modified = modifiedSeconds(st);
+        entries.push_back(std::move(entry));
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const DosEntry& a, const DosEntry& b) { return a.hostName < b.hostName; });
+
+    // Names that fit claim their upper-case form first, in sorted order; the rest get aliases.
+    std::set<std::string> taken;
+    std::vector<DosEntry*> needAlias;
+    for (DosEntry& e : entries) {
+        if (fitsShortName(e.hostName) && taken.insert(upperCase(e.hostName)).second) {
+            e.dosName = upperCase(e.hostName);
+        } else {
+            needAlias.push_back(&e);
+        }
+    }
+    for (DosEntry* e : needAlias) {
+        std::string_view name = e->hostName;
+        while (!name.empty() && name.front() == '.') name.remove_prefix(1);
+        const size_t dot = name.rfind('.');
+        const std::string_view basePart =
+            dot == std::string_view::npos ? name : name.substr(0, dot);
+        std::string base = aliasChars(basePart, 8);
+        std::string ext = dot == std::string_view::npos ? "" : aliasChars(name.substr(dot + 1), 3);
+        if (base.empty()) base = "_";
+        for (unsigned n = 1;; ++n) {
+            const std::string tail = "~" + std::to_string(n);
+            std::string alias = base.substr(0, 8 - tail.size()) + tail;
+            if (!ext.empty()) alias += "." + ext;
+            if (taken.insert(alias).second) {
+                e->dosName = std::move(alias);
+                break;
+            }
+        }
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const DosEntry& a, const DosEntry& b) { return a.dosName < b.dosName; });
+    return entries;
+}
+
+}  // namespace pc::detail

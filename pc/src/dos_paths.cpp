@@ -1,0 +1,133 @@
+// DOS paths inside the mounts of the drives, and the current drive and folders.
+#include <algorithm>
+
+#include "dos_fs.h"
+
+namespace pc::detail {
+
+namespace {
+
+bool isSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+const DosEntry* findEntry(const std::vector<DosEntry>& entries, const std::string& dosName) {
+    for (const DosEntry& e : entries) {
+        if (e.dosName == dosName) return &e;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::string hostFolder(const DosDrive& drive, const std::vector<std::string>& parts) {
+    std::string host = drive.root;
+    for (const std::string& part : parts) {
+        const std::vector<DosEntry> entries = listFolder(drive.root, host);
+        const DosEntry* e = findEntry(entries, part);
+        if (e == nullptr || !(e->attributes & DosDirectory)) return {};
+        host += "/" + e->hostName;
+    }
+    return host;
+}
+
+ResolvedPath resolvePath(DosState& dos, std::string_view path) {
+    ResolvedPath out;
+    out.drive = dos.currentDrive;
+    if (path.size() >= 2 && path[1] == ':') {
+        const char letter = path[0];
+        if (letter >= 'a' && letter <= 'z') {
+            out.drive = letter - 'a';
+        } else if (letter >= 'A' && letter <= 'Z') {
+            out.drive = letter - 'A';
+        } else {
+            out.error = DosPathNotFound;
+            return out;
+        }
+        path.remove_prefix(2);
+    }
+    const DosDrive& drive = dos.drives[out.drive];
+    if (!drive.mounted) {
+        out.error = DosPathNotFound;
+        return out;
+    }
+    std::vector<std::string> parts;
+    if (path.empty() || !isSeparator(path.front())) parts = drive.cwd;
+
+    // Split into parts; the last one is the name, the ones before it folders.
+    std::vector<std::string_view> pieces;
+    size_t start = 0;
+    for (size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || isSeparator(path[i])) {
+            if (i > start) pieces.push_back(path.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    const bool endsWithSeparator = !path.empty() && isSeparator(path.back());
+    std::string last;
+    if (!pieces.empty() && !endsWithSeparator) {
+        last = std::string(pieces.back());
+        pieces.pop_back();
+    }
+    for (std::string_view piece : pieces) {
+        if (piece == ".") continue;
+        if (piece == "..") {
+            if (!parts.empty()) parts.pop_back();
+            continue;
+        }
+        parts.push_back(dosFormOfName(piece));
+    }
+    if (last == ".") {
+        last.clear();
+    } else if (last == "..") {
+        if (!parts.empty()) parts.pop_back();
+        last.clear();
+    }
+    out.folder = hostFolder(drive, parts);
+    if (out.folder.empty()) {
+        out.error = DosPathNotFound;
+        return out;
+    }
+    out.folderParts = std::move(parts);
+    if (last.empty()) return out;
+    out.name = dosFormOfName(last);
+    const std::vector<DosEntry> entries = listFolder(drive.root, out.folder);
+    if (const DosEntry* e = findEntry(entries, out.name)) {
+        out.found = true;
+        out.entry = *e;
+    }
+    return out;
+}
+
+void mountDrive(DosState& dos, int drive, const std::string& hostRoot) {
+    DosDrive& d = dos.drives[drive];
+    d.mounted = true;
+    size_t end = hostRoot.size();
+    while (end > 1 && hostRoot[end - 1] == '/') --end;
+    d.root = end == 0 ? std::string(".") : hostRoot.substr(0, end);
+    d.cwd.clear();
+}
+
+uint16_t changeFolder(DosState& dos, std::string_view path) {
+    ResolvedPath r = resolvePath(dos, path);
+    if (r.error != 0) return r.error;
+    if (!r.name.empty()) {
+        if (!r.found || !(r.entry.attributes & DosDirectory)) return DosPathNotFound;
+        r.folderParts.push_back(r.entry.dosName);
+    }
+    dos.drives[r.drive].cwd = std::move(r.folderParts);
+    return 0;
+}
+
+uint16_t currentFolder(const DosState& dos, int drive, std::string& out) {
+    const int index = drive == 0 ? dos.currentDrive : drive - 1;
+    if (index < 0 || index >= 26 || !dos.drives[index].mounted) return DosInvalidDrive;
+    out.clear();
+    for (const std::string& part : dos.drives[index].cwd) {
+        if (!out.empty()) out += '\\';
+        out += part;
+    }
+    return 0;
+}
+
+}  // namespace pc::detail

@@ -1,0 +1,473 @@
+// Files, folders and finds through INT 21h, over temporary host folders.
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <vector>
+
+#include "dos_fixture.h"
+#include "pc/files.h"
+
+using pc::Regs;
+
+namespace {
+
+struct Found {
+    std::string name;
+    uint8_t attributes;
+    uint32_t size;
+};
+
+// Every entry find first / find next give for a mask.
+std::vector<Found> findAll(const std::string& mask, uint8_t attributes, uint16_t* lastError) {
+    std::vector<Found> out;
+    Regs r;
+    r.ax = 0x1A00;
+    r.ds = 0x9000;
+    r.dx = 0;
+    pc::int86(0x21, r);
+    Regs f;
+    f.cx = attributes;
+    uint8_t* mem = pc::farPtr(0x9800, 0);
+    std::memcpy(mem, mask.c_str(), mask.size() + 1);
+    f.ax = 0x4E00;
+    f.ds = 0x9800;
+    f.dx = 0;
+    for (pc::int86(0x21, f); !f.carry(); pc::int86(0x21, f)) {
+        const uint8_t* dta = pc::farPtr(0x9000, 0);
+        out.push_back({reinterpret_cast<const char*>(dta + 0x1E), dta[0x15],
+                       uint32_t(dta[0x1A] | dta[0x1B] << 8 | dta[0x1C] << 16 | dta[0x1D] << 24)});
+        f = Regs{};
+        f.ax = 0x4F00;
+    }
+    if (lastError != nullptr) *lastError = f.ax;
+    return out;
+}
+
+std::vector<std::string> namesOf(const std::vector<Found>& found) {
+    std::vector<std::string> out;
+    for (const Found& f : found) out.push_back(f.name);
+    return out;
+}
+
+std::string currentFolder(uint8_t drive) {
+    Regs r;
+    r.ax = 0x4700;
+    r.dx = drive;
+    r.ds = 0x9800;
+    r.si = 0x2000;
+    pc::int86(0x21, r);
+    if (r.carry()) return "error " + std::to_string(r.ax);
+    return reinterpret_cast<const char*>(pc::farPtr(0x9800, 0x2000));
+}
+
+}  // namespace
+
+TEST_F(DosTest, OpensWhateverTheCaseAndDriveSpelling) {
+    put(startDir / "Art.Ans", "one");
+    put(startDir / "Sub" / "deep.txt", "two");
+    for (const char* name : {"art.ans", "ART.ANS", "c:art.ans", "C:\\ART.ANS", "/Art.Ans",
+                             ".\\art.ans", "sub\\..\\art.ans"}) {
+        const uint16_t h = openHandle(name);
+        EXPECT_EQ(readAll(h), "one") << name;
+        closeHandle(h);
+    }
+    const uint16_t h = openHandle("SUB/Deep.TXT");
+    EXPECT_EQ(readAll(h), "two");
+    closeHandle(h);
+}
+
+TEST_F(DosTest, NoPathLeavesItsMount) {
+    put(base / "secret.txt", "outside");
+    put(base / "outside" / "x.txt", "outside");
+    put(startDir / "sub" / "inner.txt", "inside");
+    fs::create_symlink(base / "secret.txt", startDir / "link.txt");
+    fs::create_symlink(startDir / "sub" / "inner.txt", startDir / "good.txt");
+    fs::create_symlink(base / "outside", startDir / "away");
+    fs::create_symlink(startDir / "sub", startDir / "near");
+
+    struct Case {
+        const char* path;
+        uint16_t error;  // 0: opens
+    };
+    const std::string hostPath = (base / "secret.txt").string();
+    const Case cases[] = {
+        {"..\\secret.txt", 2},  // ".." stops at the root of C:
+        {"sub\\..\\..\\secret.txt", 2},
+        {"\\..\\..\\..\\secret.txt", 2},
+        {hostPath.c_str(), 3},  // a host path is a path inside the mount
+        {"link.txt", 2},        // a link out of the mount is no file at all
+        {"away\\x.txt", 3},
+        {"good.txt", 0},  // links inside the mount work
+        {"near\\inner.txt", 0},
+    };
+    for (const Case& c : cases) {
+        const Regs r = callWithText(0x3D00, c.path);
+        if (c.error == 0) {
+            EXPECT_FALSE(r.carry()) << c.path;
+            EXPECT_EQ(readAll(r.ax), "inside") << c.path;
+            closeHandle(r.ax);
+        } else {
+            EXPECT_TRUE(r.carry()) << c.path;
+            EXPECT_EQ(r.ax, c.error) << c.path;
+        }
+    }
+    EXPECT_EQ(namesOf(findAll("*.*", 0x10, nullptr)),
+              (std::vector<std::string>{"GOOD.TXT", "NEAR", "SUB"}));
+
+    // Nor can a changed folder or a created file go above the root.
+    EXPECT_FALSE(callWithText(0x3B00, "..\\..").carry());
+    EXPECT_EQ(currentFolder(0), "");
+    const Regs c = callWithText(0x3C00, "..\\escaped.txt");
+    ASSERT_FALSE(c.carry());
+    closeHandle(c.ax);
+    EXPECT_TRUE(fs::exists(startDir / "ESCAPED.TXT"));
+    EXPECT_FALSE(fs::exists(base / "ESCAPED.TXT"));
+}
+
+TEST_F(DosTest, FindGivesPlainFilesInSortedOrderForAttributeZero) {
+    put(startDir / "b.ans", "bb");
+    put(startDir / "a.ans", "a");
+    put(startDir / "C.ANS", "ccc");
+    put(startDir / "readme", "r");
+    put(startDir / ".hidden.ans", "h");
+    put(startDir / "dir.ans" / "inside.ans", "x");
+    put(startDir / "long name.ans", "long");
+
+    uint16_t error = 0;
+    const std::vector<Found> plain = findAll("*.ANS", 0, &error);
+    EXPECT_EQ(namesOf(plain),
+              (std::vector<std::string>{"A.ANS", "B.ANS", "C.ANS", "LONGNA~1.ANS"}));
+    EXPECT_EQ(error, 0x12);
+    ASSERT_EQ(plain.size(), 4u);
+    EXPECT_EQ(plain[2].size, 3u);
+    EXPECT_EQ(plain[2].attributes, 0x20);
+
+    EXPECT_EQ(namesOf(findAll("*.ans", 0x12, nullptr)),
+              (std::vector<std::string>{"A.ANS", "B.ANS", "C.ANS", "DIR.ANS", "HIDDEN~1.ANS",
+                                        "LONGNA~1.ANS"}));
+    EXPECT_EQ(namesOf(findAll("*", 0, nullptr)), (std::vector<std::string>{"README"}));
+    EXPECT_EQ(namesOf(findAll("dir.ans\\*.*", 0x10, nullptr)),
+              (std::vector<std::string>{".", "..", "INSIDE.ANS"}));
+
+    findAll("*.GIF", 0, &error);
+    EXPECT_EQ(error, 0x12);
+    findAll("nowhere\\*.*", 0, &error);
+    EXPECT_EQ(error, 3);
+}
+
+TEST_F(DosTest, TwoSearchesRunSideBySide) {
+    put(startDir / "a.ans", "");
+    put(startDir / "b.ans", "");
+    put(startDir / "c.gif", "");
+    put(startDir / "d.gif", "");
+    // The whole state of a search is in its DTA: switch DTAs between the calls.
+    auto first = [](uint16_t dtaSeg, const char* mask) {
+        Regs r;
+        r.ax = 0x1A00;
+        r.ds = dtaSeg;
+        pc::int86(0x21, r);
+        return callWithText(0x4E00, mask);
+    };
+    auto next = [](uint16_t dtaSeg) {
+        Regs r;
+        r.ax = 0x1A00;
+        r.ds = dtaSeg;
+        pc::int86(0x21, r);
+        r.ax = 0x4F00;
+        pc::int86(0x21, r);
+        return std::string(r.carry() ? ""
+                                     : reinterpret_cast<const char*>(pc::farPtr(dtaSeg, 0x1E)));
+    };
+    first(0x9100, "*.ANS");
+    first(0x9200, "*.GIF");
+    EXPECT_EQ(next(0x9100), "B.ANS");
+    EXPECT_EQ(next(0x9200), "D.GIF");
+    EXPECT_EQ(next(0x9100), "");
+}
+
+TEST_F(DosTest, DrivesAndCurrentFolders) {
+    put(startDir / "art" / "old" / "x.ans", "x");
+    EXPECT_EQ(call(Regs{.ax = 0x1900}).al(), 2);  // C:
+    EXPECT_FALSE(callWithText(0x3B00, "ART\\old").carry());
+    EXPECT_EQ(currentFolder(0), "ART\\OLD");
+    EXPECT_EQ(callWithText(0x3B00, "missing").ax, 3);
+    EXPECT_EQ(callWithText(0x3B00, "x.ans").ax, 3);  // a file is no folder
+    EXPECT_EQ(currentFolder(0), "ART\\OLD");
+
+    // D: is the program's own folder; changing to it keeps C:'s current folder.
+    Regs d = call(Regs{.ax = 0x0E00, .dx = 3});
+    EXPECT_GE(d.al(), 4);
+    EXPECT_EQ(call(Regs{.ax = 0x1900}).al(), 3);
+    EXPECT_EQ(currentFolder(0), "");
+    EXPECT_EQ(currentFolder(3), "ART\\OLD");
+    EXPECT_EQ(currentFolder(9), "error 15");
+    const uint16_t h = openHandle("C:x.ans");  // relative to C:'s current folder
+    EXPECT_EQ(readAll(h), "x");
+    closeHandle(h);
+
+    call(Regs{.ax = 0x0E00, .dx = 7});  // no such drive: nothing changes
+    EXPECT_EQ(call(Regs{.ax = 0x1900}).al(), 3);
+    EXPECT_EQ(callWithText(0x3D00, "H:\\x.ans").ax, 3);
+}
+
+TEST_F(DosTest, WritesReplaceTheOldFileOnlyAtTheClose) {
+    put(homeDir / "OM11.CFG", "old settings");
+    const Regs c = callWithText(0x3C00, "D:\\om11.cfg");
+    ASSERT_FALSE(c.carry());
+    EXPECT_EQ(writeBytes(c.ax, "new").ax, 3);
+    EXPECT_EQ(get(homeDir / "OM11.CFG"), "old settings");
+    EXPECT_FALSE(closeHandle(c.ax).carry());
+    EXPECT_EQ(get(homeDir / "OM11.CFG"), "new");
+    EXPECT_EQ(std::distance(fs::directory_iterator(homeDir), fs::directory_iterator()), 1);
+
+    // Opened for writing, the old bytes are there to be overwritten in part.
+    const uint16_t h = openHandle("d:\\OM11.CFG", 2);
+    writeBytes(h, "N");
+    EXPECT_EQ(get(homeDir / "OM11.CFG"), "new");
+    pc::detail::dosCloseAll();  // the end of the program commits what is open
+    EXPECT_EQ(get(homeDir / "OM11.CFG"), "New");
+}
+
+TEST_F(DosTest, TheProgramFolderIsMadeOnTheFirstWrite) {
+    ASSERT_FALSE(fs::exists(homeDir));
+    EXPECT_EQ(callWithText(0x3D00, "D:\\OM11.CFG").ax, 2);
+    EXPECT_FALSE(fs::exists(homeDir));
+    const Regs c = callWithText(0x3C00, "D:\\OM11.CFG");
+    ASSERT_FALSE(c.carry());
+    writeBytes(c.ax, "cfg");
+    closeHandle(c.ax);
+    EXPECT_EQ(get(homeDir / "OM11.CFG"), "cfg");
+}
+
+TEST_F(DosTest, AFailedWriteLeavesTheOldFile) {
+    put(startDir / "keep.dat", "precious");
+    const Regs c = callWithText(0x3C00, "KEEP.DAT");
+    ASSERT_FALSE(c.carry());
+
+    // A file size limit stands in for a full disk.
+    struct sigaction ignore {
+    }, old{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &old);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 1000;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const Regs w = writeBytes(c.ax, std::string(3000, 'x'));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::sigaction(SIGXFSZ, &old, nullptr);
+
+    EXPECT_FALSE(w.carry());
+    EXPECT_EQ(w.ax, 1000);  // DOS reports a full disk as a short count
+    const Regs closed = closeHandle(c.ax);
+    EXPECT_TRUE(closed.carry());
+    EXPECT_EQ(closed.ax, 5);
+    EXPECT_EQ(get(startDir / "keep.dat"), "precious");
+    EXPECT_EQ(std::distance(fs::directory_iterator(startDir), fs::directory_iterator()), 1);
+}
+
+TEST_F(DosTest, SeeksFromStartCurrentAndEnd) {
+    std::string data;
+    for (int i = 0; i < 300; ++i) data += char('A' + i % 26);
+    put(startDir / "art.ans", data);
+    const uint16_t h = openHandle("ART.ANS");
+    auto seek = [h](uint8_t origin, int32_t offset) {
+        Regs r;
+        r.ax = uint16_t(0x4200 | origin);
+        r.bx = h;
+        r.cx = uint16_t(uint32_t(offset) >> 16);
+        r.dx = uint16_t(offset);
+        pc::int86(0x21, r);
+        return r;
+    };
+    auto read5 = [h]() {
+        Regs r;
+        r.ax = 0x3F00;
+        r.bx = h;
+        r.cx = 5;
+        r.ds = 0x9800;
+        r.dx = 0x1000;
+        pc::int86(0x21, r);
+        return r.carry()
+                   ? "error " + std::to_string(r.ax)
+                   : std::string(reinterpret_cast<const char*>(pc::farPtr(0x9800, 0x1000)), r.ax);
+    };
+    Regs r = seek(2, -128);
+    EXPECT_EQ(uint32_t(r.dx) << 16 | r.ax, 172u);
+    EXPECT_EQ(read5(), data.substr(172, 5));
+    r = seek(1, -10);
+    EXPECT_EQ(r.ax, 167);
+    EXPECT_EQ(read5(), data.substr(167, 5));
+    EXPECT_EQ(seek(0, 298).ax, 298);
+    EXPECT_EQ(read5(), data.substr(298));
+    EXPECT_EQ(read5(), "");
+    seek(0, 70000);
+    EXPECT_EQ(read5(), "");
+
+    // Before the start: DOS takes the position, and the read there fails.
+    r = seek(2, -400);
+    EXPECT_FALSE(r.carry());
+    EXPECT_EQ(uint32_t(r.dx) << 16 | r.ax, uint32_t(-100));
+    EXPECT_EQ(read5(), "error 5");
+    EXPECT_EQ(seek(3, 0).ax, 1);
+    closeHandle(h);
+}
+
+TEST_F(DosTest, WriteOfZeroBytesCutsTheFile) {
+    const Regs c = callWithText(0x3C00, "CUT.DAT");
+    writeBytes(c.ax, "0123456789");
+    Regs s;
+    s.ax = 0x4200;
+    s.bx = c.ax;
+    s.dx = 4;
+    call(s);
+    writeBytes(c.ax, "");
+    closeHandle(c.ax);
+    EXPECT_EQ(get(startDir / "CUT.DAT"), "0123");
+}
+
+TEST_F(DosTest, ErrorsComeAsDosCodes) {
+    put(startDir / "file.txt", "x");
+    put(startDir / "dir" / "y", "y");
+    const uint16_t reading = openHandle("FILE.TXT");
+
+    struct Case {
+        const char* what;
+        Regs r;
+        uint16_t error;
+    };
+    std::vector<Case> cases = {
+        {"open a missing file", callWithText(0x3D00, "NONE.TXT"), 2},
+        {"open in a missing folder", callWithText(0x3D00, "NONE\\FILE.TXT"), 3},
+        {"open a folder", callWithText(0x3D00, "DIR"), 5},
+        {"open with access code 3", callWithText(0x3D03, "FILE.TXT"), 12},
+        {"create in a missing folder", callWithText(0x3C00, "NONE\\NEW.TXT"), 3},
+        {"create over a folder", callWithText(0x3C00, "DIR"), 5},
+        {"create a wildcard", callWithText(0x3C00, "*.TXT"), 3},
+        {"write to a file opened for reading", writeBytes(reading, "z"), 5},
+        {"read a handle never opened", call(Regs{.ax = 0x3F00, .bx = 12, .cx = 1}), 6},
+        {"close a handle never opened", closeHandle(13), 6},
+        {"close handle 99", closeHandle(99), 6},
+        {"seek a handle never opened", call(Regs{.ax = 0x4200, .bx = 14}), 6},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(c.r.carry()) << c.what;
+        EXPECT_EQ(c.r.ax, c.error) << c.what;
+    }
+    closeHandle(reading);
+    EXPECT_EQ(closeHandle(reading).ax, 6);  // closed twice
+
+    // Fifteen handles for files, as with FILES=20 and the five standard ones taken.
+    std::vector<uint16_t> handles;
+    for (;;) {
+        const Regs r = callWithText(0x3D00, "FILE.TXT");
+        if (r.carry()) {
+            EXPECT_EQ(r.ax, 4);
+            break;
+        }
+        handles.push_back(r.ax);
+    }
+    EXPECT_EQ(handles.size(), 15u);
+    for (uint16_t h : handles) closeHandle(h);
+}
+
+TEST_F(DosTest, ReadOnlyFilesCanBeReadButNotReplaced) {
+    put(startDir / "ro.txt", "fixed");
+    fs::permissions(startDir / "ro.txt", fs::perms::owner_read);
+    EXPECT_EQ(callWithText(0x3D01, "RO.TXT").ax, 5);
+    EXPECT_EQ(callWithText(0x3C00, "RO.TXT").ax, 5);
+    const uint16_t h = openHandle("RO.TXT");
+    EXPECT_EQ(readAll(h), "fixed");
+    closeHandle(h);
+}
+
+TEST_F(DosTest, FileStreamReadsAndWritesAcrossItsBuffer) {
+    std::string data;
+    for (int i = 0; i < 10000; ++i) data += char(i * 7 + i / 256);
+    {
+        pc::FileStream out;
+        ASSERT_TRUE(out.open("BIG.DAT", "wb"));
+        EXPECT_EQ(out.write(data.data(), 1), 1u);
+        EXPECT_EQ(out.write(data.data() + 1, 5000), 5000u);
+        EXPECT_EQ(out.write(data.data() + 5001, uint32_t(data.size() - 5001)), data.size() - 5001);
+    }  // closed by the destructor
+    EXPECT_EQ(get(startDir / "BIG.DAT"), data);
+
+    pc::FileStream in;
+    ASSERT_TRUE(in.open("big.dat", "rb"));
+    std::string back;
+    back += char(in.getByte());
+    char chunk[6000];
+    EXPECT_EQ(in.read(chunk, 6000), 6000u);
+    back.append(chunk, 6000);
+    for (int c; (c = in.getByte()) >= 0;) back += char(c);
+    EXPECT_EQ(back, data);
+    EXPECT_EQ(in.getByte(), -1);
+    EXPECT_EQ(in.read(chunk, 10), 0u);
+    in.close();
+    EXPECT_FALSE(in.isOpen());
+    EXPECT_FALSE(in.open("none.dat", "rb"));
+}
+
+TEST_F(DosTest, VersionAndMultitaskerAnswers) {
+    using pc::Multitasker;
+    struct Case {
+        const char* what;
+        std::vector<pc::MultitaskerAnswer> answers;
+        uint16_t versionAx;
+        uint8_t dateAl;
+        uint16_t dateBx;
+        uint8_t f4Al;
+    };
+    const Case cases[] = {
+        {"plain DOS", {}, 0x1606, 0xFF, 0, 0x00},
+        {"DESQview 2.26", {{Multitasker::DesqView, 2, 26, true}}, 0x1606, 0x00, 0x021A, 0x00},
+        {"DESQview 2.00", {{Multitasker::DesqView, 2, 0, true}}, 0x1606, 0x00, 0x0200, 0x00},
+        {"OS/2 20.10", {{Multitasker::Os2, 20, 10, true}}, 0x0A14, 0xFF, 0, 0x00},
+        {"OS/2 20.30", {{Multitasker::Os2, 20, 30, true}}, 0x1E14, 0xFF, 0, 0x00},
+        {"Windows NT", {{Multitasker::WindowsNt, 0, 0, false}}, 0x001E, 0xFF, 0, 0x00},
+        {"DoubleDOS 2", {{Multitasker::DoubleDos, 2, 0, true}}, 0x1606, 0xFF, 0, 0x02},
+        {"DoubleDOS 3", {{Multitasker::DoubleDos, 3, 0, true}}, 0x1606, 0xFF, 0, 0x03},
+    };
+    for (const Case& c : cases) {
+        boot(580 * 1024, c.answers);
+        EXPECT_EQ(call(Regs{.ax = 0x3000}).ax, c.versionAx) << c.what;
+        const Regs date = call(Regs{.ax = 0x2B01, .cx = 0x4445, .dx = 0x5351});
+        EXPECT_EQ(date.al(), c.dateAl) << c.what;
+        if (c.dateAl != 0xFF) {
+            EXPECT_EQ(date.bx, c.dateBx) << c.what;
+        }
+        EXPECT_EQ(call(Regs{.ax = 0xF400}).al(), c.f4Al) << c.what;
+    }
+
+    // Setting a date: valid ones are taken, others refused.
+    boot();
+    EXPECT_EQ(call(Regs{.ax = 0x2B00, .cx = 1994, .dx = 0x0A01}).al(), 0x00);
+    EXPECT_EQ(call(Regs{.ax = 0x2B00, .cx = 1993, .dx = 0x021D}).al(), 0xFF);
+    EXPECT_EQ(call(Regs{.ax = 0x2B00, .cx = 1979, .dx = 0x0101}).al(), 0xFF);
+}
+
+TEST_F(DosTest, MultiDosPlusMarksTheDosEntry) {
+    // The vector table as the BIOS leaves it: INT 21h at F000:1000.
+    uint8_t* ivt = pc::farPtr(0, 0x21 * 4);
+    auto setEntry = [ivt]() {
+        ivt[0] = 0x00;
+        ivt[1] = 0x10;
+        ivt[2] = 0x00;
+        ivt[3] = 0xF0;
+    };
+    pc::detail::Machine& m = pc::detail::machine();
+    for (const bool present : {false, true}) {
+        m.options.multitaskers.clear();
+        if (present) m.options.multitaskers.push_back({pc::Multitasker::MultiDosPlus, 0, 0, false});
+        std::fill(m.memory.begin(), m.memory.end(), 0);
+        setEntry();
+        pc::detail::resetDos(m);
+        const Regs v = call(Regs{.ax = 0x3521});
+        const uint32_t at = pc::FarPtr{v.es, v.bx}.linear();
+        EXPECT_EQ(
+            std::string(reinterpret_cast<const char*>(m.memory.data() + at - 5), 5) == "MDOS+",
+            present);
+    }
+}

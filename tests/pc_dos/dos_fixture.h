@@ -1,0 +1,127 @@
+// A fresh DOS over temporary folders for each test: drive C: and drive D: (the program's own
+// folder, not made until something is written there).
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "dos_fs.h"
+#include "machine.h"
+#include "pc/interrupts.h"
+#include "pc/memory.h"
+#include "pc/testing.h"
+
+namespace fs = std::filesystem;
+
+class DosTest : public ::testing::Test {
+  public:
+    // Where the tests put the strings and buffers they pass in registers.
+    static constexpr uint16_t ScratchSegment = 0x9800;
+
+    void SetUp() override {
+        std::string templ = (fs::temp_directory_path() / "pcdos-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+        base = templ;
+        startDir = base / "c";
+        homeDir = base / "d";
+        fs::create_directories(startDir);
+        boot();
+    }
+
+    void TearDown() override {
+        pc::detail::dosCloseAll();
+        std::error_code ec;
+        fs::remove_all(base, ec);
+    }
+
+    void boot(uint32_t freeMemory = 580 * 1024,
+              std::vector<pc::MultitaskerAnswer> multitaskers = {}) {
+        pc::detail::Machine& m = pc::detail::machine();
+        m.options = pc::Options{};
+        m.options.freeMemory = freeMemory;
+        m.options.multitaskers = std::move(multitaskers);
+        m.memory.assign(pc::MemorySize + 0x10000, 0);
+        m.startDir = startDir.string();
+        m.homeDir = homeDir.string();
+        m.dos = pc::detail::DosState{};
+        pc::detail::resetDos(m);
+    }
+
+    static void put(const fs::path& p, const std::string& content) {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << content;
+    }
+
+    static std::string get(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    // INT 21h with AH = `ah` and DS:DX at a copy of `text`.
+    static pc::Regs callWithText(uint16_t ax, const std::string& text, pc::Regs r = {}) {
+        uint8_t* p = pc::farPtr(ScratchSegment, 0);
+        std::memcpy(p, text.c_str(), text.size() + 1);
+        r.ax = ax;
+        r.ds = ScratchSegment;
+        r.dx = 0;
+        pc::int86(0x21, r);
+        return r;
+    }
+
+    static pc::Regs call(pc::Regs r) {
+        pc::int86(0x21, r);
+        return r;
+    }
+
+    // Opens (AL = mode) and gives the handle, or fails the test.
+    static uint16_t openHandle(const std::string& name, uint8_t mode = 0) {
+        const pc::Regs r = callWithText(uint16_t(0x3D00 | mode), name);
+        EXPECT_FALSE(r.carry()) << name << ": error " << r.ax;
+        return r.carry() ? 0 : r.ax;
+    }
+
+    static std::string readAll(uint16_t handle) {
+        std::string out;
+        for (;;) {
+            pc::Regs r;
+            r.ax = 0x3F00;
+            r.bx = handle;
+            r.cx = 1000;
+            r.ds = ScratchSegment;
+            r.dx = 0x1000;
+            pc::int86(0x21, r);
+            if (r.carry() || r.ax == 0) return out;
+            out.append(reinterpret_cast<const char*>(pc::farPtr(ScratchSegment, 0x1000)), r.ax);
+        }
+    }
+
+    static pc::Regs writeBytes(uint16_t handle, const std::string& bytes) {
+        std::memcpy(pc::farPtr(ScratchSegment, 0x1000), bytes.data(), bytes.size());
+        pc::Regs r;
+        r.ax = 0x4000;
+        r.bx = handle;
+        r.cx = uint16_t(bytes.size());
+        r.ds = ScratchSegment;
+        r.dx = 0x1000;
+        pc::int86(0x21, r);
+        return r;
+    }
+
+    static pc::Regs closeHandle(uint16_t handle) {
+        pc::Regs r;
+        r.ax = 0x3E00;
+        r.bx = handle;
+        pc::int86(0x21, r);
+        return r;
+    }
+
+    fs::path base, startDir, homeDir;
+};

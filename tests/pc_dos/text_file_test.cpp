@@ -1,0 +1,125 @@
+// Text files read as numbers, and the run-time error exit.
+#include <variant>
+
+#include "dos_fixture.h"
+#include "pc/console.h"
+
+using pc::con::TextFile;
+
+namespace {
+
+// One step of reading: a number (and the error it leaves), or the end of a line.
+struct Int {
+    int32_t value;
+    int error = 0;
+};
+struct Int16 {
+    int16_t value;
+    int error = 0;
+};
+struct Line {};
+struct AtEnd {
+    bool eof;
+};
+using Step = std::variant<Int, Int16, Line, AtEnd>;
+
+}  // namespace
+
+TEST_F(DosTest, TextFileReadsNumbersAsPascalDoes) {
+    struct Case {
+        const char* what;
+        std::string content;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"count line and points",
+         "3 points\r\n1 2 3\r\n-4 +5 6\r\n",
+         {Int{3}, Line{}, Int{1}, Int{2}, Int{3}, Int{-4}, Int{5}, Int{6}, AtEnd{false}, Line{},
+          AtEnd{true}}},
+        {"blanks, tabs and control characters separate",
+         "\t 7\x01\x02 8\n\n\n9",
+         {Int{7}, Int{8}, Int{9}, AtEnd{true}}},
+        {"missing numbers read as 0", "1 2", {Int{1}, Int{2}, Int{0}, Int{0}, AtEnd{true}}},
+        {"Ctrl-Z ends the file", "1 2\x1a 3 4", {Int{1}, Int{2}, AtEnd{true}, Int{0}}},
+        {"Ctrl-Z ends a token", "12\x1a", {Int{12}, Int{0}}},
+        {"empty file", "", {AtEnd{true}, Int{0}}},
+        {"a word is error 106", "5 abc 6", {Int{5}, Int{0, 106}}},
+        {"digits then letters", "12abc", {Int{0, 106}}},
+        {"a sign alone", "- 5", {Int{0, 106}}},
+        {"a remark ends with its line",
+         "1 2 3 remark here\r\n4 5 6 more\n7",
+         {Int{1}, Int{2}, Int{3}, Line{}, Int{4}, Int{5}, Int{6}, Line{}, Int{7}}},
+        {"line ends LF and CR alone", "1 x\n2 y\r3", {Int{1}, Line{}, Int{2}, Line{}, Int{3}}},
+        {"reading a line at the end", "5", {Int{5}, Line{}, Line{}, AtEnd{true}}},
+        {"32-bit limits",
+         "2147483647 -2147483648 2147483648",
+         {Int{2147483647}, Int{-2147483647 - 1}, Int{0, 106}}},
+        {"16-bit limits",
+         "32767 -32768 32768 -40000",
+         {Int16{32767}, Int16{-32768}, Int16{0, 106}, Int16{0, 106}}},
+    };
+    for (const Case& c : cases) {
+        put(startDir / "points.dat", c.content);
+        TextFile f;
+        ASSERT_EQ(f.open("POINTS.DAT"), 0) << c.what;
+        int step = 0;
+        for (const Step& s : c.steps) {
+            SCOPED_TRACE(std::string(c.what) + ", step " + std::to_string(step++));
+            if (const Int* i = std::get_if<Int>(&s)) {
+                EXPECT_EQ(f.readInt(), i->value);
+                EXPECT_EQ(f.error(), i->error);
+            } else if (const Int16* j = std::get_if<Int16>(&s)) {
+                EXPECT_EQ(f.readInt16(), j->value);
+                EXPECT_EQ(f.error(), j->error);
+            } else if (std::holds_alternative<Line>(s)) {
+                f.readLn();
+            } else {
+                EXPECT_EQ(f.eof(), std::get<AtEnd>(s).eof);
+            }
+        }
+    }
+}
+
+TEST_F(DosTest, TextFileReadsAcrossItsBuffer) {
+    // Numbers of every width standing across the 512-byte refills.
+    std::string content;
+    int64_t sum = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const int v = (i * 7919) % 100003 - 50000;
+        content += std::to_string(v) + (i % 5 == 4 ? "\r\n" : " ");
+        sum += v;
+    }
+    put(startDir / "many.dat", content);
+    TextFile f;
+    ASSERT_EQ(f.open("many.dat"), 0);
+    int64_t back = 0;
+    for (int i = 0; i < 2000; ++i) back += f.readInt();
+    EXPECT_EQ(f.error(), 0);
+    EXPECT_EQ(back, sum);
+    EXPECT_FALSE(f.eof());  // the last line end is still to be read, as in Pascal
+    f.readLn();
+    EXPECT_TRUE(f.eof());
+}
+
+TEST_F(DosTest, TextFileOpenGivesDosErrors) {
+    TextFile f;
+    EXPECT_EQ(f.open("POINTS1.DAT"), 2);
+    EXPECT_EQ(f.open("NOWHERE\\POINTS1.DAT"), 3);
+    EXPECT_EQ(f.readInt(), 0);
+    put(startDir / "POINTS1.DAT", "1");
+    EXPECT_EQ(f.open("points1.dat"), 0);
+    EXPECT_EQ(f.readInt(), 1);
+    f.close();
+    EXPECT_TRUE(f.eof());
+}
+
+TEST_F(DosTest, RuntimeErrorEndsWithItsCode) {
+    for (const int code : {2, 106, 203}) {
+        try {
+            pc::con::runtimeError(code, "0001:0234");
+            ADD_FAILURE() << "runtimeError returned";
+        } catch (const pc::testing::ProgramExit& e) {
+            EXPECT_EQ(e.code, code);
+        }
+    }
+}
