@@ -30,8 +30,12 @@ bool matchesTemplate(std::string_view templ, std::string_view dosName);
 // others (and names that clash once upper-cased) as NAME~N.EXT, numbered in the sorted order of
 // the host names, so that the same folder gives the same aliases every time. Entries that are
 // neither files nor folders, links that leave `mountRoot`, and the temporary files of writes in
-// progress are left out. A missing folder lists as empty.
-std::vector<DosEntry> listFolder(const std::string& mountRoot, const std::string& hostFolder);
+// progress are left out. A missing folder lists as empty. Without `details` only names and the
+// directory and hidden attributes are filled in (enough to resolve a path).
+std::vector<DosEntry> listFolder(const std::string& mountRoot, const std::string& hostFolder,
+                                 bool details = true);
+// Fills in size, time and the read-only attribute of an entry of `hostFolder`.
+void fillDetails(const std::string& hostFolder, DosEntry& entry);
 
 // ---- Paths (dos_paths.cpp) ----
 

@@ -24,15 +24,19 @@ uint8_t* dosMemory(FarPtr p, uint32_t n) {
     return memory.data() + at;
 }
 
-// An ASCIZ string of at most 128 bytes, as DOS takes paths.
-std::string asciz(FarPtr p) {
+// The ASCIZ path at DS:DX. DOS takes at most 128 bytes with the NUL; a longer one is no path,
+// rather than a cut one that might name another file.
+constexpr char NoPath[] = "\\?\\?";  // in a folder that cannot exist
+
+std::string pathAt(const Regs& r) {
     std::string out;
     for (uint16_t i = 0; i < 128; ++i) {
-        const uint8_t* c = dosMemory(p + i, 1);
-        if (c == nullptr || *c == 0) break;
+        const uint8_t* c = dosMemory(FarPtr{r.ds, uint16_t(r.dx + i)}, 1);
+        if (c == nullptr) break;
+        if (*c == 0) return out;
         out += char(*c);
     }
-    return out;
+    return NoPath;
 }
 
 void succeed(Regs& r) {
@@ -192,8 +196,7 @@ void find(Regs& r, bool first) {
     DosState& dos = machine().dos;
     uint8_t* dta = dosMemory(dos.dta, 43);
     if (dta == nullptr) return fail(r, DosNoMoreFiles);
-    const uint16_t error =
-        first ? findFirst(dos, asciz(FarPtr{r.ds, r.dx}), r.cl(), dta) : findNext(dos, dta);
+    const uint16_t error = first ? findFirst(dos, pathAt(r), r.cl(), dta) : findNext(dos, dta);
     finish(r, error, 0);
 }
 
@@ -241,17 +244,17 @@ void dosInterrupt(Regs& r) {
             break;
         }
         case 0x3B:
-            finish(r, changeFolder(dos, asciz(FarPtr{r.ds, r.dx})), r.ax);
+            finish(r, changeFolder(dos, pathAt(r)), r.ax);
             break;
         case 0x3C: {
             uint16_t handle = 0;
-            const uint16_t error = createFile(dos, asciz(FarPtr{r.ds, r.dx}), handle);
+            const uint16_t error = createFile(dos, pathAt(r), handle);
             finish(r, error, handle);
             break;
         }
         case 0x3D: {
             uint16_t handle = 0;
-            const uint16_t error = openFile(dos, asciz(FarPtr{r.ds, r.dx}), r.al(), handle);
+            const uint16_t error = openFile(dos, pathAt(r), r.al(), handle);
             finish(r, error, handle);
             break;
         }

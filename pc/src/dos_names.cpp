@@ -1,4 +1,5 @@
 // DOS names of host files: 8.3 names, short aliases of long names, search templates.
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -136,38 +137,51 @@ bool matchesTemplate(std::string_view templ, std::string_view dosName) {
     return true;
 }
 
-std::vector<DosEntry> listFolder(const std::string& mountRoot, const std::string& hostFolder) {
+void fillDetails(const std::string& hostFolder, DosEntry& entry) {
+    const std::string full = hostFolder + "/" + entry.hostName;
+    struct stat st {};
+    if (::stat(full.c_str(), &st) != 0) return;
+    if (S_ISREG(st.st_mode)) {
+        entry.size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : uint32_t(st.st_size);
+    }
+    entry.modified = modifiedSeconds(st);
+    // No write permission bit, or none for us: DOS's read-only attribute.
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(full.c_str(), W_OK) != 0) {
+        entry.attributes |= DosReadOnly;
+    }
+}
+
+std::vector<DosEntry> listFolder(const std::string& mountRoot, const std::string& hostFolder,
+                                 bool details) {
     std::vector<DosEntry> entries;
-    std::error_code ec;
-    fs::directory_iterator it(hostFolder, ec);
-    if (ec) return entries;
-    for (const fs::directory_entry& e : it) {
-        std::string host = e.path().filename().string();
+    DIR* dir = ::opendir(hostFolder.c_str());
+    if (dir == nullptr) return entries;
+    while (const dirent* d = ::readdir(dir)) {
+        std::string host = d->d_name;
+        if (host == "." || host == "..") continue;
         if (host.compare(0, TemporaryPrefix.size(), TemporaryPrefix) == 0) continue;
-        const std::string full = hostFolder + "/" + host;
-        struct stat lst {};
-        if (::lstat(full.c_str(), &lst) != 0) continue;
-        if (S_ISLNK(lst.st_mode) && !insideMount(mountRoot, full)) continue;
-        struct stat st {};
-        if (::stat(full.c_str(), &st) != 0) continue;
+        // The entry type comes with the name; only links and file systems that do not give
+        // it need a look at the file itself.
+        unsigned char type = d->d_type;
+        if (type == DT_LNK || type == DT_UNKNOWN) {
+            const std::string full = hostFolder + "/" + host;
+            struct stat lst {};
+            if (::lstat(full.c_str(), &lst) != 0) continue;
+            if (S_ISLNK(lst.st_mode) && !insideMount(mountRoot, full)) continue;
+            struct stat st {};
+            if (::stat(full.c_str(), &st) != 0) continue;
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+        }
+        if (type != DT_DIR && type != DT_REG) continue;
         DosEntry entry;
         entry.hostName = std::move(host);
-        if (S_ISDIR(st.st_mode)) {
-            entry.attributes = DosDirectory;
-        } else if (S_ISREG(st.st_mode)) {
-            entry.attributes = DosArchive;
-            entry.size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : uint32_t(st.st_size);
-        } else {
-            continue;
-        }
+        entry.attributes = type == DT_DIR ? DosDirectory : DosArchive;
         if (entry.hostName[0] == '.') entry.attributes |= DosHidden;
-        // No write permission bit, or none for us: DOS's read-only attribute.
-        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-            ::access(full.c_str(), W_OK) != 0) {
-            entry.attributes |= DosReadOnly;
-        }
-        entry.modified = modifiedSeconds(st);
         entries.push_back(std::move(entry));
+    }
+    ::closedir(dir);
+    if (details) {
+        for (DosEntry& e : entries) fillDetails(hostFolder, e);
     }
     std::sort(entries.begin(), entries.end(),
               [](const DosEntry& a, const DosEntry& b) { return a.hostName < b.hostName; });

@@ -23,7 +23,7 @@ const DosEntry* findEntry(const std::vector<DosEntry>& entries, const std::strin
 std::string hostFolder(const DosDrive& drive, const std::vector<std::string>& parts) {
     std::string host = drive.root;
     for (const std::string& part : parts) {
-        const std::vector<DosEntry> entries = listFolder(drive.root, host);
+        const std::vector<DosEntry> entries = listFolder(drive.root, host, false);
         const DosEntry* e = findEntry(entries, part);
         if (e == nullptr || !(e->attributes & DosDirectory)) return {};
         host += "/" + e->hostName;
@@ -91,10 +91,11 @@ ResolvedPath resolvePath(DosState& dos, std::string_view path) {
     out.folderParts = std::move(parts);
     if (last.empty()) return out;
     out.name = dosFormOfName(last);
-    const std::vector<DosEntry> entries = listFolder(drive.root, out.folder);
+    const std::vector<DosEntry> entries = listFolder(drive.root, out.folder, false);
     if (const DosEntry* e = findEntry(entries, out.name)) {
         out.found = true;
         out.entry = *e;
+        fillDetails(out.folder, out.entry);
     }
     return out;
 }

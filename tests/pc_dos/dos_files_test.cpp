@@ -330,6 +330,7 @@ TEST_F(DosTest, WriteOfZeroBytesCutsTheFile) {
 TEST_F(DosTest, ErrorsComeAsDosCodes) {
     put(startDir / "file.txt", "x");
     put(startDir / "dir" / "y", "y");
+    put(startDir / "AAAAAAAA", "a");
     const uint16_t reading = openHandle("FILE.TXT");
 
     struct Case {
@@ -345,6 +346,8 @@ TEST_F(DosTest, ErrorsComeAsDosCodes) {
         {"create in a missing folder", callWithText(0x3C00, "NONE\\NEW.TXT"), 3},
         {"create over a folder", callWithText(0x3C00, "DIR"), 5},
         {"create a wildcard", callWithText(0x3C00, "*.TXT"), 3},
+        // Cut to 128 bytes it would be AAAAAAAA: a path too long for DOS names nothing.
+        {"open a path of 200 bytes", callWithText(0x3D00, std::string(200, 'A')), 3},
         {"write to a file opened for reading", writeBytes(reading, "z"), 5},
         {"read a handle never opened", call(Regs{.ax = 0x3F00, .bx = 12, .cx = 1}), 6},
         {"close a handle never opened", closeHandle(13), 6},
