@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test deps build prelude pellux screenshots clean
+.PHONY: run test deps build prelude pellux pack screenshots clean
 
 run: build
 	cd pack && ../$(BUILD)/ombrel
@@ -25,3 +25,6 @@ build: deps
 
 clean:
 	rm -rf $(BUILD)
+
+pack: build
+	cmake --build $(BUILD) --target pack
