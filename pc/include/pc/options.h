@@ -50,6 +50,7 @@ struct Options {
     int charWidth = 9;
     // Options only a front end knows (such as the window's scaling), kept as "name=value".
     std::vector<std::string> frontEndOptions;
+    bool help = false;  // --help: the program prints its usage and these options
 };
 
 // Takes the layer's options out of argv (argc and argv are rewritten to hold the program's

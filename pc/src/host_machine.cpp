@@ -1,0 +1,55 @@
+// The host unit's part of the machine: its reset, the front end it presents to, and the end
+// of a program.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "pc/frontend.h"
+#include "pc/program.h"
+#include "pc/testing.h"
+
+#include "machine.h"
+#include "script.h"
+#include "snapshot.h"
+
+namespace pc {
+
+namespace detail {
+
+void resetHost(Machine& m) {
+    FrontEnd* frontEnd = m.host.frontEnd;
+    m.host = HostState{};
+    m.host.frontEnd = frontEnd;
+    std::vector<ScriptStep> steps;
+    std::string error;
+    // run and testing::boot report a bad script before the machine is built.
+    if (parseKeyScript(m.options.keys, steps, error)) {
+        m.host.script.steps = std::move(steps);
+        m.host.script.usedUp = m.host.script.steps.empty();
+    }
+}
+
+}  // namespace detail
+
+void setFrontEnd(FrontEnd* frontEnd) {
+    detail::machine().host.frontEnd = frontEnd;
+}
+
+void exitProgram(int code) {
+    detail::Machine& m = detail::machine();
+    if (!m.host.exiting) {
+        m.host.exiting = true;
+        detail::dosCloseAll();
+        if (!m.options.snapAtExit.empty()) {
+            std::string error;
+            if (!detail::writeSnapshot(m.options.snapAtExit, error))
+                std::fprintf(stderr, "%s: %s\n", m.programName.c_str(), error.c_str());
+        }
+        if (m.host.frontEnd != nullptr) m.host.frontEnd->shutdown();
+    }
+    if (m.host.testMachine) throw testing::ProgramExit{code};
+    std::fflush(stdout);
+    std::exit(code);
+}
+
+}  // namespace pc

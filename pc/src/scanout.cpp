@@ -1,0 +1,280 @@
+// The scanout: what the monitor shows, from the VGA state and video memory. Every front end
+// and the snapshots draw through here.
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "pc/clock.h"
+#include "pc/screen.h"
+
+#include "machine.h"
+
+namespace pc::screen {
+
+namespace {
+
+using detail::machine;
+using detail::VgaState;
+
+constexpr uint32_t TextBase = 0xB8000;
+constexpr uint32_t GraphicsBase = 0xA0000;
+constexpr uint16_t TextCellMask = 0x3FFF;  // 32 KB of cells: the scanout wraps there
+constexpr int ScanLines = 400;
+constexpr int Columns = 80;
+constexpr uint64_t BlinkBit = 16;  // 16 frames on, 16 off
+
+// For each glyph row byte, eight all-ones or all-zero words: a pixel is bg ^ ((fg ^ bg) & mask),
+// which the compiler turns into a few vector operations per scan line of a cell.
+struct alignas(32) RowMasks {
+    uint32_t m[8];
+};
+constexpr std::array<RowMasks, 256> makeRowMasks() {
+    std::array<RowMasks, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        for (int i = 0; i < 8; ++i) t[size_t(b)].m[i] = (b & (0x80 >> i)) ? 0xFFFFFFFFu : 0u;
+    return t;
+}
+constexpr std::array<RowMasks, 256> rowMasks = makeRowMasks();
+
+const VgaState& vga() {
+    return machine().core.vga;
+}
+
+const uint8_t* memoryAt(uint32_t linear) {
+    const auto& mem = machine().memory;
+    return mem.size() >= 0x100000 ? mem.data() + linear : nullptr;
+}
+
+uint32_t pack(Rgb c) {
+    return (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
+}
+
+bool isVesa() {
+    return vga().vesaMode != 0;
+}
+
+bool phaseVisible() {
+    return (frameNumber() & BlinkBit) == 0;
+}
+
+void blank(Image& out, int w, int h) {
+    out.width = w;
+    out.height = h;
+    out.pixels.assign(size_t(w) * size_t(h), 0);
+}
+
+void sizeImage(Image& out, int w, int h) {
+    out.width = w;
+    out.height = h;
+    out.pixels.resize(size_t(w) * size_t(h));
+}
+
+void renderText(Image& out) {
+    const VgaState& v = vga();
+    const uint8_t* text = memoryAt(TextBase);
+    const int cw = cellWidth();
+    const int h = cellHeight();
+    const int rows = textRows();
+    const int width = Columns * cw;
+    if (text == nullptr) return blank(out, width, ScanLines);
+    sizeImage(out, width, ScanLines);
+
+    uint32_t palette[16];
+    for (int i = 0; i < 16; ++i) palette[i] = pack(textColour(i));
+    const bool blink = v.blinkEnabled;
+    const bool visible = phaseVisible();
+    const bool ninthRepeats = cw == 9 && v.lineGraphics;
+    const uint16_t start = startAddress();
+    uint32_t* pixels = out.pixels.data();
+
+    for (int row = 0; row < rows; ++row) {
+        const int y0 = row * h;
+        const int lines = std::min(h, ScanLines - y0);
+        for (int col = 0; col < Columns; ++col) {
+            const uint32_t offset = uint32_t((start + row * Columns + col) & TextCellMask) * 2;
+            const uint8_t ch = text[offset];
+            const uint8_t attr = text[offset + 1];
+            const int bgIndex = blink ? (attr >> 4) & 7 : attr >> 4;
+            int fgIndex = attr & 15;
+            if (blink && (attr & 0x80) && !visible) fgIndex = bgIndex;
+            const uint32_t fg = palette[fgIndex];
+            const uint32_t bg = palette[bgIndex];
+            const uint32_t diff = fg ^ bg;
+            const uint8_t* glyph = v.font + size_t(ch) * 32;
+            uint32_t* dst = pixels + size_t(y0) * size_t(width) + size_t(col * cw);
+            for (int line = 0; line < lines; ++line, dst += width) {
+                const uint8_t bits = glyph[line];
+                const uint32_t* m = rowMasks[bits].m;
+                for (int i = 0; i < 8; ++i) dst[i] = bg ^ (diff & m[i]);
+            }
+            if (cw == 9) {
+                // The ninth column is the background, or for C0h-DFh a copy of the eighth.
+                const bool repeat = ninthRepeats && (ch & 0xE0) == 0xC0;
+                dst = pixels + size_t(y0) * size_t(width) + size_t(col * cw + 8);
+                for (int line = 0; line < lines; ++line, dst += width)
+                    *dst = (repeat && (glyph[line] & 1)) ? fg : bg;
+            }
+        }
+    }
+
+    if (cursorVisible()) {
+        const int row = cursorRow();
+        const int col = cursorColumn();
+        const uint32_t offset = uint32_t((start + row * Columns + col) & TextCellMask) * 2;
+        const uint32_t fg = palette[text[offset + 1] & 15];
+        const int last = std::min({cursorEndLine(), h - 1, ScanLines - 1 - row * h});
+        for (int line = cursorStartLine(); line <= last; ++line) {
+            uint32_t* dst = pixels + size_t(row * h + line) * size_t(width) + size_t(col * cw);
+            std::fill(dst, dst + cw, fg);
+        }
+    }
+}
+
+void dacPalette(uint32_t (&palette)[256]) {
+    for (int i = 0; i < 256; ++i) palette[i] = pack(dacColour(uint8_t(i)));
+}
+
+void renderGraphics(Image& out) {
+    const int w = graphicsWidth();
+    const int h = graphicsHeight();
+    uint32_t palette[256];
+    dacPalette(palette);
+    const uint8_t* src = nullptr;
+    size_t available = 0;
+    if (isVesa()) {
+        detail::syncVesaWindow(machine());
+        src = vga().vesaFrame.data();
+        available = vga().vesaFrame.size();
+    } else if (vga().biosMode == 0x13) {
+        src = memoryAt(GraphicsBase);
+        available = src != nullptr ? 0x10000 : 0;
+    }
+    if (src == nullptr) return blank(out, w, h);
+    sizeImage(out, w, h);
+    const size_t count = std::min(available, out.pixels.size());
+    uint32_t* dst = out.pixels.data();
+    for (size_t i = 0; i < count; ++i) dst[i] = palette[src[i]];
+    std::fill(dst + count, dst + out.pixels.size(), palette[0]);
+}
+
+}  // namespace
+
+uint16_t mode() {
+    return isVesa() ? vga().vesaMode : vga().biosMode;
+}
+
+bool isTextMode() {
+    const uint8_t m = vga().biosMode;
+    return !isVesa() && (m <= 0x03 || m == 0x07);
+}
+
+int textRows() {
+    return (ScanLines + cellHeight() - 1) / cellHeight();
+}
+
+int cellHeight() {
+    return (vga().crtc[0x09] & 0x1F) + 1;
+}
+
+int cellWidth() {
+    return vga().nineDotCells && machine().options.charWidth != 8 ? 9 : 8;
+}
+
+uint16_t startAddress() {
+    return uint16_t((vga().crtc[0x0C] << 8) | vga().crtc[0x0D]);
+}
+
+TextCell cell(int row, int column) {
+    const uint8_t* text = memoryAt(TextBase);
+    if (text == nullptr || row < 0 || column < 0 || column >= Columns) return {};
+    const uint32_t offset = uint32_t((startAddress() + row * Columns + column) & TextCellMask) * 2;
+    return {text[offset], text[offset + 1]};
+}
+
+bool blinkEnabled() {
+    return vga().blinkEnabled;
+}
+
+bool blinkPhaseVisible() {
+    return phaseVisible();
+}
+
+bool cursorVisible() {
+    const uint8_t startReg = vga().crtc[0x0A];
+    if (startReg & 0x20) return false;
+    if (cursorStartLine() > cursorEndLine() || cursorStartLine() >= cellHeight()) return false;
+    if (cursorRow() >= textRows()) return false;
+    return phaseVisible();
+}
+
+namespace {
+int cursorCell() {
+    const uint16_t location = uint16_t((vga().crtc[0x0E] << 8) | vga().crtc[0x0F]);
+    return (location - startAddress()) & TextCellMask;
+}
+}  // namespace
+
+int cursorRow() {
+    return cursorCell() / Columns;
+}
+
+int cursorColumn() {
+    return cursorCell() % Columns;
+}
+
+int cursorStartLine() {
+    return vga().crtc[0x0A] & 0x1F;
+}
+
+int cursorEndLine() {
+    return vga().crtc[0x0B] & 0x1F;
+}
+
+const uint8_t* fontGlyph(uint8_t ch) {
+    return vga().font + size_t(ch) * 32;
+}
+
+Rgb textColour(int index) {
+    return dacColour(uint8_t(vga().attributePalette[index & 15] & 0x3F));
+}
+
+int graphicsWidth() {
+    if (isVesa()) return vga().width;
+    return vga().biosMode == 0x13 ? 320 : vga().width;
+}
+
+int graphicsHeight() {
+    if (isVesa()) return vga().height;
+    return vga().biosMode == 0x13 ? 200 : vga().height;
+}
+
+uint8_t pixel(int x, int y) {
+    const int w = graphicsWidth();
+    if (x < 0 || y < 0 || x >= w || y >= graphicsHeight()) return 0;
+    const size_t offset = size_t(y) * size_t(w) + size_t(x);
+    if (isVesa()) {
+        // The bytes of the mapped window are current at A000:0000, the rest in the frame.
+        const VgaState& v = vga();
+        const uint8_t* window = memoryAt(GraphicsBase);
+        if (window != nullptr && offset >= v.windowOffset && offset - v.windowOffset < 0x10000)
+            return window[offset - v.windowOffset];
+        return offset < v.vesaFrame.size() ? v.vesaFrame[offset] : 0;
+    }
+    const uint8_t* frame = memoryAt(GraphicsBase);
+    return frame != nullptr && offset < 0x10000 ? frame[offset] : 0;
+}
+
+Rgb dacColour(uint8_t index) {
+    const uint8_t* c = vga().dac[index];
+    return {dacTo8(c[0] & 0x3F), dacTo8(c[1] & 0x3F), dacTo8(c[2] & 0x3F)};
+}
+
+void render(Image& out) {
+    if (isTextMode()) {
+        renderText(out);
+    } else {
+        renderGraphics(out);
+    }
+}
+
+}  // namespace pc::screen

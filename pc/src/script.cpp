@@ -1,0 +1,445 @@
+// The key script of --keys: the parser, and the runner the clock calls at every call point,
+// at every retrace start and when the program waits for a key.
+#include "script.h"
+
+#include <cctype>
+#include <cstdio>
+#include <utility>
+
+#include "pc/clock.h"
+#include "pc/program.h"
+
+#include "machine.h"
+#include "snapshot.h"
+
+namespace pc::detail {
+
+namespace {
+
+constexpr uint8_t CtrlMake = 0x1D;
+constexpr uint8_t ShiftMake = 0x2A;
+constexpr uint8_t AltMake = 0x38;
+constexpr uint8_t Extended = 0xE0;
+constexpr uint8_t BreakBit = 0x80;
+constexpr int64_t HeadlessTimeoutNanos = 10'000'000'000;
+
+struct NamedKey {
+    const char* name;
+    uint8_t code;
+    bool extended;
+};
+
+constexpr NamedKey namedKeys[] = {
+    {"Esc", 0x01, false},    {"Enter", 0x1C, false},     {"Space", 0x39, false},
+    {"Tab", 0x0F, false},    {"Backspace", 0x0E, false}, {"Up", 0x48, true},
+    {"Down", 0x50, true},    {"Left", 0x4B, true},       {"Right", 0x4D, true},
+    {"Home", 0x47, true},    {"End", 0x4F, true},        {"PgUp", 0x49, true},
+    {"PgDn", 0x51, true},    {"Ins", 0x52, true},        {"Del", 0x53, true},
+    {"KpEnter", 0x1C, true}, {"Semicolon", 0x27, false}, {"F1", 0x3B, false},
+    {"F2", 0x3C, false},     {"F3", 0x3D, false},        {"F4", 0x3E, false},
+    {"F5", 0x3F, false},     {"F6", 0x40, false},        {"F7", 0x41, false},
+    {"F8", 0x42, false},     {"F9", 0x43, false},        {"F10", 0x44, false},
+    {"F11", 0x57, false},    {"F12", 0x58, false},
+};
+
+// The US layout: the key of each printable character and whether it needs Shift.
+struct CharKey {
+    uint8_t code = 0;
+    bool shift = false;
+};
+
+CharKey charKey(char c) {
+    static constexpr const char* rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`",
+                                           "\\zxcvbnm,./"};
+    static constexpr const char* shifted[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~",
+                                              "|ZXCVBNM<>?"};
+    static constexpr uint8_t firstCode[] = {0x02, 0x10, 0x1E, 0x2B};
+    if (c == ' ') return {0x39, false};
+    for (int r = 0; r < 4; ++r) {
+        for (int i = 0; rows[r][i] != 0; ++i) {
+            if (rows[r][i] == c) return {uint8_t(firstCode[r] + i), false};
+            if (shifted[r][i] == c) return {uint8_t(firstCode[r] + i), true};
+        }
+    }
+    return {};
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+bool startsWithNoCase(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && equalsNoCase(s.substr(0, prefix.size()), prefix);
+}
+
+void addMake(std::vector<uint8_t>& out, uint8_t code, bool extended) {
+    if (extended) out.push_back(Extended);
+    out.push_back(code);
+}
+
+void addBreak(std::vector<uint8_t>& out, uint8_t code, bool extended) {
+    if (extended) out.push_back(Extended);
+    out.push_back(uint8_t(code | BreakBit));
+}
+
+// Line and column (from 1) of an offset.
+std::string where(std::string_view text, size_t offset) {
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "key script, line " + std::to_string(line) + ", column " + std::to_string(column) + ": ";
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+// A decimal count without sign; false when it is not one or exceeds `limit`.
+bool parseCount(std::string_view s, int64_t limit, int64_t& value) {
+    if (s.empty()) return false;
+    value = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+        if (value > limit) return false;
+    }
+    return true;
+}
+
+void pressAndRelease(std::vector<ScriptStep>& steps, std::vector<uint8_t> press,
+                     std::vector<uint8_t> release, int64_t frames) {
+    steps.push_back({ScriptStep::Kind::Send, std::move(press), 0, {}});
+    steps.push_back({ScriptStep::Kind::WaitFrames, {}, frames, {}});
+    if (!release.empty()) steps.push_back({ScriptStep::Kind::Send, std::move(release), 0, {}});
+}
+
+bool validSnapName(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (char c : name)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.'))
+            return false;
+    return true;
+}
+
+// One command: `text` is the whole script, [begin, end) the command with blanks trimmed.
+bool parseCommand(std::string_view text, size_t begin, size_t end, std::vector<ScriptStep>& steps,
+                  std::string& error) {
+    const std::string_view cmd = text.substr(begin, end - begin);
+    size_t verbEnd = 0;
+    while (verbEnd < cmd.size() && !isBlank(cmd[verbEnd])) ++verbEnd;
+    const std::string_view verb = cmd.substr(0, verbEnd);
+    size_t argBegin = verbEnd;
+    while (argBegin < cmd.size() && isBlank(cmd[argBegin])) ++argBegin;
+    const std::string_view rest = cmd.substr(argBegin);
+    const size_t restAt = begin + argBegin;
+
+    // The arguments split at blanks, with their offsets.
+    std::vector<std::pair<std::string_view, size_t>> args;
+    for (size_t i = 0; i < rest.size();) {
+        while (i < rest.size() && isBlank(rest[i])) ++i;
+        size_t j = i;
+        while (j < rest.size() && !isBlank(rest[j])) ++j;
+        if (j > i) args.emplace_back(rest.substr(i, j - i), restAt + i);
+        i = j;
+    }
+    auto wantArgs = [&](size_t n, const char* form) {
+        if (args.size() == n) return true;
+        error = where(text, args.size() > n ? args[n].second : end) + "\"" + std::string(verb) +
+                "\" takes " + form;
+        return false;
+    };
+    auto key = [&](size_t i, std::vector<uint8_t>& press, std::vector<uint8_t>& release) {
+        if (keyCodes(args[i].first, press, release)) return true;
+        error = where(text, args[i].second) + "unknown key \"" + std::string(args[i].first) + "\"";
+        return false;
+    };
+
+    if (verb == "key" || verb == "press" || verb == "release") {
+        if (!wantArgs(1, "one key name")) return false;
+        std::vector<uint8_t> press, release;
+        if (!key(0, press, release)) return false;
+        if (verb == "key") {
+            pressAndRelease(steps, std::move(press), std::move(release), 1);
+        } else {
+            steps.push_back({ScriptStep::Kind::Send,
+                             verb == "press" ? std::move(press) : std::move(release),
+                             0,
+                             {}});
+        }
+        return true;
+    }
+    if (verb == "hold") {
+        if (!wantArgs(2, "a key name and a number of frames")) return false;
+        std::vector<uint8_t> press, release;
+        if (!key(0, press, release)) return false;
+        int64_t frames = 0;
+        if (!parseCount(args[1].first, 1'000'000, frames) || frames < 1) {
+            error = where(text, args[1].second) + "\"" + std::string(args[1].first) +
+                    "\" is not a number of frames (1 or more)";
+            return false;
+        }
+        pressAndRelease(steps, std::move(press), std::move(release), frames);
+        return true;
+    }
+    if (verb == "type") {
+        if (rest.empty()) {
+            error = where(text, end) + "\"type\" takes the text to type";
+            return false;
+        }
+        for (size_t i = 0; i < rest.size(); ++i) {
+            std::vector<uint8_t> press, release;
+            if (!keyCodes(rest.substr(i, 1), press, release)) {
+                error = where(text, restAt + i) + "no key types \"" +
+                        std::string(rest.substr(i, 1)) + "\"";
+                return false;
+            }
+            pressAndRelease(steps, std::move(press), std::move(release), 1);
+        }
+        return true;
+    }
+    if (verb == "wait") {
+        if (!wantArgs(1, "a number of frames, or of milliseconds as Nms")) return false;
+        std::string_view n = args[0].first;
+        const bool ms = n.size() > 2 && equalsNoCase(n.substr(n.size() - 2), "ms");
+        if (ms) n.remove_suffix(2);
+        int64_t value = 0;
+        if (!parseCount(n, 100'000'000, value)) {
+            error = where(text, args[0].second) + "\"" + std::string(args[0].first) +
+                    "\" is not a number of frames or milliseconds";
+            return false;
+        }
+        if (ms) {
+            steps.push_back({ScriptStep::Kind::WaitNanos, {}, value * 1'000'000, {}});
+        } else {
+            steps.push_back({ScriptStep::Kind::WaitFrames, {}, value, {}});
+        }
+        return true;
+    }
+    if (verb == "idle") {
+        if (!wantArgs(0, "nothing")) return false;
+        steps.push_back({ScriptStep::Kind::Idle, {}, 0, {}});
+        return true;
+    }
+    if (verb == "snap") {
+        if (!wantArgs(1, "one name")) return false;
+        if (!validSnapName(args[0].first)) {
+            error = where(text, args[0].second) + "\"" + std::string(args[0].first) +
+                    "\" is not a snapshot name (letters, digits, '_', '-' and '.')";
+            return false;
+        }
+        steps.push_back({ScriptStep::Kind::Snap, {}, 0, std::string(args[0].first)});
+        return true;
+    }
+    error = where(text, begin) + "unknown command \"" + std::string(verb) +
+            "\" (key, hold, press, release, type, wait, idle, snap)";
+    return false;
+}
+
+// Headless runs end when the script is used up and the program waits, or 10 virtual seconds
+// after that. Interactive front ends go on with the person at the keyboard.
+bool headlessRun(const Machine& m) {
+    return m.options.display == Display::None;
+}
+
+[[noreturn]] void endHeadless(const Machine& m, const char* why) {
+    if (!m.host.testMachine)
+        std::fprintf(stderr, "%s: %s; ending with exit status 124\n", m.programName.c_str(), why);
+    exitProgram(124);
+}
+
+void checkTimeout(Machine& m) {
+    const ScriptState& s = m.host.script;
+    if (headlessRun(m) && s.usedUp && !m.host.exiting &&
+        virtualNanos() - s.usedUpAt >= HeadlessTimeoutNanos)
+        endHeadless(m, "the key script was used up 10 virtual seconds ago");
+}
+
+struct RunningGuard {
+    explicit RunningGuard(bool& flag) : flag_(flag) { flag_ = true; }
+    ~RunningGuard() { flag_ = false; }
+    bool& flag_;
+};
+
+}  // namespace
+
+bool keyCodes(std::string_view name, std::vector<uint8_t>& press, std::vector<uint8_t>& release) {
+    press.clear();
+    release.clear();
+    std::vector<uint8_t> mods;
+    // Modifier prefixes; "Ctrl++" is Ctrl with the '+' key.
+    for (;;) {
+        uint8_t mod = 0;
+        size_t len = 0;
+        if (startsWithNoCase(name, "Ctrl+")) {
+            mod = CtrlMake;
+            len = 5;
+        } else if (startsWithNoCase(name, "Shift+")) {
+            mod = ShiftMake;
+            len = 6;
+        } else if (startsWithNoCase(name, "Alt+")) {
+            mod = AltMake;
+            len = 4;
+        }
+        if (mod == 0 || name.size() == len) break;
+        mods.push_back(mod);
+        name.remove_prefix(len);
+    }
+    if (name.empty()) return false;
+    auto hasMod = [&](uint8_t mod) {
+        for (uint8_t m : mods)
+            if (m == mod) return true;
+        return false;
+    };
+    for (uint8_t m : mods) addMake(press, m, false);
+
+    uint8_t code = 0;
+    bool extended = false;
+    bool shift = false;
+    if (equalsNoCase(name, "Break")) {
+        // Ctrl+Break sends its make and break at once and nothing on release.
+        if (!hasMod(CtrlMake)) return false;
+        press.insert(press.end(), {Extended, 0x46, Extended, 0xC6});
+    } else {
+        if (name.size() == 1) {
+            const CharKey k = charKey(name[0]);
+            if (k.code == 0) return false;
+            code = k.code;
+            // Ctrl+A and Alt+A mean the letter's key; Shift is only added for plain characters.
+            const bool letter = std::isalpha(static_cast<unsigned char>(name[0])) != 0;
+            shift =
+                k.shift && !hasMod(ShiftMake) && !(letter && (hasMod(CtrlMake) || hasMod(AltMake)));
+        } else {
+            bool found = false;
+            for (const NamedKey& k : namedKeys) {
+                if (equalsNoCase(name, k.name)) {
+                    code = k.code;
+                    extended = k.extended;
+                    found = true;
+                    break;
+                }
+            }
+            if (!found) return false;
+        }
+        if (shift) addMake(press, ShiftMake, false);
+        addMake(press, code, extended);
+        addBreak(release, code, extended);
+        if (shift) addBreak(release, ShiftMake, false);
+    }
+    for (auto it = mods.rbegin(); it != mods.rend(); ++it) addBreak(release, *it, false);
+    return true;
+}
+
+bool parseKeyScript(std::string_view text, std::vector<ScriptStep>& steps, std::string& error) {
+    steps.clear();
+    size_t begin = 0;
+    while (begin <= text.size()) {
+        size_t end = begin;
+        while (end < text.size() && text[end] != ';' && text[end] != '\n') ++end;
+        size_t b = begin, e = end;
+        while (b < e && isBlank(text[b])) ++b;
+        while (e > b && isBlank(text[e - 1])) --e;
+        if (e > b && !parseCommand(text, b, e, steps, error)) {
+            steps.clear();
+            return false;
+        }
+        begin = end + 1;
+    }
+    return true;
+}
+
+void loadScript(std::vector<ScriptStep> steps) {
+    ScriptState& s = machine().host.script;
+    s = ScriptState{};
+    s.steps = std::move(steps);
+    s.usedUp = s.steps.empty();
+    s.usedUpAt = virtualNanos();
+}
+
+void appendScript(std::vector<ScriptStep> steps) {
+    ScriptState& s = machine().host.script;
+    if (steps.empty()) return;
+    s.steps.insert(s.steps.end(), std::make_move_iterator(steps.begin()),
+                   std::make_move_iterator(steps.end()));
+    s.usedUp = false;
+}
+
+void runScript() {
+    Machine& m = machine();
+    ScriptState& s = m.host.script;
+    if (s.running || m.host.exiting) return;
+    {
+        RunningGuard guard(s.running);
+        while (s.next < s.steps.size()) {
+            const ScriptStep& step = s.steps[s.next];
+            bool done = true;
+            switch (step.kind) {
+                case ScriptStep::Kind::Send:
+                    for (uint8_t code : step.codes) keyboardReceive(code);
+                    break;
+                case ScriptStep::Kind::WaitFrames:
+                    if (!s.started) s.framesLeft = step.amount;
+                    done = s.framesLeft <= 0;
+                    break;
+                case ScriptStep::Kind::WaitNanos:
+                    if (!s.started) s.deadline = virtualNanos() + step.amount;
+                    done = virtualNanos() >= s.deadline;
+                    break;
+                case ScriptStep::Kind::Idle:
+                    if (!s.started) s.idleSeen = false;
+                    done = s.idleSeen;
+                    break;
+                case ScriptStep::Kind::Snap: {
+                    std::string error;
+                    if (!writeSnapshot(step.name, error))
+                        std::fprintf(stderr, "%s: %s\n", m.programName.c_str(), error.c_str());
+                    break;
+                }
+            }
+            if (!done) {
+                s.started = true;
+                break;
+            }
+            ++s.next;
+            s.started = false;
+        }
+        if (s.next >= s.steps.size() && !s.usedUp) {
+            s.usedUp = true;
+            s.usedUpAt = virtualNanos();
+        }
+    }
+    checkTimeout(m);
+}
+
+void onRetrace() {
+    Machine& m = machine();
+    ScriptState& s = m.host.script;
+    if (s.next < s.steps.size() && s.started &&
+        s.steps[s.next].kind == ScriptStep::Kind::WaitFrames && s.framesLeft > 0)
+        --s.framesLeft;
+    if (m.host.frontEnd != nullptr) m.host.frontEnd->present();
+    checkTimeout(m);
+}
+
+void noteIdle() {
+    Machine& m = machine();
+    ScriptState& s = m.host.script;
+    if (m.host.exiting) return;
+    if (s.next < s.steps.size() && s.started && s.steps[s.next].kind == ScriptStep::Kind::Idle)
+        s.idleSeen = true;
+    runScript();
+    if (headlessRun(m) && s.usedUp && !s.running)
+        endHeadless(m, "the program waits for a key and the key script is used up");
+}
+
+}  // namespace pc::detail

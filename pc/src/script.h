@@ -1,0 +1,25 @@
+// The key script of --keys: parsing into steps (host_state.h) and the runner's entry points
+// beyond those in machine.h.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host_state.h"
+
+namespace pc::detail {
+
+// Compiles a script. On an error gives false with a message that names the line and column.
+// Commands are separated by ';' or line ends; blank commands are skipped.
+bool parseKeyScript(std::string_view text, std::vector<ScriptStep>& steps, std::string& error);
+
+// The scan codes of pressing and of releasing one key name ("Esc", "a", "Ctrl+Up",
+// "Ctrl+Break"). Gives false for an unknown name.
+bool keyCodes(std::string_view name, std::vector<uint8_t>& press, std::vector<uint8_t>& release);
+
+// Replaces the script of the running machine, or appends to it.
+void loadScript(std::vector<ScriptStep> steps);
+void appendScript(std::vector<ScriptStep> steps);
+
+}  // namespace pc::detail

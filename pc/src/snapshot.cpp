@@ -1,0 +1,162 @@
+// Snapshots: the PNG writer and the NAME.txt dump.
+#include "snapshot.h"
+
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "cp437.h"
+#include "machine.h"
+
+namespace pc::detail {
+
+namespace {
+
+void put32(std::string& out, uint32_t v) {
+    out += char(v >> 24);
+    out += char(v >> 16);
+    out += char(v >> 8);
+    out += char(v);
+}
+
+void chunk(std::string& out, const char* type, const std::string& data) {
+    put32(out, uint32_t(data.size()));
+    std::string body(type, 4);
+    body += data;
+    out += body;
+    put32(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+}
+
+// Writes `data` to `path` through a temporary file in the same folder, so that a failure
+// leaves no half-written file behind.
+bool writeFileAtomically(const std::string& path, const std::string& data, std::string& error) {
+    const std::string temp = path + ".part";
+    {
+        std::ofstream f(temp, std::ios::binary | std::ios::trunc);
+        if (f) f.write(data.data(), std::streamsize(data.size()));
+        f.flush();
+        if (!f) {
+            error = "cannot write " + path + ": " + std::strerror(errno);
+            std::error_code ignored;
+            std::filesystem::remove(temp, ignored);
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    if (ec) {
+        error = "cannot write " + path + ": " + ec.message();
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+void appendHex(std::string& out, unsigned v, int digits) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%0*X", digits, v);
+    out += buf;
+}
+
+}  // namespace
+
+bool writePng(const std::string& path, const Image& image, std::string& error) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() != size_t(image.width) * size_t(image.height)) {
+        error = "cannot write " + path + ": no image";
+        return false;
+    }
+    // Filter type 0 (none) before every row, then RGB.
+    std::string raw;
+    raw.reserve(size_t(image.height) * (size_t(image.width) * 3 + 1));
+    for (int y = 0; y < image.height; ++y) {
+        raw += '\0';
+        const uint32_t* row = image.pixels.data() + size_t(y) * size_t(image.width);
+        for (int x = 0; x < image.width; ++x) {
+            raw += char(row[x] >> 16);
+            raw += char(row[x] >> 8);
+            raw += char(row[x]);
+        }
+    }
+    uLongf packedSize = compressBound(uLong(raw.size()));
+    std::string packed(packedSize, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                  reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()), 6) != Z_OK) {
+        error = "cannot compress " + path;
+        return false;
+    }
+    packed.resize(packedSize);
+
+    std::string header;
+    put32(header, uint32_t(image.width));
+    put32(header, uint32_t(image.height));
+    header += char(8);               // bit depth
+    header += char(2);               // colour type: RGB
+    header += std::string(3, '\0');  // deflate, adaptive filtering, no interlace
+
+    std::string png("\x89PNG\r\n\x1A\n", 8);
+    chunk(png, "IHDR", header);
+    chunk(png, "IDAT", packed);
+    chunk(png, "IEND", {});
+    return writeFileAtomically(path, png, error);
+}
+
+std::string snapshotText() {
+    std::string out = "mode ";
+    appendHex(out, screen::mode(), 2);
+    out += 'h';
+    if (screen::isTextMode()) {
+        const int rows = screen::textRows();
+        out += " text 80x" + std::to_string(rows) + ", cells " +
+               std::to_string(screen::cellWidth()) + "x" + std::to_string(screen::cellHeight()) +
+               ", image " + std::to_string(80 * screen::cellWidth()) + "x400, start ";
+        appendHex(out, screen::startAddress(), 4);
+        out += "h, cursor row " + std::to_string(screen::cursorRow()) + " column " +
+               std::to_string(screen::cursorColumn()) + " lines " +
+               std::to_string(screen::cursorStartLine()) + "-" +
+               std::to_string(screen::cursorEndLine());
+        out += screen::cursorVisible() ? " shown" : " hidden";
+        out += screen::blinkEnabled() ? ", blink" : ", bright backgrounds";
+        out += '\n';
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < 80; ++c) appendCp437(out, screen::cell(r, c).ch);
+            out += '\n';
+        }
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < 80; ++c) appendHex(out, screen::cell(r, c).attr, 2);
+            out += '\n';
+        }
+    } else {
+        out += " graphics " + std::to_string(screen::graphicsWidth()) + "x" +
+               std::to_string(screen::graphicsHeight()) + "\n";
+        const VgaState& vga = machine().core.vga;
+        for (int i = 0; i < 256; ++i) {
+            appendHex(out, unsigned(i), 2);
+            for (int k = 0; k < 3; ++k) {
+                out += ' ';
+                appendHex(out, vga.dac[i][k] & 0x3Fu, 2);
+            }
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+bool writeSnapshot(const std::string& name, std::string& error) {
+    const Machine& m = machine();
+    std::filesystem::path dir = m.options.snapDir.empty() ? m.startDir : m.options.snapDir;
+    if (dir.empty()) dir = std::filesystem::current_path();
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    Image image;
+    screen::render(image);
+    if (!writePng((dir / (name + ".png")).string(), image, error)) return false;
+    std::string text = snapshotText();
+    return writeFileAtomically((dir / (name + ".txt")).string(), text, error);
+}
+
+}  // namespace pc::detail

@@ -1,0 +1,21 @@
+// Snapshots of the screen (the key script's `snap NAME`, --snap-at-exit): NAME.png, the scanout
+// as shown, and NAME.txt, the mode, the text cells and attributes or the DAC.
+#pragma once
+
+#include <string>
+
+#include "pc/screen.h"
+
+namespace pc::detail {
+
+// Writes an image as an 8-bit RGB PNG. Gives false with a reason on failure.
+bool writePng(const std::string& path, const Image& image, std::string& error);
+
+// The text of NAME.txt for the screen as it is now.
+std::string snapshotText();
+
+// Writes NAME.png and NAME.txt into the snapshot folder (--snap-dir, or the folder the program
+// was started in). Both are written to a temporary name first and renamed.
+bool writeSnapshot(const std::string& name, std::string& error);
+
+}  // namespace pc::detail
