@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "pc/clock.h"
+#include "pc/frontend.h"
 #include "pc/program.h"
 
 #include "machine.h"
