@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (r.error == 0) check(inside(tree, r.folder));
 
         changeFolder(dos, path);
-        check(inside(tree, hostFolder(dos.drives[2], dos.drives[2].cwd)));
+        check(inside(tree, hostFolder(dos, dos.drives[2], dos.drives[2].cwd)));
 
         uint16_t handle = 0;
         if (openFile(dos, path, 0, handle) == 0) {

@@ -54,7 +54,10 @@ struct ResolvedPath {
 // folders on the way must exist; the last part need not.
 ResolvedPath resolvePath(DosState& dos, std::string_view path);
 // The host path of a folder given by its DOS parts; empty when one of them is missing.
-std::string hostFolder(const DosDrive& drive, const std::vector<std::string>& parts);
+std::string hostFolder(DosState& dos, const DosDrive& drive, const std::vector<std::string>& parts);
+// The names of a folder (listFolder without details), from the cache while it holds.
+const std::vector<DosEntry>& folderNames(DosState& dos, const std::string& mountRoot,
+                                         const std::string& hostFolder);
 
 // ---- Drives and folders (dos_paths.cpp) ----
 

@@ -196,6 +196,8 @@ std::vector<DosEntry> listFolder(const std::string& mountRoot, const std::string
             needAlias.push_back(&e);
         }
     }
+    // Numbers below a group's last one are all taken, so each group goes on from there.
+    std::map<std::string, unsigned> nextNumber;
     for (DosEntry* e : needAlias) {
         std::string_view name = e->hostName;
         while (!name.empty() && name.front() == '.') name.remove_prefix(1);
@@ -205,12 +207,14 @@ std::vector<DosEntry> listFolder(const std::string& mountRoot, const std::string
         std::string base = aliasChars(basePart, 8);
         std::string ext = dot == std::string_view::npos ? "" : aliasChars(name.substr(dot + 1), 3);
         if (base.empty()) base = "_";
-        for (unsigned n = 1;; ++n) {
+        unsigned& n = nextNumber.try_emplace(base + "." + ext, 1).first->second;
+        for (;; ++n) {
             const std::string tail = "~" + std::to_string(n);
             std::string alias = base.substr(0, 8 - tail.size()) + tail;
             if (!ext.empty()) alias += "." + ext;
             if (taken.insert(alias).second) {
                 e->dosName = std::move(alias);
+                ++n;
                 break;
             }
         }

@@ -1,5 +1,8 @@
 // DOS paths inside the mounts of the drives, and the current drive and folders.
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <ctime>
 
 #include "dos_fs.h"
 
@@ -18,12 +21,47 @@ const DosEntry* findEntry(const std::vector<DosEntry>& entries, const std::strin
     return nullptr;
 }
 
+constexpr size_t CacheLimit = 256;
+// A folder whose time stamp is younger than this may still change within the same tick of
+// the file system's clock (two seconds on FAT), so its time stamp proves nothing yet.
+constexpr int64_t FreshSeconds = 3;
+
 }  // namespace
 
-std::string hostFolder(const DosDrive& drive, const std::vector<std::string>& parts) {
+const std::vector<DosEntry>& folderNames(DosState& dos, const std::string& mountRoot,
+                                         const std::string& hostFolder) {
+    struct stat st {};
+    const bool exists = ::stat(hostFolder.c_str(), &st) == 0;
+    auto it = dos.folderCache.find(hostFolder);
+    if (it != dos.folderCache.end()) {
+        const DosState::CachedFolder& c = it->second;
+        if (exists && c.trusted && c.root == mountRoot && c.device == uint64_t(st.st_dev) &&
+            c.inode == uint64_t(st.st_ino) && c.seconds == int64_t(st.st_mtim.tv_sec) &&
+            c.nanoseconds == int64_t(st.st_mtim.tv_nsec)) {
+            return c.entries;
+        }
+    } else {
+        if (dos.folderCache.size() >= CacheLimit) dos.folderCache.clear();
+        it = dos.folderCache.emplace(hostFolder, DosState::CachedFolder{}).first;
+    }
+    DosState::CachedFolder& c = it->second;
+    c.root = mountRoot;
+    c.entries = listFolder(mountRoot, hostFolder, false);
+    c.device = uint64_t(st.st_dev);
+    c.inode = uint64_t(st.st_ino);
+    c.seconds = int64_t(st.st_mtim.tv_sec);
+    c.nanoseconds = int64_t(st.st_mtim.tv_nsec);
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    c.trusted = exists && c.seconds + FreshSeconds < int64_t(now.tv_sec);
+    return c.entries;
+}
+
+std::string hostFolder(DosState& dos, const DosDrive& drive,
+                       const std::vector<std::string>& parts) {
     std::string host = drive.root;
     for (const std::string& part : parts) {
-        const std::vector<DosEntry> entries = listFolder(drive.root, host, false);
+        const std::vector<DosEntry>& entries = folderNames(dos, drive.root, host);
         const DosEntry* e = findEntry(entries, part);
         if (e == nullptr || !(e->attributes & DosDirectory)) return {};
         host += "/" + e->hostName;
@@ -83,7 +121,7 @@ ResolvedPath resolvePath(DosState& dos, std::string_view path) {
         if (!parts.empty()) parts.pop_back();
         last.clear();
     }
-    out.folder = hostFolder(drive, parts);
+    out.folder = hostFolder(dos, drive, parts);
     if (out.folder.empty()) {
         out.error = DosPathNotFound;
         return out;
@@ -91,7 +129,7 @@ ResolvedPath resolvePath(DosState& dos, std::string_view path) {
     out.folderParts = std::move(parts);
     if (last.empty()) return out;
     out.name = dosFormOfName(last);
-    const std::vector<DosEntry> entries = listFolder(drive.root, out.folder, false);
+    const std::vector<DosEntry>& entries = folderNames(dos, drive.root, out.folder);
     if (const DosEntry* e = findEntry(entries, out.name)) {
         out.found = true;
         out.entry = *e;

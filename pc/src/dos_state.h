@@ -106,6 +106,17 @@ struct DosState {
     std::map<uint16_t, DosMemoryBlock> blocks;
     uint16_t arenaEnd = ArenaFirstSegment;
 
+    // Names of folders listed while resolving paths, kept while the folder's time stamp says
+    // nothing changed (and is old enough to say so; see folderNames).
+    struct CachedFolder {
+        std::string root;
+        uint64_t device = 0, inode = 0;
+        int64_t seconds = 0, nanoseconds = 0;
+        bool trusted = false;
+        std::vector<DosEntry> entries;
+    };
+    std::map<std::string, CachedFolder> folderCache;
+
     // INT 21h 07h/08h: the scan code of an extended key, given at the next call.
     uint8_t pendingScanCode = 0;
     bool scanCodePending = false;

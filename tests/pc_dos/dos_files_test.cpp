@@ -474,3 +474,25 @@ TEST_F(DosTest, MultiDosPlusMarksTheDosEntry) {
             present);
     }
 }
+
+TEST_F(DosTest, FolderChangesMadeOutsideAreSeen) {
+    put(startDir / "art" / "one.ans", "1");
+    const fs::path art = startDir / "art";
+    // A folder last changed long ago: its listing is kept between calls.
+    auto age = [&art]() {
+        fs::last_write_time(art, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    };
+    age();
+    EXPECT_FALSE(callWithText(0x3D00, "ART\\ONE.ANS").carry());
+    closeHandle(openHandle("ART\\ONE.ANS"));
+    put(art / "two.ans", "2");
+    fs::remove(art / "one.ans");
+    EXPECT_EQ(callWithText(0x3D00, "ART\\ONE.ANS").ax, 2);
+    const uint16_t h = openHandle("ART\\TWO.ANS");
+    EXPECT_EQ(readAll(h), "2");
+    closeHandle(h);
+    age();
+    fs::rename(art / "two.ans", art / "Three Words.ans");
+    EXPECT_EQ(namesOf(findAll("ART\\*.*", 0, nullptr)), (std::vector<std::string>{"THREEW~1.ANS"}));
+    EXPECT_EQ(callWithText(0x3D00, "ART\\TWO.ANS").ax, 2);
+}
