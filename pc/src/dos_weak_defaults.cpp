@@ -4,15 +4,8 @@
 #include "pc/console.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
-#include "pc/program.h"
-#include "pc/testing.h"
 
 namespace pc::detail {
-
-__attribute__((weak)) Machine& machine() {
-    static Machine m;
-    return m;
-}
 
 __attribute__((weak)) bool takeBreakFlag() {
     return false;
@@ -28,10 +21,6 @@ __attribute__((weak)) void int86(uint8_t vector, Regs& r) {
 
 __attribute__((weak)) uint8_t* farPtr(FarPtr p) {
     return detail::machine().memory.data() + p.linear();
-}
-
-__attribute__((weak)) void exitProgram(int code) {
-    throw testing::ProgramExit{code};
 }
 
 namespace con {

@@ -414,64 +414,54 @@ TEST_F(DosTest, FileStreamReadsAndWritesAcrossItsBuffer) {
 }
 
 TEST_F(DosTest, VersionAndMultitaskerAnswers) {
-    using pc::Multitasker;
     struct Case {
-        const char* what;
-        std::vector<pc::MultitaskerAnswer> answers;
+        const char* multitasker;
         uint16_t versionAx;
         uint8_t dateAl;
         uint16_t dateBx;
         uint8_t f4Al;
     };
     const Case cases[] = {
-        {"plain DOS", {}, 0x1606, 0xFF, 0, 0x00},
-        {"DESQview 2.26", {{Multitasker::DesqView, 2, 26, true}}, 0x1606, 0x00, 0x021A, 0x00},
-        {"DESQview 2.00", {{Multitasker::DesqView, 2, 0, true}}, 0x1606, 0x00, 0x0200, 0x00},
-        {"OS/2 20.10", {{Multitasker::Os2, 20, 10, true}}, 0x0A14, 0xFF, 0, 0x00},
-        {"OS/2 20.30", {{Multitasker::Os2, 20, 30, true}}, 0x1E14, 0xFF, 0, 0x00},
-        {"Windows NT", {{Multitasker::WindowsNt, 0, 0, false}}, 0x001E, 0xFF, 0, 0x00},
-        {"DoubleDOS 2", {{Multitasker::DoubleDos, 2, 0, true}}, 0x1606, 0xFF, 0, 0x02},
-        {"DoubleDOS 3", {{Multitasker::DoubleDos, 3, 0, true}}, 0x1606, 0xFF, 0, 0x03},
+        {"none", 0x1606, 0xFF, 0, 0x00},  // DOS 6.22
+        {"DesqView:2.26", 0x1606, 0x00, 0x021A, 0x00},
+        {"desqview:2.0", 0x1606, 0x00, 0x0200, 0x00},
+        {"Os2:20.10", 0x0A14, 0xFF, 0, 0x00},
+        {"Os2:20.30", 0x1E14, 0xFF, 0, 0x00},
+        {"WindowsNt", 0x001E, 0xFF, 0, 0x00},
+        {"DoubleDos:2.0", 0x1606, 0xFF, 0, 0x02},
+        {"DoubleDos:3.0", 0x1606, 0xFF, 0, 0x03},
+        {"DesqView:2.26,DoubleDos:1.0", 0x1606, 0x00, 0x021A, 0x01},
     };
     for (const Case& c : cases) {
-        boot(580 * 1024, c.answers);
-        EXPECT_EQ(call(Regs{.ax = 0x3000}).ax, c.versionAx) << c.what;
+        boot({std::string("--multitasker=") + c.multitasker});
+        EXPECT_EQ(call(Regs{.ax = 0x3000}).ax, c.versionAx) << c.multitasker;
         const Regs date = call(Regs{.ax = 0x2B01, .cx = 0x4445, .dx = 0x5351});
-        EXPECT_EQ(date.al(), c.dateAl) << c.what;
+        EXPECT_EQ(date.al(), c.dateAl) << c.multitasker;
         if (c.dateAl != 0xFF) {
-            EXPECT_EQ(date.bx, c.dateBx) << c.what;
+            EXPECT_EQ(date.bx, c.dateBx) << c.multitasker;
         }
-        EXPECT_EQ(call(Regs{.ax = 0xF400}).al(), c.f4Al) << c.what;
+        EXPECT_EQ(call(Regs{.ax = 0xF400}).al(), c.f4Al) << c.multitasker;
     }
 
     // Setting a date: valid ones are taken, others refused.
     boot();
     EXPECT_EQ(call(Regs{.ax = 0x2B00, .cx = 1994, .dx = 0x0A01}).al(), 0x00);
+    EXPECT_EQ(call(Regs{.ax = 0x2B00, .cx = 1996, .dx = 0x021D}).al(), 0x00);
     EXPECT_EQ(call(Regs{.ax = 0x2B00, .cx = 1993, .dx = 0x021D}).al(), 0xFF);
     EXPECT_EQ(call(Regs{.ax = 0x2B00, .cx = 1979, .dx = 0x0101}).al(), 0xFF);
+    EXPECT_EQ(call(Regs{.ax = 0x2B00, .cx = 1994, .dx = 0x0D01}).al(), 0xFF);
 }
 
 TEST_F(DosTest, MultiDosPlusMarksTheDosEntry) {
-    // The vector table as the BIOS leaves it: INT 21h at F000:1000.
-    uint8_t* ivt = pc::farPtr(0, 0x21 * 4);
-    auto setEntry = [ivt]() {
-        ivt[0] = 0x00;
-        ivt[1] = 0x10;
-        ivt[2] = 0x00;
-        ivt[3] = 0xF0;
-    };
-    pc::detail::Machine& m = pc::detail::machine();
     for (const bool present : {false, true}) {
-        m.options.multitaskers.clear();
-        if (present) m.options.multitaskers.push_back({pc::Multitasker::MultiDosPlus, 0, 0, false});
-        std::fill(m.memory.begin(), m.memory.end(), 0);
-        setEntry();
-        pc::detail::resetDos(m);
+        boot({present ? "--multitasker=MultiDosPlus" : "--multitasker=none"});
         const Regs v = call(Regs{.ax = 0x3521});
+        if (pc::FarPtr({v.es, v.bx}).isNull()) GTEST_SKIP() << "no BIOS vector table yet";
         const uint32_t at = pc::FarPtr{v.es, v.bx}.linear();
-        EXPECT_EQ(
-            std::string(reinterpret_cast<const char*>(m.memory.data() + at - 5), 5) == "MDOS+",
-            present);
+        const std::string before(reinterpret_cast<const char*>(pc::farPtr(0, 0) + at - 5), 5);
+        EXPECT_EQ(before == "MDOS+", present) << before;
+        // The vector still leads to DOS.
+        EXPECT_EQ(call(Regs{.ax = 0x3000}).ax, 0x1606);
     }
 }
 

@@ -40,17 +40,12 @@ class DosTest : public ::testing::Test {
         fs::remove_all(base, ec);
     }
 
-    void boot(uint32_t freeMemory = 580 * 1024,
-              std::vector<pc::MultitaskerAnswer> multitaskers = {}) {
-        pc::detail::Machine& m = pc::detail::machine();
-        m.options = pc::Options{};
-        m.options.freeMemory = freeMemory;
-        m.options.multitaskers = std::move(multitaskers);
-        m.memory.assign(pc::MemorySize + 0x10000, 0);
-        m.startDir = startDir.string();
-        m.homeDir = homeDir.string();
-        m.dos = pc::detail::DosState{};
-        pc::detail::resetDos(m);
+    // A fresh machine with layer options as on a command line ("--free-memory=1000").
+    void boot(const std::vector<std::string>& options = {}) {
+        pc::testing::boot(options, startDir.string(), homeDir.string());
+        // The reset stand-in of the host unit leaves DOS out; with the core's own reset
+        // this is the same reset once more.
+        pc::detail::resetDos(pc::detail::machine());
     }
 
     static void put(const fs::path& p, const std::string& content) {

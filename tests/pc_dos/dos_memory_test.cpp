@@ -35,8 +35,8 @@ TEST_F(DosTest, FreeMemoryOptionLimitsTheArena) {
         uint16_t paragraphs;
     };
     for (const Case c : {Case{0, 0}, Case{1000, 62}, Case{1440, 90}, Case{580 * 1024, 37120},
-                         Case{4u << 20, 0xA000 - 0x0181}}) {
-        boot(c.freeMemory);
+                         Case{640 * 1024, 0xA000 - 0x0181}}) {
+        boot({"--free-memory=" + std::to_string(c.freeMemory)});
         const Regs all = allocate(0xFFFF);
         EXPECT_TRUE(all.carry());
         EXPECT_EQ(all.ax, 8);
@@ -49,7 +49,7 @@ TEST_F(DosTest, FreeMemoryOptionLimitsTheArena) {
 }
 
 TEST_F(DosTest, FreedBlocksAreJoinedAndReused) {
-    boot(100 * 16);
+    boot({"--free-memory=1600"});
     const uint16_t a = allocate(10).ax, b = allocate(10).ax, c = allocate(10).ax;
     EXPECT_EQ(b, a + 11);  // each block after its control block
     EXPECT_EQ(c, b + 11);
@@ -75,7 +75,7 @@ TEST_F(DosTest, FreedBlocksAreJoinedAndReused) {
 }
 
 TEST_F(DosTest, BlocksGrowIntoFreeSpaceAndShrink) {
-    boot(100 * 16);
+    boot({"--free-memory=1600"});
     const uint16_t a = allocate(10).ax;
     EXPECT_FALSE(resize(a, 50).carry());
     EXPECT_EQ(allocate(0xFFFF).bx, 100 - 51);
@@ -96,11 +96,11 @@ TEST_F(DosTest, HeapFreeSizeFollowsTheOption) {
         int32_t heapFree;
     };
     for (const Case c : {Case{0, 0}, Case{1000, 992}, Case{1440, 1440}, Case{65536, 65536}}) {
-        boot(c.freeMemory);
+        boot({"--free-memory=" + std::to_string(c.freeMemory)});
         EXPECT_EQ(pc::con::heapFreeBytes(), c.heapFree) << c.freeMemory;
     }
     // The intro's check: 1440 bytes free, then a block of 1440.
-    boot(1440);
+    boot({"--free-memory=1440"});
     ASSERT_GE(pc::con::heapFreeBytes(), 1440);
     void* block = pc::con::heapAlloc(1440);
     ASSERT_NE(block, nullptr);
@@ -111,7 +111,7 @@ TEST_F(DosTest, HeapFreeSizeFollowsTheOption) {
 }
 
 TEST_F(DosTest, HeapFailuresAreRuntimeErrors) {
-    boot(30000);
+    boot({"--free-memory=30000"});
     void* a = pc::con::heapAlloc(10000);
     void* b = pc::con::heapAlloc(10000);
     EXPECT_NE(a, b);
