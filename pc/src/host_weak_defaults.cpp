@@ -29,6 +29,8 @@ __attribute__((weak)) void outPort(uint16_t, uint8_t) {}
 __attribute__((weak)) void outPortWord(uint16_t, uint16_t) {}
 __attribute__((weak)) void disableInterrupts() {}
 __attribute__((weak)) void enableInterrupts() {}
+__attribute__((weak)) void halt() {}
+__attribute__((weak)) void delayMilliseconds(uint32_t) {}
 __attribute__((weak)) void farCopy(FarPtr dst, const void* src, uint32_t n) {
     if (n != 0) std::memcpy(farPtr(dst), src, n);
 }

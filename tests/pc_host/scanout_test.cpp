@@ -1,0 +1,298 @@
+// The scanout of text screens against expected pixels: glyph rows, the ninth column, blink,
+// the cursor, the start address and the cell height.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "pc/clock.h"
+#include "pc/interrupts.h"
+#include "pc/screen.h"
+#include "pc/testing.h"
+
+#include "machine.h"
+#include "rom_fonts.h"
+
+namespace {
+
+using pc::detail::machine;
+
+constexpr uint32_t Text = 0xB8000;
+
+// The 64 EGA colours: index bits 5..0 = r g b R G B, 2Ah per primary bit, 15h per secondary.
+void loadEgaDac(pc::detail::VgaState& v) {
+    for (int i = 0; i < 64; ++i) {
+        v.dac[i][0] = uint8_t(((i >> 2) & 1) * 0x2A + ((i >> 5) & 1) * 0x15);
+        v.dac[i][1] = uint8_t(((i >> 1) & 1) * 0x2A + ((i >> 4) & 1) * 0x15);
+        v.dac[i][2] = uint8_t((i & 1) * 0x2A + ((i >> 3) & 1) * 0x15);
+    }
+}
+
+class Scanout : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        pc::testing::boot();
+        setFont(16);
+        auto& v = vga();
+        loadEgaDac(v);
+        v.vesaMode = 0;
+        v.biosMode = 0x03;
+        v.blinkEnabled = true;
+        v.nineDotCells = true;
+        v.lineGraphics = true;
+        std::memset(v.crtc, 0, sizeof v.crtc);
+        v.crtc[0x09] = 0x0F;
+        v.crtc[0x0A] = 0x20;  // cursor off unless a test turns it on
+        v.crtc[0x0B] = 0x0E;
+        for (int i = 0; i < 16384; ++i) put(i, ' ', 0x07);
+    }
+
+    static pc::detail::VgaState& vga() { return machine().core.vga; }
+
+    static void setFont(int height) {
+        auto& v = vga();
+        std::memset(v.font, 0, sizeof v.font);
+        const uint8_t* rom = height == 16 ? pc::detail::romFont8x16 : pc::detail::romFont8x8;
+        for (int c = 0; c < 256; ++c)
+            std::memcpy(v.font + c * 32, rom + c * height, size_t(height));
+        v.crtc[0x09] = uint8_t(height - 1);
+    }
+
+    static void put(int cellIndex, uint8_t ch, uint8_t attr) {
+        uint8_t* text = machine().memory.data() + Text;
+        text[cellIndex * 2] = ch;
+        text[cellIndex * 2 + 1] = attr;
+    }
+
+    static pc::Image render() {
+        pc::Image image;
+        pc::screen::render(image);
+        return image;
+    }
+
+    static uint32_t colour(int index) {
+        const pc::Rgb c = pc::screen::textColour(index);
+        return (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
+    }
+
+    // The pixels of one cell as text: '#' foreground, '.' background, '?' anything else.
+    static std::string cellDump(const pc::Image& image, int row, int col, uint32_t fg,
+                                uint32_t bg) {
+        const int cw = pc::screen::cellWidth();
+        const int h = pc::screen::cellHeight();
+        std::string out;
+        for (int y = row * h; y < (row + 1) * h && y < image.height; ++y) {
+            for (int x = col * cw; x < (col + 1) * cw; ++x) {
+                const uint32_t p = image.pixels[size_t(y) * size_t(image.width) + size_t(x)];
+                out += p == fg ? '#' : p == bg ? '.' : '?';
+            }
+            out += '\n';
+        }
+        return out;
+    }
+
+    static bool framesRun() {
+        const uint64_t before = pc::frameNumber();
+        pc::delayMilliseconds(20);
+        return pc::frameNumber() != before;
+    }
+
+    // Runs frames until the blink phase is as wanted; false when the clock does not move.
+    static bool toBlinkPhase(bool visible) {
+        for (int i = 0; i < 40; ++i) {
+            if (pc::screen::blinkPhaseVisible() == visible) return true;
+            const uint64_t before = pc::frameNumber();
+            pc::halt();
+            if (pc::frameNumber() == before) pc::delayMilliseconds(15);
+        }
+        return pc::screen::blinkPhaseVisible() == visible;
+    }
+};
+
+TEST_F(Scanout, GlyphInItsColoursWithABlankNinthColumn) {
+    put(0, 'A', 0x1E);
+    const pc::Image image = render();
+    ASSERT_EQ(image.width, 720);
+    ASSERT_EQ(image.height, 400);
+    EXPECT_EQ(colour(14), 0xFFFF55u);
+    EXPECT_EQ(colour(1), 0x0000AAu);
+    EXPECT_EQ(colour(6), 0xAA5500u) << "colour 6 is brown";
+    EXPECT_EQ(cellDump(image, 0, 0, colour(14), colour(1)),
+              ".........\n"
+              ".........\n"
+              "...#.....\n"
+              "..###....\n"
+              ".##.##...\n"
+              "##...##..\n"
+              "##...##..\n"
+              "#######..\n"
+              "##...##..\n"
+              "##...##..\n"
+              "##...##..\n"
+              "##...##..\n"
+              ".........\n"
+              ".........\n"
+              ".........\n"
+              ".........\n");
+}
+
+struct NinthCase {
+    const char* what;
+    uint8_t ch;
+    bool lineGraphics;
+    bool repeats;  // column 9 copies column 8, else it is the background
+};
+
+class NinthColumn : public Scanout, public ::testing::WithParamInterface<NinthCase> {};
+
+TEST_P(NinthColumn, RepeatsOnlyForLineGraphics) {
+    const NinthCase& c = GetParam();
+    vga().lineGraphics = c.lineGraphics;
+    put(81, c.ch, 0x07);
+    const uint8_t* glyph = pc::detail::romFont8x16 + c.ch * 16;
+    std::string expected;
+    for (int line = 0; line < 16; ++line) {
+        for (int x = 0; x < 8; ++x) expected += (glyph[line] & (0x80 >> x)) ? '#' : '.';
+        expected += c.repeats && (glyph[line] & 1) ? '#' : '.';
+        expected += '\n';
+    }
+    EXPECT_EQ(cellDump(render(), 1, 1, colour(7), colour(0)), expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scanout, NinthColumn,
+    ::testing::Values(NinthCase{"C4h horizontal line", 0xC4, true, true},
+                      NinthCase{"C5h cross", 0xC5, true, true},
+                      NinthCase{"DFh upper half", 0xDF, true, true},
+                      NinthCase{"DBh full block", 0xDB, true, true},
+                      NinthCase{"C0h, first of the range", 0xC0, true, true},
+                      NinthCase{"B4h, before the range", 0xB4, true, false},
+                      NinthCase{"B0h light shade", 0xB0, true, false},
+                      NinthCase{"E0h, just after", 0xE0, true, false},
+                      NinthCase{"C4h without line graphics", 0xC4, false, false},
+                      NinthCase{"DBh without line graphics", 0xDB, false, false}));
+
+TEST_F(Scanout, EightDotCells) {
+    machine().options.charWidth = 8;
+    put(1, 0xC4, 0x07);
+    const pc::Image image = render();
+    ASSERT_EQ(image.width, 640);
+    EXPECT_EQ(pc::screen::cellWidth(), 8);
+    EXPECT_EQ(cellDump(image, 0, 1, colour(7), colour(0)).substr(7 * 9, 8), "########");
+}
+
+TEST_F(Scanout, BlinkPhasesAndBrightBackgrounds) {
+    put(0, 0xDB, 0xC9);  // blinking light blue on red, or light blue on light red
+    put(1, ' ', 0xC9);
+    if (!framesRun()) GTEST_SKIP() << "the clock does not run frames";
+    ASSERT_TRUE(toBlinkPhase(true));
+    pc::Image image = render();
+    EXPECT_EQ(image.pixels[0], colour(9)) << "visible phase: the foreground";
+    EXPECT_EQ(image.pixels[9], colour(4)) << "blink mode: a 3-bit background";
+
+    ASSERT_TRUE(toBlinkPhase(false));
+    image = render();
+    EXPECT_EQ(image.pixels[0], colour(4)) << "off phase: the background";
+    EXPECT_EQ(pc::screen::cell(0, 0).attr, 0xC9) << "the cell itself is unchanged";
+
+    vga().blinkEnabled = false;
+    image = render();
+    EXPECT_EQ(image.pixels[0], colour(9)) << "bright backgrounds do not blink";
+    EXPECT_EQ(image.pixels[9], colour(12)) << "bright backgrounds use all 4 bits";
+}
+
+TEST_F(Scanout, CursorLinesInTheCellForeground) {
+    const int cellIndex = 2 * 80 + 5;
+    put(cellIndex, ' ', 0x1C);
+    vga().crtc[0x0A] = 0x0D;
+    vga().crtc[0x0B] = 0x0E;
+    vga().crtc[0x0E] = uint8_t(cellIndex >> 8);
+    vga().crtc[0x0F] = uint8_t(cellIndex);
+    if (!framesRun()) GTEST_SKIP() << "the clock does not run frames";
+    ASSERT_TRUE(toBlinkPhase(true));
+    EXPECT_TRUE(pc::screen::cursorVisible());
+    EXPECT_EQ(pc::screen::cursorRow(), 2);
+    EXPECT_EQ(pc::screen::cursorColumn(), 5);
+    pc::Image image = render();
+    const std::string blankLine = ".........\n";
+    const std::string cursorLine = "#########\n";
+    std::string expected;
+    for (int line = 0; line < 16; ++line)
+        expected += line == 13 || line == 14 ? cursorLine : blankLine;
+    EXPECT_EQ(cellDump(image, 2, 5, colour(12), colour(1)), expected);
+
+    ASSERT_TRUE(toBlinkPhase(false));
+    EXPECT_FALSE(pc::screen::cursorVisible());
+    image = render();
+    std::string blankCell;
+    for (int line = 0; line < 16; ++line) blankCell += blankLine;
+    EXPECT_EQ(cellDump(image, 2, 5, colour(12), colour(1)), blankCell);
+
+    ASSERT_TRUE(toBlinkPhase(true));
+    vga().crtc[0x0A] = 0x2D;  // bit 5: cursor off
+    EXPECT_FALSE(pc::screen::cursorVisible());
+    vga().crtc[0x0A] = 0x0E;
+    vga().crtc[0x0B] = 0x0D;  // end above start: no cursor
+    EXPECT_FALSE(pc::screen::cursorVisible());
+}
+
+TEST_F(Scanout, StartAddressMovesTheScreenAndWraps) {
+    put(2000, 'Z', 0x07);
+    put(2000 + 80 * 24 + 79, 'y', 0x07);
+    vga().crtc[0x0C] = uint8_t(2000 >> 8);
+    vga().crtc[0x0D] = uint8_t(2000 & 0xFF);
+    const int cursorAt = 2000 + 81;
+    vga().crtc[0x0E] = uint8_t(cursorAt >> 8);
+    vga().crtc[0x0F] = uint8_t(cursorAt);
+    EXPECT_EQ(pc::screen::startAddress(), 2000);
+    EXPECT_EQ(pc::screen::cell(0, 0).ch, 'Z');
+    EXPECT_EQ(pc::screen::cell(24, 79).ch, 'y');
+    EXPECT_EQ(pc::screen::cursorRow(), 1);
+    EXPECT_EQ(pc::screen::cursorColumn(), 1);
+    const pc::Image image = render();
+    const uint8_t* z = pc::detail::romFont8x16 + 'Z' * 16;
+    for (int line = 0; line < 16; ++line)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(image.pixels[size_t(line) * 720 + size_t(x)],
+                      (z[line] & (0x80 >> x)) ? colour(7) : colour(0));
+
+    // 32 KB of cells: cell 16384 is cell 0 again.
+    put(0, 'W', 0x07);
+    vga().crtc[0x0C] = uint8_t(16380 >> 8);
+    vga().crtc[0x0D] = uint8_t(16380 & 0xFF);
+    EXPECT_EQ(pc::screen::cell(0, 4).ch, 'W');
+    render();
+}
+
+TEST_F(Scanout, EightLineCellsGiveFiftyRows) {
+    setFont(8);
+    put(49 * 80, 'A', 0x07);
+    EXPECT_EQ(pc::screen::cellHeight(), 8);
+    EXPECT_EQ(pc::screen::textRows(), 50);
+    const pc::Image image = render();
+    ASSERT_EQ(image.height, 400);
+    EXPECT_EQ(cellDump(image, 49, 0, colour(7), colour(0)),
+              "..##.....\n"
+              ".####....\n"
+              "##..##...\n"
+              "##..##...\n"
+              "######...\n"
+              "##..##...\n"
+              "##..##...\n"
+              ".........\n");
+}
+
+TEST_F(Scanout, PartialLastRowIsDrawnInsideTheFrame) {
+    vga().crtc[0x09] = 13;  // 14-line cells: 28 rows and 8 lines of a 29th
+    for (int i = 0; i < 29 * 80; ++i) put(i, 0xDB, 0x0F);
+    EXPECT_EQ(pc::screen::textRows(), 29);
+    vga().crtc[0x0A] = 0x00;
+    vga().crtc[0x0B] = 0x0D;
+    vga().crtc[0x0E] = uint8_t((28 * 80) >> 8);
+    vga().crtc[0x0F] = uint8_t(28 * 80);
+    const pc::Image image = render();
+    ASSERT_EQ(image.height, 400);
+    EXPECT_EQ(image.pixels[399 * 720], colour(15));
+}
+
+}  // namespace
