@@ -58,7 +58,7 @@ TEST_F(Snapshot, Mode13hImageAndDac) {
     ASSERT_EQ(png.width, 320);
     ASSERT_EQ(png.height, 200);
     EXPECT_EQ(png.pixels[0], 0xFF0055u) << "3F 00 15 through v*255/63 rounded";
-    EXPECT_EQ(png.pixels[319], 0x0481FBu) << "01 20 3E";
+    EXPECT_EQ(png.pixels[319], 0x0482FBu) << "01 20 3E";
     EXPECT_EQ(png.pixels[199 * 320 + 5], 0xAAAAAAu);
     EXPECT_EQ(png.pixels[1], 0x000000u);
 
