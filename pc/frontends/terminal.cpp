@@ -1,11 +1,371 @@
-// The terminal front end.
+// The terminal front end: the screen drawn with character cells in the terminal's alternate
+// screen, keys read from the terminal's input.
+//
+// The terminal is always given back as it was: at the program's exit (shutdown), from atexit
+// for any other way out, and from the handlers of the signals that end or stop the process.
+// When the program ends in a text mode its last text lines are printed on the normal screen,
+// so that its closing words stay visible as they would under DOS.
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "cp437.h"
 #include "frontends.h"
+#include "pc/screen.h"
+#include "terminal_keys.h"
+#include "terminal_paint.h"
 
 namespace pc {
 
+namespace term {
+
+TextScreen captureTextScreen() {
+    TextScreen s;
+    s.rows = std::clamp(screen::textRows(), 1, 400);
+    s.cellHeight = std::max(screen::cellHeight(), 1);
+    s.cells.resize(size_t(s.rows) * 80);
+    for (int r = 0; r < s.rows; ++r) {
+        for (int c = 0; c < 80; ++c) s.cells[size_t(r) * 80 + size_t(c)] = screen::cell(r, c);
+    }
+    for (int i = 0; i < 16; ++i) s.colours[i] = screen::textColour(i);
+    s.blinkEnabled = screen::blinkEnabled();
+    s.blinkVisible = screen::blinkPhaseVisible();
+    s.cursorVisible = screen::cursorVisible();
+    s.cursorRow = screen::cursorRow();
+    s.cursorColumn = screen::cursorColumn();
+    s.cursorStart = screen::cursorStartLine();
+    s.cursorEnd = screen::cursorEndLine();
+    return s;
+}
+
+}  // namespace term
+
+namespace {
+
+using namespace term;
+
+constexpr int inputFd = STDIN_FILENO;
+constexpr int outputFd = STDOUT_FILENO;
+
+// What the signal handlers need to give the terminal back: plain data only.
+struct RestoreState {
+    std::atomic<bool> active{false};
+    termios saved{};
+    char sequence[128] = {};
+    size_t length = 0;
+};
+RestoreState restoreState;
+volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t continued = 0;
+
+const char enterSequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J\x1b[?1004h";
+
+void writeAll(const char* data, size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(outputFd, data, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN) {
+                pollfd p{outputFd, POLLOUT, 0};
+                ::poll(&p, 1, 100);
+                continue;
+            }
+            return;
+        }
+        data += w;
+        n -= size_t(w);
+    }
+}
+
+// Async-signal-safe: write and tcsetattr only.
+void restoreTerminal() {
+    if (!restoreState.active.exchange(false)) return;
+    writeAll(restoreState.sequence, restoreState.length);
+    ::tcsetattr(inputFd, TCSADRAIN, &restoreState.saved);
+}
+
+void enterRawMode() {
+    termios raw = restoreState.saved;
+    raw.c_iflag &= ~tcflag_t(BRKINT | ICRNL | INPCK | ISTRIP | IXON | INLCR | IGNCR);
+    raw.c_oflag &= ~tcflag_t(OPOST);
+    raw.c_cflag |= CS8;
+    raw.c_lflag &= ~tcflag_t(ECHO | ICANON | IEXTEN | ISIG);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    ::tcsetattr(inputFd, TCSADRAIN, &raw);
+}
+
+const int fatalSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+                            SIGABRT, SIGBUS,  SIGFPE, SIGILL};
+
+void onFatalSignal(int sig) {
+    restoreTerminal();
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+// A stop from outside (kill -TSTP): give the terminal back while stopped, take it again after.
+void onStop(int) {
+    bool wasActive = restoreState.active.load();
+    restoreTerminal();
+    ::signal(SIGTSTP, SIG_DFL);
+    ::raise(SIGTSTP);
+    // Runs on after SIGCONT.
+    struct sigaction sa {};
+    sa.sa_handler = onStop;
+    ::sigaction(SIGTSTP, &sa, nullptr);
+    if (wasActive) {
+        enterRawMode();
+        writeAll(enterSequence, sizeof enterSequence - 1);
+        restoreState.active = true;
+        continued = 1;
+    }
+}
+
+void onResize(int) {
+    resized = 1;
+}
+
+void atExitRestore() {
+    restoreTerminal();
+}
+
+int64_t wallNanos() {
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+class TerminalFrontEnd final : public FrontEnd {
+  public:
+    explicit TerminalFrontEnd(ColourDepth depth) : painter_(depth) {}
+
+    ~TerminalFrontEnd() override { shutdown(); }
+
+    bool start(std::string& error) {
+        if (::tcgetattr(inputFd, &restoreState.saved) != 0) {
+            error = "cannot set up the terminal: " + std::string(std::strerror(errno));
+            return false;
+        }
+        enterRawMode();
+        writeAll(enterSequence, sizeof enterSequence - 1);
+        setRestoreSequence(false);
+        restoreState.active = true;
+        installHandlers();
+        detectKeyboardProtocol();
+        querySize();
+        return true;
+    }
+
+    void present() override {
+        if (!restoreState.active) return;
+        if (resized || continued) {
+            resized = 0;
+            continued = 0;
+            querySize();
+        }
+        if (columns_ < 80 || rows_ < 25) {
+            composeMessage({"This terminal is " + std::to_string(columns_) + "x" +
+                                std::to_string(rows_) + " characters.",
+                            "The screen needs at least 80x25: make the terminal larger."},
+                           columns_, rows_, grid_);
+            cursor_ = {};
+        } else if (screen::isTextMode()) {
+            TextScreen text = captureTextScreen();
+            bool fiftyNow = text.cellHeight == 8;
+            modeFrames_ = fiftyNow == fiftyRows_ ? 0 : modeFrames_ + 1;
+            if (modeFrames_ >= 3) {  // a lasting change, not one step of an effect
+                fiftyRows_ = fiftyNow;
+                modeFrames_ = 0;
+            }
+            composeText(text, textLayout(fiftyRows_, rows_), columns_, rows_, grid_, cursor_);
+        } else {
+            screen::render(image_);
+            composeGraphics(image_, columns_, rows_, grid_);
+            cursor_ = {};
+        }
+        output_.clear();
+        painter_.paint(grid_, cursor_, output_);
+        writeAll(output_.data(), output_.size());
+    }
+
+    void pollInput(std::vector<uint8_t>& scanCodes) override {
+        readAvailable();
+        int64_t now = wallNanos();
+        SequenceDecoder::Output decoded;
+        decoder_.flush(now, decoded);
+        handleDecoded(decoded, now);
+        tracker_.tick(now, codes_);
+        scanCodes.insert(scanCodes.end(), codes_.begin(), codes_.end());
+        codes_.clear();
+    }
+
+    void waitInput(int64_t nanos) override {
+        int64_t now = wallNanos();
+        int64_t until = now + std::max<int64_t>(nanos, 0);
+        for (int64_t d : {decoder_.deadline(), tracker_.deadline()}) {
+            if (d >= 0) until = std::min(until, std::max(d, now));
+        }
+        int64_t wait = until - now;
+        timespec ts{time_t(wait / 1'000'000'000), long(wait % 1'000'000'000)};
+        if (inputOpen_) {
+            pollfd p{inputFd, POLLIN, 0};
+            if (::ppoll(&p, 1, &ts, nullptr) > 0) readAvailable();
+        } else {
+            ::nanosleep(&ts, nullptr);
+        }
+    }
+
+    void shutdown() override {
+        if (!restoreState.active) return;
+        std::string lastWords = screen::isTextMode() ? finalText() : std::string();
+        restoreTerminal();
+        writeAll(lastWords.data(), lastWords.size());
+    }
+
+  private:
+    void setRestoreSequence(bool kitty) {
+        std::string s;
+        if (kitty) s += kittyPop;
+        s += "\x1b[?1004l\x1b[?2026l\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1049l";
+        std::memcpy(restoreState.sequence, s.data(), s.size());
+        restoreState.length = s.size();
+    }
+
+    void installHandlers() {
+        static bool installed = false;
+        if (installed) return;
+        installed = true;
+        std::atexit(atExitRestore);
+        struct sigaction sa {};
+        sa.sa_handler = onFatalSignal;
+        sigemptyset(&sa.sa_mask);
+        for (int sig : fatalSignals) ::sigaction(sig, &sa, nullptr);
+        sa.sa_handler = onStop;
+        ::sigaction(SIGTSTP, &sa, nullptr);
+        sa.sa_handler = onResize;
+        ::sigaction(SIGWINCH, &sa, nullptr);
+    }
+
+    // Asks for the kitty keyboard protocol, then for the device attributes that every terminal
+    // answers: a flags reply before the attributes means the protocol is there.
+    void detectKeyboardProtocol() {
+        writeAll(kittyQuery, std::strlen(kittyQuery));
+        int64_t giveUp = wallNanos() + 200'000'000;
+        while (!attributesSeen_ && !kitty_ && inputOpen_) {
+            int64_t left = giveUp - wallNanos();
+            if (left <= 0) break;
+            pollfd p{inputFd, POLLIN, 0};
+            if (::poll(&p, 1, int(left / 1'000'000) + 1) <= 0) break;
+            readAvailable();
+        }
+    }
+
+    void enableKitty() {
+        if (kitty_) return;
+        kitty_ = true;
+        writeAll(kittyPush, std::strlen(kittyPush));
+        decoder_.setExactEvents(true);
+        setRestoreSequence(true);
+    }
+
+    void querySize() {
+        winsize ws{};
+        if (::ioctl(outputFd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+            columns_ = ws.ws_col;
+            rows_ = ws.ws_row;
+        }
+        painter_.resize(columns_, rows_);
+    }
+
+    void readAvailable() {
+        char buf[4096];
+        while (inputOpen_) {
+            pollfd p{inputFd, POLLIN, 0};
+            if (::poll(&p, 1, 0) <= 0) break;
+            ssize_t n = ::read(inputFd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                inputOpen_ = false;  // the terminal has gone: no more keys
+                break;
+            }
+            int64_t now = wallNanos();
+            SequenceDecoder::Output decoded;
+            decoder_.feed(buf, size_t(n), now, decoded);
+            handleDecoded(decoded, now);
+            if (size_t(n) < sizeof buf) break;
+        }
+    }
+
+    void handleDecoded(const SequenceDecoder::Output& decoded, int64_t now) {
+        if (decoded.kittyFlagsReply) enableKitty();
+        if (decoded.attributesReply) attributesSeen_ = true;
+        for (const KeyEvent& k : decoded.keys) tracker_.handle(k, now, codes_);
+        if (decoded.focusLost) tracker_.releaseAll(codes_);
+    }
+
+    // The text rows up to the cursor, without trailing blanks, as plain text.
+    std::string finalText() const {
+        int rows = std::clamp(screen::cursorRow() + 1, 0, std::max(screen::textRows(), 0));
+        std::vector<std::string> lines;
+        for (int r = 0; r < rows; ++r) {
+            std::string line;
+            int end = 80;
+            auto blank = [](uint8_t ch) { return ch == 0x00 || ch == 0x20 || ch == 0xFF; };
+            while (end > 0 && blank(screen::cell(r, end - 1).ch)) --end;
+            for (int c = 0; c < end; ++c) detail::appendCp437(line, screen::cell(r, c).ch);
+            lines.push_back(std::move(line));
+        }
+        while (!lines.empty() && lines.back().empty()) lines.pop_back();
+        std::string text;
+        for (const std::string& l : lines) text += l + "\n";
+        return text;
+    }
+
+    Painter painter_;
+    SequenceDecoder decoder_;
+    KeyTracker tracker_;
+    std::vector<uint8_t> codes_;
+    std::vector<Cell> grid_;
+    CursorState cursor_;
+    Image image_;
+    std::string output_;
+    int columns_ = 80;
+    int rows_ = 25;
+    bool fiftyRows_ = false;
+    int modeFrames_ = 0;
+    bool kitty_ = false;
+    bool attributesSeen_ = false;
+    bool inputOpen_ = true;
+};
+
+}  // namespace
+
 std::unique_ptr<FrontEnd> makeTerminalFrontEnd(const Options&, std::string& error) {
-    error = "the terminal front end is not built yet";
-    return nullptr;
+    if (!::isatty(inputFd) || !::isatty(outputFd)) {
+        error = "standard input and output are not a terminal";
+        return nullptr;
+    }
+    const char* termName = std::getenv("TERM");
+    if (termName && std::strcmp(termName, "dumb") == 0) {
+        error = "the terminal (TERM=dumb) cannot position the cursor";
+        return nullptr;
+    }
+    if (restoreState.active) {
+        error = "the terminal is already in use";
+        return nullptr;
+    }
+    auto frontEnd =
+        std::make_unique<TerminalFrontEnd>(colourDepthFromEnvironment(std::getenv("COLORTERM")));
+    if (!frontEnd->start(error)) return nullptr;
+    return frontEnd;
 }
 
 }  // namespace pc

@@ -1,0 +1,583 @@
+// Terminal key sequences to set-1 make and break codes.
+#include "terminal_keys.h"
+
+#include <algorithm>
+#include <array>
+
+namespace pc::term {
+
+namespace {
+
+constexpr PcKey cKey = 0x2E;
+
+// US layout: the key of each printable ASCII character, and whether Shift types it.
+struct AsciiKey {
+    uint8_t make;
+    bool shift;
+};
+constexpr std::array<AsciiKey, 0x80> asciiKeys = [] {
+    std::array<AsciiKey, 0x80> t{};
+    auto row = [&t](const char* plain, const char* shifted, uint8_t first) {
+        for (int i = 0; plain[i]; ++i) {
+            t[uint8_t(plain[i])] = {uint8_t(first + i), false};
+            t[uint8_t(shifted[i])] = {uint8_t(first + i), true};
+        }
+    };
+    row("1234567890-=", "!@#$%^&*()_+", 0x02);
+    row("qwertyuiop[]", "QWERTYUIOP{}", 0x10);
+    row("asdfghjkl;'`", "ASDFGHJKL:\"~", 0x1E);
+    row("\\zxcvbnm,./", "|ZXCVBNM<>?", 0x2B);
+    t[' '] = {0x39, false};
+    return t;
+}();
+
+uint8_t modifiersFromParameter(int value) {
+    if (value <= 1) return 0;
+    return uint8_t((value - 1) & (ModShift | ModAlt | ModCtrl));
+}
+
+KeyAction actionFromParameter(int value) {
+    if (value == 2) return KeyAction::Repeat;
+    if (value == 3) return KeyAction::Release;
+    return KeyAction::Press;
+}
+
+// The keys of CSI number ~ (xterm, VT220, rxvt).
+PcKey tildeKey(int n) {
+    switch (n) {
+        case 1:
+        case 7:
+            return homeKey;
+        case 2:
+            return insertKey;
+        case 3:
+            return deleteKey;
+        case 4:
+        case 8:
+            return endKey;
+        case 5:
+            return pageUpKey;
+        case 6:
+            return pageDownKey;
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+            return functionKey(n - 10);
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21:
+            return functionKey(n - 11);
+        case 23:
+        case 24:
+            return functionKey(n - 12);
+        case 57427:
+            return keypad5Key;
+        default:
+            return noKey;
+    }
+}
+
+// The keys of CSI 1 ; mods letter and SS3 letter.
+PcKey letterKey(char c) {
+    switch (c) {
+        case 'A':
+            return upKey;
+        case 'B':
+            return downKey;
+        case 'C':
+            return rightKey;
+        case 'D':
+            return leftKey;
+        case 'H':
+            return homeKey;
+        case 'F':
+            return endKey;
+        case 'E':
+            return keypad5Key;
+        case 'P':
+            return functionKey(1);
+        case 'Q':
+            return functionKey(2);
+        case 'R':
+            return functionKey(3);
+        case 'S':
+            return functionKey(4);
+        default:
+            return noKey;
+    }
+}
+
+// The application keypad of SS3 (numeric keypad keys, Num Lock off).
+PcKey keypadKey(char c) {
+    static constexpr uint8_t digits[10] = {0x52, 0x4F, 0x50, 0x51, 0x4B,
+                                           0x4C, 0x4D, 0x47, 0x48, 0x49};
+    if (c >= 'p' && c <= 'y') return digits[c - 'p'];
+    switch (c) {
+        case 'M':
+            return grey(0x1C);
+        case 'j':
+            return 0x37;
+        case 'k':
+            return 0x4E;
+        case 'm':
+            return 0x4A;
+        case 'n':
+            return 0x53;
+        case 'o':
+            return grey(0x35);
+        default:
+            return noKey;
+    }
+}
+
+// Key codes of the kitty protocol: Unicode for text keys (the unshifted key), private-use
+// numbers for the rest.
+TypedKey kittyKey(int code) {
+    if (code >= 0 && code < 0x80) {
+        if (code == 27) return {escKey, 0};
+        if (code == 13) return {enterKey, 0};
+        if (code == 9) return {tabKey, 0};
+        if (code == 127 || code == 8) return {backspaceKey, 0};
+        return keyForCharacter(uint8_t(code));
+    }
+    if (code >= 57399 && code <= 57408) return {keypadKey(char('p' + code - 57399)), 0};
+    switch (code) {
+        case 57358:
+            return {0x3A, 0};  // Caps Lock
+        case 57359:
+            return {0x46, 0};  // Scroll Lock
+        case 57360:
+            return {0x45, 0};  // Num Lock
+        case 57361:
+            return {grey(0x37), 0};  // Print Screen
+        case 57362:
+            return {pauseKey, 0};
+        case 57363:
+            return {grey(0x5D), 0};  // Menu
+        case 57409:
+            return {0x53, 0};  // keypad .
+        case 57410:
+            return {grey(0x35), 0};  // keypad /
+        case 57411:
+            return {0x37, 0};
+        case 57412:
+            return {0x4A, 0};
+        case 57413:
+            return {0x4E, 0};
+        case 57414:
+            return {grey(0x1C), 0};
+        case 57417:
+            return {0x4B, 0};
+        case 57418:
+            return {0x4D, 0};
+        case 57419:
+            return {0x48, 0};
+        case 57420:
+            return {0x50, 0};
+        case 57421:
+            return {0x49, 0};
+        case 57422:
+            return {0x51, 0};
+        case 57423:
+            return {0x47, 0};
+        case 57424:
+            return {0x4F, 0};
+        case 57425:
+            return {0x52, 0};
+        case 57426:
+            return {0x53, 0};
+        case 57427:
+            return {keypad5Key, 0};
+        case 57441:
+            return {leftShiftKey, 0};
+        case 57442:
+            return {leftCtrlKey, 0};
+        case 57443:
+            return {leftAltKey, 0};
+        case 57444:
+            return {grey(0x5B), 0};  // left Windows key
+        case 57447:
+            return {0x36, 0};  // right Shift
+        case 57448:
+            return {grey(0x1D), 0};  // right Ctrl
+        case 57449:
+            return {grey(0x38), 0};  // right Alt
+        case 57450:
+            return {grey(0x5C), 0};  // right Windows key
+        default:
+            return {};
+    }
+}
+
+// Parameters of a control sequence: fields split by ';', sub-fields by ':'; -1 where empty.
+struct Parameters {
+    char prefix = 0;  // '?', '>', '<' or '=' before the numbers
+    std::vector<std::array<int, 3>> fields;
+    int get(size_t field, size_t sub, int fallback) const {
+        if (field >= fields.size() || fields[field][sub] < 0) return fallback;
+        return fields[field][sub];
+    }
+};
+
+Parameters parseParameters(const std::string& s) {
+    Parameters p;
+    size_t i = 0;
+    if (i < s.size() && (s[i] == '?' || s[i] == '>' || s[i] == '<' || s[i] == '=')) {
+        p.prefix = s[i++];
+    }
+    std::array<int, 3> field = {-1, -1, -1};
+    size_t sub = 0;
+    for (; i <= s.size(); ++i) {
+        char c = i < s.size() ? s[i] : ';';
+        if (c >= '0' && c <= '9') {
+            int& v = field[sub];
+            v = std::min((v < 0 ? 0 : v) * 10 + (c - '0'), 1 << 24);
+        } else if (c == ':') {
+            if (sub < 2) ++sub;
+        } else if (c == ';') {
+            p.fields.push_back(field);
+            field = {-1, -1, -1};
+            sub = 0;
+        }
+    }
+    return p;
+}
+
+void pushKey(SequenceDecoder::Output& out, PcKey key, uint8_t modifiers, KeyAction action,
+             bool exact) {
+    if (key == noKey) return;
+    out.keys.push_back({key, modifiers, action, exact});
+}
+
+size_t utf8Length(uint8_t lead) {
+    if (lead >= 0xF0) return 4;
+    if (lead >= 0xE0) return 3;
+    if (lead >= 0xC0) return 2;
+    return 1;
+}
+
+constexpr size_t maxSequence = 64;
+constexpr size_t incomplete = 0;
+
+}  // namespace
+
+TypedKey keyForCharacter(uint8_t c) {
+    if (c >= 0x80) return {};
+    switch (c) {
+        case 0x00:
+            return {0x03, ModCtrl};  // Ctrl+@ (Ctrl+Space on most terminals)
+        case 0x08:
+            return {backspaceKey, 0};
+        case 0x09:
+            return {tabKey, 0};
+        case 0x0A:
+        case 0x0D:
+            return {enterKey, 0};
+        case 0x1B:
+            return {escKey, 0};
+        case 0x1C:
+            return {0x2B, ModCtrl};  // Ctrl+backslash
+        case 0x1D:
+            return {0x1B, ModCtrl};  // Ctrl+]
+        case 0x1E:
+            return {0x07, ModCtrl};  // Ctrl+^ on the 6
+        case 0x1F:
+            return {0x0C, ModCtrl};  // Ctrl+_ on the minus
+        case 0x7F:
+            return {backspaceKey, 0};
+        default:
+            break;
+    }
+    if (c < 0x20) return {asciiKeys[size_t('a' + c - 1)].make, ModCtrl};
+    AsciiKey k = asciiKeys[c];
+    if (k.make == 0) return {};
+    return {k.make, uint8_t(k.shift ? ModShift : 0)};
+}
+
+// ---- SequenceDecoder ----
+
+void SequenceDecoder::feed(const char* bytes, size_t n, int64_t nowNanos, Output& out) {
+    if (pending_.empty()) pendingSince_ = nowNanos;
+    pending_.append(bytes, n);
+    decode(out, false);
+    if (!pending_.empty() && pending_.size() <= n) pendingSince_ = nowNanos;
+}
+
+void SequenceDecoder::flush(int64_t nowNanos, Output& out) {
+    if (pending_.empty() || nowNanos - pendingSince_ < escTimeoutNanos) return;
+    decode(out, true);
+}
+
+int64_t SequenceDecoder::deadline() const {
+    return pending_.empty() ? -1 : pendingSince_ + escTimeoutNanos;
+}
+
+void SequenceDecoder::decode(Output& out, bool atTimeout) {
+    size_t at = 0;
+    while (at < pending_.size()) {
+        size_t used = decodeOne(at, out, atTimeout);
+        if (used == incomplete) break;
+        at += used;
+    }
+    pending_.erase(0, at);
+}
+
+// Decodes the event at `at`; gives the bytes it used, or `incomplete` to wait for more.
+size_t SequenceDecoder::decodeOne(size_t at, Output& out, bool atTimeout) {
+    const std::string& s = pending_;
+    uint8_t c = uint8_t(s[at]);
+    size_t left = s.size() - at;
+    if (c >= 0x80) {
+        // Text beyond ASCII has no key on a US keyboard: skipped whole.
+        size_t len = utf8Length(c);
+        if (left < len && !atTimeout) return incomplete;
+        return std::min(len, left);
+    }
+    if (c != 0x1B) {
+        TypedKey k = keyForCharacter(c);
+        pushKey(out, k.key, k.modifiers, KeyAction::Press, false);
+        return 1;
+    }
+    if (left == 1) {
+        if (!atTimeout) return incomplete;
+        pushKey(out, escKey, 0, KeyAction::Press, false);
+        return 1;
+    }
+    uint8_t next = uint8_t(s[at + 1]);
+    if (next == '[' || next == 'O') {
+        size_t used = next == '[' ? decodeCsi(at + 2, out, atTimeout, false)
+                                  : decodeSs3(at + 2, out, atTimeout, false);
+        return used == incomplete ? incomplete : used + 2;
+    }
+    if (next == 0x1B && left >= 3 && (s[at + 2] == '[' || s[at + 2] == 'O')) {
+        // Esc before a sequence: the key with Alt (older xterm and rxvt).
+        size_t used = s[at + 2] == '[' ? decodeCsi(at + 3, out, atTimeout, true)
+                                       : decodeSs3(at + 3, out, atTimeout, true);
+        return used == incomplete ? incomplete : used + 3;
+    }
+    if (next == 0x1B || next >= 0x80) {
+        pushKey(out, escKey, 0, KeyAction::Press, false);
+        return 1;
+    }
+    // Esc and a character: the character typed with Alt.
+    TypedKey k = keyForCharacter(next);
+    pushKey(out, k.key, uint8_t(k.modifiers | ModAlt), KeyAction::Press, false);
+    return 2;
+}
+
+// A control sequence whose parameters start at `at`; gives the bytes after CSI it used.
+size_t SequenceDecoder::decodeCsi(size_t at, Output& out, bool atTimeout, bool alt) {
+    const std::string& s = pending_;
+    size_t end = at;
+    // The Linux console's function keys: CSI [ A .. CSI [ E.
+    if (end < s.size() && s[end] == '[') {
+        if (end + 1 >= s.size()) {
+            if (!atTimeout) return incomplete;
+            return s.size() - at;
+        }
+        char f = s[end + 1];
+        if (f >= 'A' && f <= 'E') {
+            pushKey(out, functionKey(f - 'A' + 1), alt ? ModAlt : 0, KeyAction::Press, false);
+        }
+        return 2;
+    }
+    while (end < s.size() && uint8_t(s[end]) >= 0x20 && uint8_t(s[end]) <= 0x3F) ++end;
+    if (end >= s.size()) {
+        if (end - at > maxSequence) return end - at;  // runaway: dropped
+        if (!atTimeout) return incomplete;
+        if (end == at) {  // Esc [ alone: Alt+[
+            pushKey(out, 0x1A, ModAlt, KeyAction::Press, false);
+        }
+        return end - at;
+    }
+    char final = s[end];
+    size_t used = end - at + 1;
+    if (uint8_t(final) < 0x40 || uint8_t(final) > 0x7E) return end - at;  // broken: dropped
+    Parameters p = parseParameters(s.substr(at, end - at));
+
+    if (p.prefix == '?') {
+        if (final == 'u') out.kittyFlagsReply = true;
+        if (final == 'c') out.attributesReply = true;
+        return used;
+    }
+    if (p.prefix != 0) return used;
+
+    uint8_t mods = uint8_t(modifiersFromParameter(p.get(1, 0, 1)) | (alt ? ModAlt : 0));
+    KeyAction action = actionFromParameter(p.get(1, 1, 1));
+    bool exact = exactEvents_;
+    switch (final) {
+        case 'u': {
+            TypedKey k = kittyKey(p.get(0, 0, -1));
+            pushKey(out, k.key, uint8_t(mods | k.modifiers), action, exact);
+            break;
+        }
+        case '~': {
+            int n = p.get(0, 0, -1);
+            if (n == 27) {  // xterm's modifyOtherKeys: CSI 27 ; mods ; code ~
+                TypedKey k = kittyKey(p.get(2, 0, -1));
+                pushKey(out, k.key, uint8_t(mods | k.modifiers), KeyAction::Press, false);
+            } else {
+                pushKey(out, tildeKey(n), mods, action, exact);
+            }
+            break;
+        }
+        case '^':  // rxvt: Ctrl with the tilde keys
+        case '$':  // rxvt: Shift with the tilde keys
+            pushKey(out, tildeKey(p.get(0, 0, -1)),
+                    uint8_t(mods | (final == '^' ? ModCtrl : ModShift)), KeyAction::Press, false);
+            break;
+        case 'a':
+        case 'b':
+        case 'c':
+        case 'd':  // rxvt: Shift with the arrows
+            pushKey(out, letterKey(char(final - 'a' + 'A')), uint8_t(mods | ModShift),
+                    KeyAction::Press, false);
+            break;
+        case 'Z':
+            pushKey(out, tabKey, uint8_t(mods | ModShift), KeyAction::Press, false);
+            break;
+        case 'I':
+            out.focusGained = true;
+            break;
+        case 'O':
+            out.focusLost = true;
+            break;
+        default:
+            pushKey(out, letterKey(final), mods, action, exact);
+            break;
+    }
+    return used;
+}
+
+// SS3 (Esc O): the cursor and function keys of application mode and the keypad.
+size_t SequenceDecoder::decodeSs3(size_t at, Output& out, bool atTimeout, bool alt) {
+    const std::string& s = pending_;
+    size_t end = at;
+    while (end < s.size() && s[end] >= '0' && s[end] <= '9' && end - at < 3) ++end;
+    if (end >= s.size()) {
+        if (!atTimeout) return incomplete;
+        if (end == at) {  // Esc O alone: Alt+Shift+O
+            pushKey(out, 0x18, ModAlt | ModShift, KeyAction::Press, false);
+        }
+        return end - at;
+    }
+    int modParam = end > at ? std::stoi(s.substr(at, end - at)) : 1;
+    uint8_t mods = uint8_t(modifiersFromParameter(modParam) | (alt ? ModAlt : 0));
+    char f = s[end];
+    PcKey key = letterKey(f);
+    if (key == noKey) key = keypadKey(f);
+    pushKey(out, key, mods, KeyAction::Press, false);
+    return end - at + 1;
+}
+
+// ---- KeyTracker ----
+
+void KeyTracker::handle(const KeyEvent& event, int64_t nowNanos, std::vector<uint8_t>& out) {
+    if (event.key == noKey) return;
+    bool ctrlC = event.key == cKey && (event.modifiers & ModCtrl);
+    if (event.exact) {
+        releaseHeld(out);
+        if (event.action == KeyAction::Release) {
+            releaseExact(event.key, out);
+        } else if (std::find(exactHeld_.begin(), exactHeld_.end(), event.key) == exactHeld_.end()) {
+            pressExact(ctrlC ? ctrlBreakKey : event.key, event.modifiers, out);
+        }
+        return;
+    }
+    if (event.action == KeyAction::Release) return;
+    if (ctrlC || event.key == pauseKey) {
+        // Sent at once and not held: these keys have no break codes of their own.
+        releaseHeld(out);
+        bool wrapCtrl = ctrlC && std::find(exactHeld_.begin(), exactHeld_.end(), leftCtrlKey) ==
+                                     exactHeld_.end();
+        if (wrapCtrl) appendMake(leftCtrlKey, out);
+        appendMake(ctrlC ? ctrlBreakKey : pauseKey, out);
+        if (wrapCtrl) appendBreak(leftCtrlKey, out);
+        return;
+    }
+    pressHeld(event, nowNanos, out);
+}
+
+void KeyTracker::pressExact(PcKey key, uint8_t modifiers, std::vector<uint8_t>& out) {
+    if (key == ctrlBreakKey || key == pauseKey) {
+        bool ctrlHeld = std::find_if(exactHeld_.begin(), exactHeld_.end(), [](PcKey k) {
+                            return k == leftCtrlKey || k == grey(0x1D);
+                        }) != exactHeld_.end();
+        bool wrapCtrl = key == ctrlBreakKey && !ctrlHeld && (modifiers & ModCtrl);
+        if (wrapCtrl) appendMake(leftCtrlKey, out);
+        appendMake(key, out);
+        if (wrapCtrl) appendBreak(leftCtrlKey, out);
+        return;
+    }
+    exactHeld_.push_back(key);
+    appendMake(key, out);
+}
+
+void KeyTracker::releaseExact(PcKey key, std::vector<uint8_t>& out) {
+    auto it = std::find(exactHeld_.begin(), exactHeld_.end(), key);
+    if (it == exactHeld_.end()) return;
+    exactHeld_.erase(it);
+    appendBreak(key, out);
+}
+
+void KeyTracker::pressHeld(const KeyEvent& event, int64_t nowNanos, std::vector<uint8_t>& out) {
+    // The same key again while it is held is the terminal's auto-repeat, unless it came in the
+    // same burst of bytes (pasted or typed text, where each character is a press of its own).
+    constexpr int64_t sameBurst = 2'000'000;
+    constexpr int64_t repeatCeiling = 250'000'000;
+    int64_t since = nowNanos - lastEvent_;
+    if (heldKey_ == event.key && heldModifiers_ == event.modifiers && since >= sameBurst) {
+        if (since < repeatCeiling) {
+            repeatInterval_ = repeatInterval_ == 0 ? since : (repeatInterval_ + since) / 2;
+        }
+    } else {
+        releaseHeld(out);
+        setModifiers(event.modifiers, out);
+        heldKey_ = event.key;
+        appendMake(event.key, out);
+    }
+    lastEvent_ = nowNanos;
+    int64_t hold = repeatInterval_ == 0 ? minHoldNanos : 2 * repeatInterval_ + 30'000'000;
+    releaseAt_ = nowNanos + std::clamp(hold, minHoldNanos, maxHoldNanos);
+}
+
+void KeyTracker::setModifiers(uint8_t modifiers, std::vector<uint8_t>& out) {
+    static constexpr std::pair<uint8_t, PcKey> keys[] = {
+        {ModCtrl, leftCtrlKey}, {ModAlt, leftAltKey}, {ModShift, leftShiftKey}};
+    for (auto [bit, key] : keys) {
+        if ((modifiers & bit) && !(heldModifiers_ & bit)) appendMake(key, out);
+    }
+    heldModifiers_ = modifiers;
+}
+
+void KeyTracker::releaseHeld(std::vector<uint8_t>& out) {
+    if (heldKey_ == noKey) return;
+    appendBreak(heldKey_, out);
+    static constexpr std::pair<uint8_t, PcKey> keys[] = {
+        {ModShift, leftShiftKey}, {ModAlt, leftAltKey}, {ModCtrl, leftCtrlKey}};
+    for (auto [bit, key] : keys) {
+        if (heldModifiers_ & bit) appendBreak(key, out);
+    }
+    heldKey_ = noKey;
+    heldModifiers_ = 0;
+    releaseAt_ = -1;
+}
+
+void KeyTracker::tick(int64_t nowNanos, std::vector<uint8_t>& out) {
+    if (releaseAt_ >= 0 && nowNanos >= releaseAt_) releaseHeld(out);
+}
+
+void KeyTracker::releaseAll(std::vector<uint8_t>& out) {
+    releaseHeld(out);
+    while (!exactHeld_.empty()) releaseExact(exactHeld_.back(), out);
+}
+
+int64_t KeyTracker::deadline() const {
+    return releaseAt_;
+}
+
+}  // namespace pc::term

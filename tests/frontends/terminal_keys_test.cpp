@@ -1,0 +1,197 @@
+// Terminal key sequences to make and break codes, and the hold of presses without releases.
+#include "terminal_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace pc::term {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr int64_t ms = 1'000'000;
+
+// A decoder and tracker as the terminal front end drives them.
+struct Keyboard {
+    SequenceDecoder decoder;
+    KeyTracker tracker;
+    Bytes codes;
+    SequenceDecoder::Output last;
+
+    void feed(const std::string& bytes, int64_t t) {
+        last = {};
+        decoder.feed(bytes.data(), bytes.size(), t, last);
+        take(t);
+    }
+    void poll(int64_t t) {
+        last = {};
+        decoder.flush(t, last);
+        take(t);
+        tracker.tick(t, codes);
+    }
+    void take(int64_t t) {
+        for (const KeyEvent& k : last.keys) tracker.handle(k, t, codes);
+        if (last.focusLost) tracker.releaseAll(codes);
+    }
+    Bytes drain() {
+        Bytes b;
+        b.swap(codes);
+        return b;
+    }
+};
+
+struct SequenceCase {
+    const char* name;
+    std::string input;
+    Bytes codes;  // everything sent, press to release, once the hold has run out
+};
+
+class OrdinaryKeys : public ::testing::TestWithParam<SequenceCase> {};
+
+TEST_P(OrdinaryKeys, PressThenRelease) {
+    Keyboard k;
+    k.feed(GetParam().input, 0);
+    k.poll(100 * ms);   // past the Esc timeout
+    k.poll(2000 * ms);  // past any hold
+    EXPECT_EQ(k.drain(), GetParam().codes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, OrdinaryKeys,
+    ::testing::Values(SequenceCase{"letter", "a", {0x1E, 0x9E}},
+                      SequenceCase{"capital_with_shift", "A", {0x2A, 0x1E, 0x9E, 0xAA}},
+                      SequenceCase{"shifted_symbol", "?", {0x2A, 0x35, 0xB5, 0xAA}},
+                      SequenceCase{"enter", "\r", {0x1C, 0x9C}},
+                      SequenceCase{"backspace_del", "\x7f", {0x0E, 0x8E}},
+                      SequenceCase{"ctrl_letter", "\x01", {0x1D, 0x1E, 0x9E, 0x9D}},
+                      SequenceCase{"ctrl_c_is_break", "\x03", {0x1D, 0xE0, 0x46, 0xE0, 0xC6, 0x9D}},
+                      SequenceCase{"lone_esc", "\x1b", {0x01, 0x81}},
+                      SequenceCase{"alt_letter", "\x1bx", {0x38, 0x2D, 0xAD, 0xB8}},
+                      SequenceCase{"up_grey", "\x1b[A", {0xE0, 0x48, 0xE0, 0xC8}},
+                      SequenceCase{"up_application_mode", "\x1bOA", {0xE0, 0x48, 0xE0, 0xC8}},
+                      SequenceCase{"ctrl_right", "\x1b[1;5C", {0x1D, 0xE0, 0x4D, 0xE0, 0xCD, 0x9D}},
+                      SequenceCase{"home_vt", "\x1b[1~", {0xE0, 0x47, 0xE0, 0xC7}},
+                      SequenceCase{"end_xterm", "\x1b[F", {0xE0, 0x4F, 0xE0, 0xCF}},
+                      SequenceCase{"page_down", "\x1b[6~", {0xE0, 0x51, 0xE0, 0xD1}},
+                      SequenceCase{"insert", "\x1b[2~", {0xE0, 0x52, 0xE0, 0xD2}},
+                      SequenceCase{"delete", "\x1b[3~", {0xE0, 0x53, 0xE0, 0xD3}},
+                      SequenceCase{"f1_ss3", "\x1bOP", {0x3B, 0xBB}},
+                      SequenceCase{"f1_linux_console", "\x1b[[A", {0x3B, 0xBB}},
+                      SequenceCase{"f5", "\x1b[15~", {0x3F, 0xBF}},
+                      SequenceCase{"f10", "\x1b[21~", {0x44, 0xC4}},
+                      SequenceCase{"f12", "\x1b[24~", {0x58, 0xD8}},
+                      SequenceCase{"shift_f3", "\x1b[1;2R", {0x2A, 0x3D, 0xBD, 0xAA}},
+                      SequenceCase{"shift_tab", "\x1b[Z", {0x2A, 0x0F, 0x8F, 0xAA}},
+                      SequenceCase{"keypad_enter", "\x1bOM", {0xE0, 0x1C, 0xE0, 0x9C}},
+                      SequenceCase{
+                          "alt_up_old_xterm", "\x1b\x1b[A", {0x38, 0xE0, 0x48, 0xE0, 0xC8, 0xB8}},
+                      SequenceCase{"text_beyond_ascii_dropped", "\xc3\xa9", {}},
+                      SequenceCase{"unknown_sequence_dropped", "\x1b[99x", {}},
+                      SequenceCase{"terminal_replies_ignored", "\x1b[?62;22c\x1b[?0u", {}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(EscTimeout, LoneEscWaitsForTheTimeoutButSplitSequencesJoin) {
+    Keyboard k;
+    k.feed("\x1b", 0);
+    k.poll(10 * ms);
+    EXPECT_TRUE(k.drain().empty()) << "Esc sent before the timeout";
+    EXPECT_EQ(k.decoder.deadline(), SequenceDecoder::escTimeoutNanos);
+    k.feed("[B", 12 * ms);  // the rest of the Down sequence in a later read
+    k.poll(60 * ms);
+    EXPECT_EQ(k.drain(), (Bytes{0xE0, 0x50})) << "split sequence not joined";
+
+    k.poll(2000 * ms);
+    k.drain();
+    k.feed("\x1b", 3000 * ms);
+    k.poll(3000 * ms + SequenceDecoder::escTimeoutNanos);
+    EXPECT_EQ(k.drain(), (Bytes{0x01}));
+}
+
+TEST(Hold, AutoRepeatKeepsTheKeyDownAndLettingGoStopsSoon) {
+    Keyboard k;
+    k.feed("\x1b[B", 0);
+    EXPECT_EQ(k.drain(), (Bytes{0xE0, 0x50}));
+    k.poll(KeyTracker::minHoldNanos - ms);
+    EXPECT_TRUE(k.drain().empty()) << "a press must last a while";
+    k.poll(KeyTracker::minHoldNanos);
+    EXPECT_EQ(k.drain(), (Bytes{0xE0, 0xD0})) << "a tap must end";
+
+    // Held: the terminal waits its repeat delay, then repeats every 33 ms.
+    int64_t t = 500 * ms;
+    k.feed("\x1b[B", t);
+    EXPECT_EQ(k.drain(), (Bytes{0xE0, 0x50}));
+    int64_t last = t;
+    for (int i = 1; i <= 30; ++i) {
+        last = t + i * 33 * ms;
+        k.feed("\x1b[B", last);
+        k.poll(last + 20 * ms);
+        ASSERT_TRUE(k.drain().empty()) << "released or pressed again between repeats, at " << i;
+    }
+    // Let go: the release comes within a fraction of a second of the last repeat.
+    k.poll(last + 90 * ms);
+    EXPECT_TRUE(k.drain().empty()) << "released sooner than the repeat interval allows";
+    k.poll(last + KeyTracker::maxHoldNanos);
+    EXPECT_EQ(k.drain(), (Bytes{0xE0, 0xD0}));
+}
+
+TEST(Hold, AnotherKeyReleasesTheHeldOneFirstAndPastedTextPressesEachCharacter) {
+    Keyboard k;
+    k.feed("\x1b[A", 0);
+    k.feed("\x1b[B", 50 * ms);
+    EXPECT_EQ(k.drain(), (Bytes{0xE0, 0x48, 0xE0, 0xC8, 0xE0, 0x50}));
+
+    k.poll(2000 * ms);
+    k.drain();
+    k.feed("aaB", 3000 * ms);  // one read: typed or pasted text, not a repeat
+    k.poll(5000 * ms);
+    EXPECT_EQ(k.drain(), (Bytes{0x1E, 0x9E, 0x1E, 0x9E, 0x2A, 0x30, 0xB0, 0xAA}));
+}
+
+TEST(Kitty, EventTypesGiveExactPressesAndReleases) {
+    Keyboard k;
+    k.decoder.setExactEvents(true);
+    k.feed("\x1b[57441u", 0);          // left Shift down
+    k.feed("\x1b[97;2u", 1 * ms);      // a, with Shift
+    k.feed("\x1b[97;2:2u", 600 * ms);  // its repeat: the virtual keyboard repeats by itself
+    k.poll(5000 * ms);                 // no hold timeout for exact keys
+    EXPECT_EQ(k.drain(), (Bytes{0x2A, 0x1E}));
+    k.feed("\x1b[97;2:3u", 6000 * ms);
+    k.feed("\x1b[57441;1:3u", 6001 * ms);
+    EXPECT_EQ(k.drain(), (Bytes{0x9E, 0xAA}));
+
+    k.feed("\x1b[27u", 7000 * ms);  // Esc, told apart without a timeout
+    EXPECT_EQ(k.drain(), (Bytes{0x01}));
+    k.feed("\x1b[27;1:3u\x1b[1;1:1A\x1b[1;1:3A\x1b[57419u", 7001 * ms);
+    EXPECT_EQ(k.drain(), (Bytes{0x81, 0xE0, 0x48, 0xE0, 0xC8, 0x48}))
+        << "grey Up is E0-prefixed, keypad Up is not";
+}
+
+TEST(Kitty, CtrlCIsBreakAndFocusLossReleasesEverything) {
+    Keyboard k;
+    k.decoder.setExactEvents(true);
+    k.feed("\x1b[57442u\x1b[99;5u\x1b[99;5:3u", 0);
+    EXPECT_EQ(k.drain(), (Bytes{0x1D, 0xE0, 0x46, 0xE0, 0xC6}));
+    k.feed("\x1b[100u\x1b[1;1:1B", 1 * ms);
+    k.feed("\x1b[O", 2 * ms);  // focus out: no releases will come
+    EXPECT_TRUE(k.last.focusLost);
+    Bytes b = k.drain();
+    Bytes expected = {0x20, 0xE0, 0x50};
+    ASSERT_GE(b.size(), expected.size());
+    EXPECT_EQ(Bytes(b.begin(), b.begin() + 3), expected);
+    Bytes releases(b.begin() + 3, b.end());
+    EXPECT_EQ(releases, (Bytes{0xE0, 0xD0, 0xA0, 0x9D}));
+}
+
+TEST(Replies, DeviceAttributesAndKittyFlagsAreReported) {
+    Keyboard k;
+    k.feed("\x1b[?1u", 0);
+    EXPECT_TRUE(k.last.kittyFlagsReply);
+    EXPECT_FALSE(k.last.attributesReply);
+    k.feed("\x1b[?62;22c", 0);
+    EXPECT_TRUE(k.last.attributesReply);
+    EXPECT_TRUE(k.drain().empty());
+}
+
+}  // namespace
+}  // namespace pc::term

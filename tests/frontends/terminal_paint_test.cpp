@@ -1,0 +1,339 @@
+// The terminal painter and the composition of text and graphics frames into cells.
+#include "terminal_paint.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace pc::term {
+namespace {
+
+// A terminal as far as the painter uses one: cursor addressing, colours, UTF-8 text, no
+// autowrap. Anything else the painter writes makes the test fail.
+struct Vt {
+    struct Glyph {
+        char32_t ch = U'?';
+        std::string fg, bg;  // "r,g,b" or "#index", as the SGR set them
+    };
+    int columns, rows;
+    std::vector<Glyph> cells;
+    int x = 0, y = 0;
+    std::string fg = "unset", bg = "unset";
+    bool cursorShown = true;
+    std::string error;
+
+    Vt(int c, int r) : columns(c), rows(r), cells(size_t(c) * size_t(r)) {}
+
+    void sgr(const std::vector<int>& p) {
+        for (size_t i = 0; i < p.size(); ++i) {
+            if ((p[i] == 38 || p[i] == 48) && i + 1 < p.size()) {
+                std::string& target = p[i] == 38 ? fg : bg;
+                if (p[i + 1] == 2 && i + 4 < p.size()) {
+                    target = std::to_string(p[i + 2]) + "," + std::to_string(p[i + 3]) + "," +
+                             std::to_string(p[i + 4]);
+                    i += 4;
+                } else if (p[i + 1] == 5 && i + 2 < p.size()) {
+                    target = "#" + std::to_string(p[i + 2]);
+                    i += 2;
+                } else {
+                    error = "bad colour";
+                }
+            } else {
+                error = "unexpected SGR " + std::to_string(p[i]);
+            }
+        }
+    }
+
+    void run(const std::string& s) {
+        for (size_t i = 0; i < s.size() && error.empty();) {
+            unsigned char c = uint8_t(s[i]);
+            if (c == 0x1B) {
+                if (i + 1 >= s.size() || s[i + 1] != '[') {
+                    error = "bare Esc";
+                    return;
+                }
+                size_t j = i + 2;
+                std::string params;
+                while (j < s.size() && uint8_t(s[j]) < 0x40) params += s[j++];
+                if (j >= s.size()) {
+                    error = "unterminated sequence";
+                    return;
+                }
+                char f = s[j];
+                i = j + 1;
+                bool priv = !params.empty() && params[0] == '?';
+                std::vector<int> p;
+                std::string num;
+                for (char ch : (priv ? params.substr(1) : params) + ";") {
+                    if (ch == ';') {
+                        p.push_back(num.empty() ? -1 : std::stoi(num));
+                        num.clear();
+                    } else if (ch >= '0' && ch <= '9') {
+                        num += ch;
+                    }
+                }
+                if (priv && (f == 'h' || f == 'l')) {
+                    if (p[0] == 25)
+                        cursorShown = f == 'h';
+                    else if (p[0] != 2026)
+                        error = "unexpected private mode";
+                } else if (f == 'H') {
+                    y = (p.size() > 0 && p[0] > 0 ? p[0] : 1) - 1;
+                    x = (p.size() > 1 && p[1] > 0 ? p[1] : 1) - 1;
+                } else if (f == 'C') {
+                    x = std::min(columns - 1, x + (p[0] > 0 ? p[0] : 1));
+                } else if (f == 'm') {
+                    sgr(p);
+                } else if (f == 'q' && params.find(' ') != std::string::npos) {
+                    // cursor shape
+                } else {
+                    error = std::string("unexpected final ") + f;
+                }
+                continue;
+            }
+            if (c == '\r') {
+                x = 0;
+                ++i;
+                continue;
+            }
+            if (c == '\n') {
+                if (y == rows - 1) error = "line feed on the last row scrolls";
+                ++y;
+                ++i;
+                continue;
+            }
+            if (c < 0x20 || c == 0x7F) {
+                error = "control byte written";
+                return;
+            }
+            char32_t cp = c;
+            size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            if (len > 1) cp = c & (0xFF >> (len + 1));
+            for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (uint8_t(s[i + k]) & 0x3F);
+            i += len;
+            if (x < 0 || x >= columns || y < 0 || y >= rows) {
+                error = "text outside the screen";
+                return;
+            }
+            cells[size_t(y) * size_t(columns) + size_t(x)] = {cp, fg, bg};
+            if (x < columns - 1) ++x;  // autowrap off: the last column holds the cursor
+        }
+    }
+};
+
+std::string colourText(Rgb c, ColourDepth depth) {
+    if (depth == ColourDepth::Palette256) return "#" + std::to_string(nearest256(c));
+    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+}
+
+// The terminal shows `cells` wherever it matters: the character, its foreground unless it is a
+// space, its background unless it is a full block.
+::testing::AssertionResult shows(const Vt& vt, const std::vector<Cell>& cells, ColourDepth depth) {
+    if (!vt.error.empty()) return ::testing::AssertionFailure() << vt.error;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const Cell& want = cells[i];
+        const Vt::Glyph& got = vt.cells[i];
+        bool ok = got.ch == want.ch && (want.ch == U' ' || got.fg == colourText(want.fg, depth)) &&
+                  (want.ch == U'\u2588' || got.bg == colourText(want.bg, depth));
+        if (!ok) {
+            return ::testing::AssertionFailure()
+                   << "cell " << i % size_t(vt.columns) << "," << i / size_t(vt.columns)
+                   << " shows U+" << std::hex << uint32_t(got.ch) << " " << got.fg << "/" << got.bg;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class PainterDepth : public ::testing::TestWithParam<ColourDepth> {};
+
+// Random frames, some changing a few cells and some many, with a cursor moving about: after
+// every paint the terminal must show exactly the frame.
+TEST_P(PainterDepth, TerminalShowsEveryFrameExactly) {
+    const ColourDepth depth = GetParam();
+    const int columns = 30, rows = 8;
+    const char32_t glyphs[] = {U' ', U'a', U'\u2588', U'\u2580', U'\u00e9', U'\u2550', U'\u263a'};
+    const Rgb colours[] = {{0, 0, 0}, {170, 0, 0}, {85, 255, 255}, {170, 85, 0}};
+    std::mt19937 rng(7);
+    std::vector<Cell> frame(size_t(columns) * size_t(rows));
+    Painter painter(depth);
+    painter.resize(columns, rows);
+    Vt vt(columns, rows);
+    for (int step = 0; step < 300; ++step) {
+        int changes = step % 5 == 0 ? 120 : int(rng() % 6);
+        for (int k = 0; k < changes; ++k) {
+            Cell& c = frame[rng() % frame.size()];
+            c = {glyphs[rng() % 7], colours[rng() % 4], colours[rng() % 4]};
+        }
+        CursorState cursor{rng() % 3 != 0, int(rng() % rows), int(rng() % columns), false};
+        std::string out;
+        painter.paint(frame, cursor, out);
+        vt.run(out);
+        ASSERT_TRUE(shows(vt, frame, depth)) << "after step " << step;
+        ASSERT_EQ(vt.cursorShown, cursor.visible) << "after step " << step;
+        if (cursor.visible) {
+            ASSERT_EQ(vt.x, cursor.column) << "after step " << step;
+            ASSERT_EQ(vt.y, cursor.row) << "after step " << step;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, PainterDepth,
+                         ::testing::Values(ColourDepth::TrueColour, ColourDepth::Palette256));
+
+TEST(Painter, UnchangedFrameWritesNothingAndOneCellIsCheap) {
+    Painter painter(ColourDepth::TrueColour);
+    painter.resize(80, 25);
+    std::vector<Cell> frame(80 * 25, Cell{U' ', {170, 170, 170}, {0, 0, 170}});
+    CursorState cursor{true, 24, 0, false};
+    std::string out;
+    painter.paint(frame, cursor, out);
+    out.clear();
+    painter.paint(frame, cursor, out);
+    EXPECT_EQ(out, "");
+    frame[12 * 80 + 40] = Cell{U'\u2593', {255, 255, 85}, {170, 0, 170}};
+    painter.paint(frame, cursor, out);
+    EXPECT_LT(out.size(), 64u) << out;
+    EXPECT_NE(out.find("\x1b[13;41H"), std::string::npos) << "not addressed to the cell";
+}
+
+TEST(Colours, Nearest256) {
+    struct Case {
+        Rgb colour;
+        int index;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, 16},        {{255, 255, 255}, 231}, {{170, 0, 0}, 124},  {{85, 85, 85}, 240},
+        {{128, 128, 128}, 244}, {{170, 85, 0}, 130},    {{85, 255, 85}, 83}, {{0, 0, 170}, 19},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(nearest256(c.colour), c.index)
+            << int(c.colour.r) << "," << int(c.colour.g) << "," << int(c.colour.b);
+    }
+    EXPECT_EQ(colourDepthFromEnvironment("truecolor"), ColourDepth::TrueColour);
+    EXPECT_EQ(colourDepthFromEnvironment("24bit"), ColourDepth::TrueColour);
+    EXPECT_EQ(colourDepthFromEnvironment(nullptr), ColourDepth::Palette256);
+    EXPECT_EQ(colourDepthFromEnvironment("yes"), ColourDepth::Palette256);
+}
+
+TEST(Cp437, EveryCodeIsPrintable) {
+    for (int code = 0; code < 256; ++code) {
+        char32_t u = unicodeOf(uint8_t(code));
+        EXPECT_TRUE(u >= 0x20 && u != 0x7F && !(u >= 0x80 && u < 0xA0)) << code;
+    }
+    EXPECT_EQ(unicodeOf(0x01), U'\u263a');
+    EXPECT_EQ(unicodeOf(0xDB), U'\u2588');
+}
+
+// A text screen whose row r holds the letter 'A' + r in column 0 on a grey background.
+TextScreen lettersScreen(int cellHeight) {
+    TextScreen s;
+    s.cellHeight = cellHeight;
+    s.rows = (400 + cellHeight - 1) / cellHeight;
+    s.cells.assign(size_t(s.rows) * 80, TextCell{' ', 0x07});
+    for (int r = 0; r < s.rows; ++r) s.cells[size_t(r) * 80] = {uint8_t('A' + r % 26), 0x70};
+    for (int i = 0; i < 16; ++i) s.colours[i] = {uint8_t(i * 16), uint8_t(i), uint8_t(255 - i)};
+    return s;
+}
+
+std::string columnZero(const std::vector<Cell>& grid, int columns, int rows) {
+    std::string s;
+    for (int r = 0; r < rows; ++r) s += char(grid[size_t(r) * size_t(columns)].ch);
+    return s;
+}
+
+TEST(ComposeText, CellHeightSqueezesAndStretchesRows) {
+    struct Case {
+        int cellHeight;
+        TextLayout layout;
+        std::string rows;  // column 0 of the terminal rows
+    };
+    const Case cases[] = {
+        {16, {25, 16}, "ABCDEFGHIJKLMNOPQRSTUVWXY"},
+        {8, {25, 16}, "ACEGIKMOQSUWYACEGIKMOQSUW"},  // a 50-row screen squeezed into 25
+        {4, {25, 16}, "AEIMQUYCGKOSWAEIMQUYCGKOS"},
+        {32, {25, 16}, "AABBCCDDEEFFGGHHIIJJKKLLM"},
+        {8, {30, 8}, "ABCDEFGHIJKLMNOPQRSTUVWXYZABCD"},
+    };
+    for (const Case& c : cases) {
+        std::vector<Cell> grid;
+        CursorState cursor;
+        composeText(lettersScreen(c.cellHeight), c.layout, 80, c.layout.areaRows, grid, cursor);
+        EXPECT_EQ(columnZero(grid, 80, c.layout.areaRows), c.rows) << "height " << c.cellHeight;
+    }
+}
+
+TEST(ComposeText, BlinkBrightBackgroundsCursorAndCentring) {
+    TextScreen s = lettersScreen(16);
+    s.cells[0] = {'X', 0x8F};  // blinking white on black
+    s.cells[1] = {'Y', 0xF1};  // blinking blue on white, or blue on bright white
+    s.cursorVisible = true;
+    s.cursorRow = 3;
+    s.cursorColumn = 5;
+    s.cursorStart = 14;
+    s.cursorEnd = 15;
+    std::vector<Cell> grid;
+    CursorState cursor;
+
+    s.blinkVisible = false;
+    composeText(s, textLayout(false, 30), 100, 30, grid, cursor);
+    const Cell* origin = &grid[2 * 100 + 10];  // 80x25 centred in 100x30
+    EXPECT_EQ(origin[0].ch, U' ') << "blinking cell shown in its off phase";
+    EXPECT_EQ(origin[0].bg, s.colours[0]);
+    EXPECT_EQ(origin[1].bg, s.colours[7]) << "blink mode uses three background bits";
+    EXPECT_EQ(origin[100].ch, U'B');
+    EXPECT_EQ(grid[0].ch, U' ');
+    EXPECT_EQ(grid[0].bg, (Rgb{0, 0, 0}));
+    EXPECT_TRUE(cursor.visible);
+    EXPECT_EQ(cursor.row, 2 + 3);
+    EXPECT_EQ(cursor.column, 10 + 5);
+    EXPECT_FALSE(cursor.block);
+
+    s.blinkEnabled = false;
+    s.cursorStart = 0;
+    composeText(s, textLayout(false, 30), 100, 30, grid, cursor);
+    origin = &grid[2 * 100 + 10];
+    EXPECT_EQ(origin[0].ch, U'X');
+    EXPECT_EQ(origin[0].fg, s.colours[15]);
+    EXPECT_EQ(origin[1].bg, s.colours[15]) << "bright background";
+    EXPECT_TRUE(cursor.block);
+}
+
+TEST(ComposeText, LayoutForFiftyRows) {
+    EXPECT_EQ(textLayout(true, 60).areaRows, 50);
+    EXPECT_EQ(textLayout(true, 60).scanLinesPerRow, 8);
+    EXPECT_EQ(textLayout(true, 40).areaRows, 40);
+    EXPECT_EQ(textLayout(true, 25).areaRows, 25);
+    EXPECT_EQ(textLayout(true, 25).scanLinesPerRow, 16);
+    EXPECT_EQ(textLayout(false, 60).areaRows, 25);
+}
+
+TEST(ComposeGraphics, HalfBlocksScaledToFourThirdsAndAveraged) {
+    // 320x200: left half red, right half blue, the bottom row of pixels white.
+    Image img;
+    img.width = 320;
+    img.height = 200;
+    img.pixels.resize(320 * 200);
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            img.pixels[size_t(y * 320 + x)] = y == 199 ? 0xFFFFFF : x < 160 ? 0xAA0000 : 0x0000AA;
+        }
+    }
+    std::vector<Cell> grid;
+    composeGraphics(img, 80, 40, grid);  // 80 wide, 60 pixels high: 30 rows, centred
+    EXPECT_EQ(grid[0].bg, (Rgb{0, 0, 0})) << "above the picture";
+    const Cell& topLeft = grid[5 * 80 + 0];
+    EXPECT_EQ(topLeft.bg, (Rgb{170, 0, 0}));
+    EXPECT_EQ(grid[5 * 80 + 79].bg, (Rgb{0, 0, 170}));
+    // The last pixel row averages 3 or 4 source rows, one of them white.
+    const Cell& bottom = grid[34 * 80 + 0];
+    EXPECT_EQ(bottom.ch, U'\u2580');
+    EXPECT_EQ(bottom.fg, (Rgb{170, 0, 0}));
+    EXPECT_GT(bottom.bg.g, 40);
+    EXPECT_LT(bottom.bg.g, 100);
+    EXPECT_EQ(grid[35 * 80].bg, (Rgb{0, 0, 0})) << "below the picture";
+}
+
+}  // namespace
+}  // namespace pc::term
