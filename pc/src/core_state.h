@@ -4,7 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <vector>
+
+#include "pc/interrupts.h"
+#include "pc/types.h"
 
 namespace pc::detail {
 
@@ -16,13 +20,15 @@ struct VgaState {
     uint16_t height = 400;
 
     uint8_t crtcIndex = 0;
-    uint8_t crtc[0x20] = {};  // 09h cell height - 1, 0Ah/0Bh cursor shape, 0Ch/0Dh start, 0Eh/0Fh cursor
+    uint8_t crtc[0x20] =
+        {};  // 09h cell height - 1, 0Ah/0Bh cursor shape, 0Ch/0Dh start, 0Eh/0Fh cursor
 
     uint8_t dac[256][3] = {};  // 6-bit values
     uint8_t dacWriteIndex = 0;
     uint8_t dacWriteComponent = 0;
     uint8_t dacReadIndex = 0;
     uint8_t dacReadComponent = 0;
+    bool dacReading = false;  // 3C7h was written last (DAC state register)
 
     uint8_t attributePalette[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
                                     0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
@@ -37,16 +43,145 @@ struct VgaState {
     // the new position's bytes are loaded (see syncVesaWindow in the core).
     std::vector<uint8_t> vesaFrame;
     uint32_t windowOffset = 0;
+
+    // Attribute controller (3C0h): the index/data flip-flop, reset by a read of 3DAh.
+    bool attributeFlipFlop = false;
+    uint8_t attributeIndex = 0;
+    uint8_t attributeModeControl = 0x0C;
+    // Sequencer (3C4h/3C5h).
+    uint8_t sequencerIndex = 0;
+    uint8_t sequencer[8] = {0x03, 0x00, 0x03, 0x00, 0x02, 0x00, 0x00, 0x00};
 };
+
+// The clock: virtual time, the frame being shown and the tie to the wall clock at real speed.
+struct ClockState {
+    int64_t now = 0;             // ns since the machine started
+    uint64_t frames = 0;         // retrace starts so far
+    int64_t frameStart = 0;      // when the current frame's retrace began
+    int64_t nextFrameStart = 0;  // the next retrace start
+    int64_t framePeriod = 0;     // ns per frame of the mode in force
+    bool realSpeed = false;      // decided at the first call point
+    bool speedDecided = false;
+    int64_t wallBase = 0;       // wall ns at virtual time 0 (real speed)
+    int64_t lastInputPoll = 0;  // wall ns of the last front-end poll
+    uint64_t callSerial = 0;    // counts call points, to tell a polling loop from other work
+    uint64_t wakeSerial = 0;    // counts deliveries and keyboard latch loads
+    // The last port read, to see a polling loop that found nothing new.
+    uint16_t lastPolledPort = 0;
+    uint8_t lastPolledValue = 0;
+    uint64_t lastPolledSerial = 0;
+    int depth = 0;  // nesting of clock advances (a handler within a call point)
+};
+
+// The 8042 keyboard controller, the keyboard's own typematic repeat, and the PIC's IRQ 1 bits.
+struct KeyboardState {
+    std::deque<uint8_t> queue;  // bytes sent by the keyboard, not yet in the output buffer
+    uint8_t latch = 0;          // port 60h
+    bool outputFull = false;    // a byte is in the output buffer, not yet read from 60h
+    int64_t nextByteTime = 0;   // the serial line carries one byte about every millisecond
+    bool irqRequested = false;  // IRR bit 1
+    bool irqInService = false;  // ISR bit 1, cleared by the end-of-interrupt command
+    uint8_t irqMask = 0;        // port 21h
+    bool inHandler = false;     // a hardware interrupt handler runs: no nested delivery
+    int64_t lastDelivery = 0;
+    uint8_t port61 = 0;  // bits 0-1 speaker gate and data, kept as written
+    // Typematic: the key last pressed and still held.
+    uint8_t receivePrefix = 0;  // E0h while the byte after an E0h is awaited
+    int receiveSkip = 0;        // bytes of a Pause sequence still to pass over
+    uint8_t heldCode = 0;       // make code of the repeating key, 0 for none
+    bool heldExtended = false;
+    int64_t nextRepeat = 0;
+    // The BIOS handler's memory of an E0h or E1h prefix.
+    uint8_t biosPrefix = 0;
+    int biosPauseSkip = 0;
+    bool breakFlag = false;            // set by INT 1Bh, taken by takeBreakFlag
+    int64_t emptyTestSince = -1;       // INT 16h 01h has found nothing since this time
+    uint64_t emptyTestSerial = ~0ull;  // the call point of the last INT 16h 01h that found nothing
+};
+
+// The text part of the console of the small programs.
+struct ConsoleState {
+    uint8_t attr = 0x07;
+    uint8_t pendingScan = 0;  // the scan code of an extended key whose 0 was read
+    bool hasPendingScan = false;
+    uint32_t bells = 0;  // times character 7 was written
+};
+
+// A built-in handler of the ROM: it takes and gives the registers of the interrupt call.
+using BuiltinHandler = void (*)(Regs& r);
 
 struct CoreState {
     bool interruptsEnabled = true;
     VgaState vga;
+    ClockState clock;
+    KeyboardState keyboard;
+    ConsoleState console;
+    // Program handlers with entry points in the program code area, in order of first use.
+    std::vector<InterruptHandler> programHandlers;
 };
 
 // Writes window A's bytes back into the linear frame, so that vesaFrame is complete (the
 // scanout calls this before it reads a VESA frame).
 struct Machine;
 void syncVesaWindow(Machine& m);
+
+// ---- Calls among the core units ----
+
+// Where the ROM entry point of built-in vector v lies (F000:xxxx), and the program code area.
+constexpr uint16_t RomSegment = 0xF000;
+constexpr uint16_t RomEntryBase = 0x1000;
+constexpr uint16_t RomEntryStride = 16;
+constexpr uint16_t ProgramCodeSegment = 0xE000;
+constexpr uint16_t VideoRomSegment = 0xC000;
+FarPtr builtinEntry(uint8_t vector);
+void installBuiltinVectors(Machine& m);
+
+// Costs of call points in ns.
+constexpr int64_t PortCost = 1000;
+constexpr int64_t ServiceCost = 2000;
+
+// Clock: the frame rate follows the video mode.
+void setFrameRate(bool vesa);
+bool inVerticalRetrace();
+bool inVerticalBlank();
+// The next time at which the input status bits change.
+int64_t nextStatusChange();
+// Waits until the next retrace start or an interrupt, whichever comes first.
+void waitFrameOrInterrupt();
+int64_t framePeriod();
+
+// Keyboard controller and PIC, used by the ports.
+// Moves the next received byte into the output buffer when it is free and IRQ 1 is not in
+// service, and requests the interrupt.
+void keyboardLoadLatch();
+uint8_t keyboardReadData();
+uint8_t keyboardStatus();
+void endOfInterrupt();
+void deliverInterrupts();
+bool keyboardIdle();
+// The keyboard's own timing: typematic repeats and the serial line. keyboardTime runs what is
+// due at the current time; keyboardNextEvent gives the time of the next such step.
+void keyboardTime();
+int64_t keyboardNextEvent();
+// The BIOS keyboard: INT 09h, 16h, 1Bh.
+void biosKeyboardIrq(Regs& r);
+void biosKeyboardService(Regs& r);
+void biosBreakHandler(Regs& r);
+void resetKeyboard(Machine& m);
+void clearBiosKeyBuffer();
+
+// VGA ports and the video BIOS.
+uint8_t vgaRead(uint16_t port);
+void vgaWrite(uint16_t port, uint8_t value);
+void videoService(Regs& r);
+void resetVideo(Machine& m);
+// Mode 03h or 13h as INT 10h 00h sets it; false when the card cannot set it.
+bool setBiosMode(uint8_t mode, bool clear);
+void moveVesaWindow(uint32_t offset);
+
+// INT 15h and INT 2Fh.
+void systemService(Regs& r);
+void multiplexService(Regs& r);
+void timeService(Regs& r);
 
 }  // namespace pc::detail

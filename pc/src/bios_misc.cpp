@@ -1,0 +1,86 @@
+// INT 15h (system services), INT 2Fh (multiplex) and INT 1Ah (time of day). By default the
+// machine answers as an AT BIOS under plain DOS; --multitasker makes it answer as the
+// environments that have an interface here.
+#include "machine.h"
+
+namespace pc::detail {
+
+namespace {
+
+const MultitaskerAnswer* answerFor(Multitasker kind) {
+    for (const MultitaskerAnswer& a : machine().options.multitaskers)
+        if (a.kind == kind) return &a;
+    return nullptr;
+}
+
+// The version an environment reports: the one given with the option, or a typical one.
+uint8_t majorOf(const MultitaskerAnswer& a, uint8_t fallback) {
+    return a.hasVersion ? a.major : fallback;
+}
+uint8_t minorOf(const MultitaskerAnswer& a, uint8_t fallback) {
+    return a.hasVersion ? a.minor : fallback;
+}
+
+// Where the task switcher's entry point is said to be (INT 2Fh 4B02h).
+constexpr FarPtr SwitcherEntry{RomSegment, 0x0E00};
+
+}  // namespace
+
+void systemService(Regs& r) {
+    if (r.ax == 0x1022) {
+        if (const MultitaskerAnswer* a = answerFor(Multitasker::TopView)) {
+            // BL major, BH minor; 0001h is what the programs that only share the interface give.
+            r.bx = a->hasVersion ? uint16_t(a->minor << 8 | a->major) : 0x0001;
+            r.setCarry(false);
+            return;
+        }
+    } else if (r.ax == 0x0000) {
+        if (const MultitaskerAnswer* a = answerFor(Multitasker::Vmix)) {
+            r.ax = uint16_t(majorOf(*a, 2) << 8 | minorOf(*a, 0));
+            r.dx = 0x0798;
+            r.setCarry(false);
+            return;
+        }
+    }
+    // The AT BIOS: function not supported.
+    r.setAh(0x86);
+    r.setCarry(true);
+}
+
+void multiplexService(Regs& r) {
+    switch (r.ax) {
+        case 0x1600:
+            if (const MultitaskerAnswer* a = answerFor(Multitasker::WindowsEnhanced)) {
+                r.setAl(majorOf(*a, 3));
+                r.setAh(minorOf(*a, 10));
+            } else {
+                r.setAl(0x00);
+            }
+            return;
+        case 0x4680:
+            if (answerFor(Multitasker::WindowsStandard) != nullptr) r.ax = 0x0000;
+            return;
+        case 0x4B02:
+            if (answerFor(Multitasker::DosTaskSwitcher) != nullptr) {
+                r.ax = 0x0000;
+                r.bx = 0x0000;
+                r.es = SwitcherEntry.seg;
+                r.di = SwitcherEntry.off;
+            }
+            return;
+        default:
+            return;
+    }
+}
+
+void timeService(Regs& r) {
+    if (r.ah() != 0x00) return;
+    // The timer ticks 1193182 / 65536 times a second; the machine starts at midnight.
+    double seconds = double(machine().core.clock.now) / 1e9;
+    uint32_t ticks = uint32_t(seconds * 1193182.0 / 65536.0) % 0x1800B0;
+    r.cx = uint16_t(ticks >> 16);
+    r.dx = uint16_t(ticks);
+    r.setAl(0);
+}
+
+}  // namespace pc::detail

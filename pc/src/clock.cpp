@@ -1,0 +1,229 @@
+// The virtual clock: call points, frames and retrace, and the tie to the wall clock at real
+// speed.
+#include "pc/clock.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "machine.h"
+#include "pc/frontend.h"
+
+namespace pc {
+
+namespace detail {
+
+namespace {
+
+// 449 lines of 800 dots at 25.175 MHz (mode 13h; mode 03h's 900 dots at 28.322 MHz give the
+// same line within 1 ns): 70.086 Hz.
+constexpr int64_t LineNanos = 31778;
+constexpr int64_t VgaFrameNanos = 449 * LineNanos;
+constexpr int64_t VesaFrameNanos = 16666667;
+// Retrace starts the frame and lasts two lines; the blank runs from 12 lines before it (the
+// end of the 400 shown lines) to 37 lines after its start.
+constexpr int64_t RetraceNanos = 2 * LineNanos;
+constexpr int64_t BlankBeforeNanos = 12 * LineNanos;
+constexpr int64_t BlankAfterNanos = 37 * LineNanos;
+
+constexpr int64_t InputPollNanos = 1000000;  // wall time between front-end polls
+constexpr int64_t MaxLagNanos = 50000000;    // virtual time may trail the wall by this much
+constexpr int64_t SleepSliceNanos = 1000000;
+constexpr int64_t AheadSlackNanos = 2000000;  // run ahead this far before a call point sleeps
+
+int64_t wallNanos() {
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+ClockState& clk() {
+    return machine().core.clock;
+}
+
+FrontEnd* frontEnd() {
+    return machine().host.frontEnd;
+}
+
+void decideSpeed() {
+    ClockState& c = clk();
+    if (c.speedDecided) return;
+    c.speedDecided = true;
+    Speed s = machine().options.speed;
+    if (s == Speed::Default) {
+        FrontEnd* fe = frontEnd();
+        s = (fe != nullptr && fe->interactive()) ? Speed::Real : Speed::Max;
+    }
+    c.realSpeed = s == Speed::Real;
+    c.wallBase = wallNanos() - c.now;
+    c.lastInputPoll = wallNanos();
+}
+
+void pollFrontEnd() {
+    FrontEnd* fe = frontEnd();
+    if (fe == nullptr) return;
+    static thread_local std::vector<uint8_t> codes;
+    codes.clear();
+    fe->pollInput(codes);
+    for (uint8_t b : codes) keyboardReceive(b);
+}
+
+// The wall clock, as virtual time (real speed). Drops lag beyond MaxLagNanos.
+int64_t wallAsVirtual() {
+    ClockState& c = clk();
+    int64_t w = wallNanos() - c.wallBase;
+    if (w - c.now > MaxLagNanos) {
+        c.wallBase += (w - c.now) - MaxLagNanos;
+        w = c.now + MaxLagNanos;
+    }
+    return w;
+}
+
+// Moves virtual time to t: every retrace start on the way is a frame.
+void advanceTo(int64_t t) {
+    ClockState& c = clk();
+    ++c.depth;
+    while (c.nextFrameStart <= t) {
+        c.now = std::max(c.now, c.nextFrameStart);
+        c.frameStart = c.nextFrameStart;
+        c.nextFrameStart += c.framePeriod;
+        ++c.frames;
+        keyboardTime();
+        onRetrace();
+        pollFrontEnd();
+        runScript();
+        deliverInterrupts();
+    }
+    c.now = std::max(c.now, t);
+    keyboardTime();
+    --c.depth;
+}
+
+void afterAdvance() {
+    runScript();
+    deliverInterrupts();
+}
+
+// At real speed: polls the front end about every millisecond of wall time.
+void pollIfDue() {
+    ClockState& c = clk();
+    int64_t w = wallNanos();
+    if (w - c.lastInputPoll >= InputPollNanos) {
+        c.lastInputPoll = w;
+        pollFrontEnd();
+    }
+}
+
+// The first time after now at which something happens by itself.
+int64_t nextEvent(int64_t limit) {
+    ClockState& c = clk();
+    int64_t t = std::min(limit, c.nextFrameStart);
+    return std::max(std::min(t, keyboardNextEvent()), c.now);
+}
+
+}  // namespace
+
+int64_t framePeriod() {
+    return clk().framePeriod;
+}
+
+void setFrameRate(bool vesa) {
+    ClockState& c = clk();
+    c.framePeriod = vesa ? VesaFrameNanos : VgaFrameNanos;
+    c.nextFrameStart = c.frameStart + c.framePeriod;
+}
+
+bool inVerticalRetrace() {
+    const ClockState& c = clk();
+    return c.now - c.frameStart < RetraceNanos;
+}
+
+bool inVerticalBlank() {
+    const ClockState& c = clk();
+    int64_t p = c.now - c.frameStart;
+    return p < BlankAfterNanos || c.nextFrameStart - c.now <= BlankBeforeNanos;
+}
+
+int64_t nextStatusChange() {
+    const ClockState& c = clk();
+    int64_t p = c.now - c.frameStart;
+    if (p < RetraceNanos) return c.frameStart + RetraceNanos;
+    if (p < BlankAfterNanos) return c.frameStart + BlankAfterNanos;
+    int64_t blankStart = c.nextFrameStart - BlankBeforeNanos;
+    if (c.now < blankStart) return blankStart;
+    return c.nextFrameStart;
+}
+
+void callPoint(int64_t costNanos) {
+    decideSpeed();
+    ClockState& c = clk();
+    ++c.callSerial;
+    advanceTo(c.now + costNanos);
+    if (c.realSpeed && c.depth == 0) {
+        pollIfDue();
+        // An unpaced loop runs ahead of the wall clock by its modelled costs: let the wall
+        // catch up, so the loop runs at the speed of the machine it stands for.
+        if (c.now - wallAsVirtual() > AheadSlackNanos) {
+            int64_t ahead = c.now - wallAsVirtual();
+            FrontEnd* fe = frontEnd();
+            if (fe != nullptr) {
+                fe->waitInput(ahead);
+            } else {
+                std::this_thread::sleep_for(std::chrono::nanoseconds(ahead));
+            }
+            pollFrontEnd();
+        }
+    }
+    afterAdvance();
+}
+
+void waitUntil(int64_t t, bool wakeOnInterrupt) {
+    decideSpeed();
+    ClockState& c = clk();
+    uint64_t wake = c.wakeSerial;
+    afterAdvance();
+    while (c.now < t) {
+        if (wakeOnInterrupt && c.wakeSerial != wake) return;
+        int64_t next = nextEvent(t);
+        if (c.realSpeed) {
+            int64_t w = wallAsVirtual();
+            if (w < next) {
+                int64_t slice = std::min(next - w, SleepSliceNanos);
+                FrontEnd* fe = frontEnd();
+                if (fe != nullptr) {
+                    fe->waitInput(slice);
+                } else {
+                    std::this_thread::sleep_for(std::chrono::nanoseconds(slice));
+                }
+                c.lastInputPoll = wallNanos();
+                pollFrontEnd();
+                w = wallAsVirtual();
+            }
+            // Input that arrived while sleeping comes in at the time it was seen.
+            next = std::min(nextEvent(next), std::max(w, c.now));
+        }
+        advanceTo(next);
+        afterAdvance();
+    }
+}
+
+void waitFrameOrInterrupt() {
+    waitUntil(clk().nextFrameStart, true);
+}
+
+}  // namespace detail
+
+int64_t virtualNanos() {
+    return detail::machine().core.clock.now;
+}
+
+uint64_t frameNumber() {
+    return detail::machine().core.clock.frames;
+}
+
+void delayMilliseconds(uint32_t ms) {
+    detail::callPoint(detail::ServiceCost);
+    detail::waitUntil(virtualNanos() + int64_t(ms) * 1000000, false);
+}
+
+}  // namespace pc

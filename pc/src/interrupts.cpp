@@ -1,0 +1,183 @@
+// Interrupt calls and vectors: the ROM's built-in handlers, program handlers with entry points
+// of their own, the interrupt flag and the delivery of IRQ 1.
+#include "pc/interrupts.h"
+
+#include <array>
+
+#include "machine.h"
+#include "pc/memory.h"
+#include "pc/program.h"
+
+namespace pc {
+
+namespace detail {
+
+namespace {
+
+void noService(Regs&) {}
+
+void dosEntry(Regs& r) {
+    dosInterrupt(r);
+}
+
+// DOS's Ctrl-C handler ends the program.
+void ctrlCExit(Regs&) {
+    exitProgram(255);
+}
+
+constexpr std::array<BuiltinHandler, 256> makeBuiltins() {
+    std::array<BuiltinHandler, 256> t{};
+    t[0x08] = noService;  // timer tick
+    t[0x09] = biosKeyboardIrq;
+    t[0x10] = videoService;
+    t[0x15] = systemService;
+    t[0x16] = biosKeyboardService;
+    t[0x1A] = timeService;
+    t[0x1B] = biosBreakHandler;
+    t[0x1C] = noService;  // user timer hook
+    t[0x21] = dosEntry;
+    t[0x23] = ctrlCExit;
+    t[0x2F] = multiplexService;
+    return t;
+}
+
+constexpr std::array<BuiltinHandler, 256> builtins = makeBuiltins();
+
+constexpr uint32_t romEntriesStart = FarPtr{RomSegment, RomEntryBase}.linear();
+constexpr uint32_t programAreaStart = FarPtr{ProgramCodeSegment, 0}.linear();
+constexpr uint16_t ProgramEntryStride = 16;
+
+FarPtr programEntry(size_t index) {
+    return FarPtr{ProgramCodeSegment, uint16_t((index + 1) * ProgramEntryStride)};
+}
+
+FarPtr readVector(uint8_t vector) {
+    return FarPtr{peekWord(FarPtr{0, uint16_t(vector * 4 + 2)}),
+                  peekWord(FarPtr{0, uint16_t(vector * 4)})};
+}
+
+// Runs the code at a far address. Addresses that hold neither a built-in handler nor a
+// program handler act as a bare IRET.
+void dispatch(FarPtr entry, Regs& r, bool clearInterruptFlag) {
+    uint32_t at = entry.linear();
+    if (at >= romEntriesStart && at < romEntriesStart + 256 * RomEntryStride &&
+        (at - romEntriesStart) % RomEntryStride == 0) {
+        BuiltinHandler h = builtins[(at - romEntriesStart) / RomEntryStride];
+        if (h != nullptr) h(r);
+        return;
+    }
+    if (at > programAreaStart && at < programAreaStart + 0x10000 &&
+        (at - programAreaStart) % ProgramEntryStride == 0) {
+        size_t index = (at - programAreaStart) / ProgramEntryStride - 1;
+        const auto& handlers = machine().core.programHandlers;
+        if (index >= handlers.size()) return;
+        bool& flag = machine().core.interruptsEnabled;
+        bool saved = flag;
+        if (clearInterruptFlag) flag = false;
+        handlers[index]();
+        flag = saved;
+    }
+}
+
+}  // namespace
+
+void installBuiltinVectors(Machine&) {
+    for (int v = 0; v < 256; ++v) {
+        FarPtr e = builtinEntry(uint8_t(v));
+        pokeWord(FarPtr{0, uint16_t(v * 4)}, e.off);
+        pokeWord(FarPtr{0, uint16_t(v * 4 + 2)}, e.seg);
+    }
+}
+
+void deliverInterrupts() {
+    Machine& m = machine();
+    KeyboardState& k = m.core.keyboard;
+    if (k.inHandler) return;
+    keyboardLoadLatch();
+    if (!m.core.interruptsEnabled || !k.irqRequested || k.irqInService || (k.irqMask & 0x02))
+        return;
+    k.irqRequested = false;
+    k.irqInService = true;
+    k.lastDelivery = m.core.clock.now;
+    ++m.core.clock.wakeSerial;
+    struct InHandler {
+        KeyboardState& k;
+        bool& flag;
+        explicit InHandler(KeyboardState& ks, bool& f) : k(ks), flag(f) {
+            k.inHandler = true;
+            flag = false;
+        }
+        ~InHandler() {
+            k.inHandler = false;
+            flag = true;
+        }
+    } guard(k, m.core.interruptsEnabled);
+    Regs r;
+    dispatch(readVector(0x09), r, true);
+}
+
+void endOfInterrupt() {
+    machine().core.keyboard.irqInService = false;
+    deliverInterrupts();
+}
+
+}  // namespace detail
+
+void int86(uint8_t vector, Regs& r) {
+    detail::callPoint(detail::ServiceCost);
+    detail::dispatch(detail::readVector(vector), r, true);
+}
+
+FarPtr handlerEntry(InterruptHandler handler) {
+    auto& handlers = detail::machine().core.programHandlers;
+    size_t i = 0;
+    while (i < handlers.size() && handlers[i] != handler) ++i;
+    if (i == handlers.size()) {
+        if (i + 1 >= 0x10000 / detail::ProgramEntryStride) return FarPtr{};
+        handlers.push_back(handler);
+        pokeByte(detail::programEntry(i), 0xCF);
+    }
+    return detail::programEntry(i);
+}
+
+FarPtr getVector(uint8_t vector) {
+    detail::callPoint(detail::ServiceCost);
+    return detail::readVector(vector);
+}
+
+void setVector(uint8_t vector, FarPtr entry) {
+    detail::callPoint(detail::ServiceCost);
+    pokeWord(FarPtr{0, uint16_t(vector * 4)}, entry.off);
+    pokeWord(FarPtr{0, uint16_t(vector * 4 + 2)}, entry.seg);
+}
+
+void callInterruptHandler(FarPtr entry) {
+    detail::callPoint(detail::ServiceCost);
+    Regs r;
+    detail::dispatch(entry, r, true);
+}
+
+void disableInterrupts() {
+    detail::machine().core.interruptsEnabled = false;
+}
+
+void enableInterrupts() {
+    detail::machine().core.interruptsEnabled = true;
+    detail::deliverInterrupts();
+}
+
+void halt() {
+    using namespace detail;
+    Machine& m = machine();
+    // An interrupt delivered at this call itself ends the halt, as one taken just before HLT.
+    uint64_t wake = m.core.clock.wakeSerial;
+    callPoint(ServiceCost);
+    if (m.core.clock.wakeSerial != wake) return;
+    waitFrameOrInterrupt();
+    // Nothing but time could have ended this wait, for a whole frame: the program idles.
+    if (m.core.clock.wakeSerial == wake && keyboardIdle() &&
+        m.core.clock.now - m.core.keyboard.lastDelivery >= framePeriod())
+        noteIdle();
+}
+
+}  // namespace pc

@@ -1,0 +1,73 @@
+// The one machine and its reset: memory, vector table, BIOS data area, video mode 03h.
+#include "machine.h"
+
+#include <cstring>
+
+#include "pc/memory.h"
+
+namespace pc::detail {
+
+Machine& machine() {
+    static Machine m;
+    return m;
+}
+
+void resetMachine(const Options& options, const std::string& programName,
+                  const std::string& dosName, const std::string& startDir,
+                  const std::string& homeDir) {
+    Machine& m = machine();
+    m.options = options;
+    m.programName = programName;
+    m.dosName = dosName;
+    m.startDir = startDir;
+    m.homeDir = homeDir;
+    m.memory.assign(MemorySize + 0x10000, 0);
+    resetCore(m);
+    resetDos(m);
+    resetHost(m);
+}
+
+namespace {
+
+void pokeBda8(uint16_t off, uint8_t v) {
+    pokeByte(FarPtr{BiosDataSegment, off}, v);
+}
+void pokeBda16(uint16_t off, uint16_t v) {
+    pokeWord(FarPtr{BiosDataSegment, off}, v);
+}
+
+// The BIOS data area as the power-on self test leaves it (the video part is set by the mode
+// set that follows).
+void initBiosData() {
+    pokeBda16(0x0010, 0x0026);  // equipment: 80x25 colour, no floppies reported
+    pokeBda16(0x0013, 640);     // conventional memory in KB
+    pokeBda8(0x0017, 0x00);
+    pokeBda8(0x0018, 0x00);
+    pokeBda16(0x001A, 0x001E);  // keyboard buffer head
+    pokeBda16(0x001C, 0x001E);  // and tail: empty
+    pokeBda8(0x0071, 0x00);
+    pokeBda16(0x0063, 0x03D4);
+    pokeBda16(0x0080, 0x001E);  // keyboard buffer start
+    pokeBda16(0x0082, 0x003E);  // and end
+    pokeBda8(0x0096, 0x10);     // an enhanced (101/102-key) keyboard is installed
+}
+
+}  // namespace
+
+FarPtr builtinEntry(uint8_t vector) {
+    return FarPtr{RomSegment, uint16_t(RomEntryBase + vector * RomEntryStride)};
+}
+
+void resetCore(Machine& m) {
+    m.core = CoreState{};
+    // Each ROM entry point holds an IRET, so the bytes at and before an entry read as code.
+    for (int v = 0; v < 256; ++v) pokeByte(builtinEntry(uint8_t(v)), 0xCF);
+    std::memcpy(farPtr(RomSegment, 0xFFF5), "01/01/92", 8);  // BIOS date
+    pokeByte(FarPtr{RomSegment, 0xFFFE}, 0xFC);              // model byte: AT
+    installBuiltinVectors(m);
+    initBiosData();
+    resetKeyboard(m);
+    resetVideo(m);
+}
+
+}  // namespace pc::detail

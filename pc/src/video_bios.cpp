@@ -1,0 +1,707 @@
+// The video BIOS (INT 10h): modes 03h and 13h, cursor, teletype, fonts, blink, and the VESA
+// BIOS Extensions for the emulated adapter.
+#include <algorithm>
+#include <cstring>
+
+#include "machine.h"
+#include "pc/memory.h"
+#include "rom_fonts.h"
+
+namespace pc::detail {
+
+namespace {
+
+VgaState& vga() {
+    return machine().core.vga;
+}
+
+uint8_t bda8(uint16_t off) {
+    return peekByte(FarPtr{BiosDataSegment, off});
+}
+void setBda8(uint16_t off, uint8_t v) {
+    pokeByte(FarPtr{BiosDataSegment, off}, v);
+}
+uint16_t bda16(uint16_t off) {
+    return peekWord(FarPtr{BiosDataSegment, off});
+}
+void setBda16(uint16_t off, uint16_t v) {
+    pokeWord(FarPtr{BiosDataSegment, off}, v);
+}
+
+// ---- Palettes ----
+
+// One of the 64 EGA colours: index bits 5..0 are r g b R G B.
+void egaColour(uint8_t index, uint8_t* rgb) {
+    rgb[0] = uint8_t(((index >> 2) & 1) * 0x2A + ((index >> 5) & 1) * 0x15);
+    rgb[1] = uint8_t(((index >> 1) & 1) * 0x2A + ((index >> 4) & 1) * 0x15);
+    rgb[2] = uint8_t((index & 1) * 0x2A + ((index >> 3) & 1) * 0x15);
+}
+
+constexpr uint8_t defaultAttributePalette[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
+                                                 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+
+void loadTextDac(VgaState& v) {
+    std::memset(v.dac, 0, sizeof v.dac);
+    for (int i = 0; i < 64; ++i) egaColour(uint8_t(i), v.dac[i]);
+}
+
+// The default 256-colour DAC: the 16 colours, a grey ramp, nine blocks of 24 hues, black.
+void loadVga256Dac(VgaState& v) {
+    std::memset(v.dac, 0, sizeof v.dac);
+    for (int i = 0; i < 16; ++i) egaColour(defaultAttributePalette[i], v.dac[i]);
+    constexpr uint8_t greys[16] = {0x00, 0x05, 0x08, 0x0B, 0x0E, 0x11, 0x14, 0x18,
+                                   0x1C, 0x20, 0x24, 0x28, 0x2D, 0x32, 0x38, 0x3F};
+    for (int i = 0; i < 16; ++i) v.dac[16 + i][0] = v.dac[16 + i][1] = v.dac[16 + i][2] = greys[i];
+    constexpr uint8_t levels[9][5] = {
+        {0x00, 0x10, 0x1F, 0x2F, 0x3F}, {0x1F, 0x27, 0x2F, 0x37, 0x3F},
+        {0x2D, 0x31, 0x36, 0x3A, 0x3F}, {0x00, 0x07, 0x0E, 0x15, 0x1C},
+        {0x0E, 0x11, 0x15, 0x18, 0x1C}, {0x14, 0x16, 0x18, 0x1A, 0x1C},
+        {0x00, 0x04, 0x08, 0x0C, 0x10}, {0x08, 0x0A, 0x0C, 0x0E, 0x10},
+        {0x0B, 0x0C, 0x0D, 0x0F, 0x10},
+    };
+    int n = 32;
+    for (const auto& a : levels) {
+        for (int group = 0; group < 6; ++group) {
+            for (int i = 0; i < 4; ++i) {
+                uint8_t up = a[i], down = a[4 - i], lo = a[0], hi = a[4];
+                const uint8_t hues[6][3] = {{up, lo, hi},   {hi, lo, down}, {hi, up, lo},
+                                            {down, hi, lo}, {lo, hi, up},   {lo, down, hi}};
+                std::memcpy(v.dac[n++], hues[group], 3);
+            }
+        }
+    }
+}
+
+// ---- Fonts ----
+
+void loadFont(VgaState& v, const uint8_t* glyphs, int height, int first, int count) {
+    for (int i = 0; i < count && first + i < 256; ++i) {
+        uint8_t* cell = v.font + (first + i) * 32;
+        std::memset(cell, 0, 32);
+        std::memcpy(cell, glyphs + i * height, size_t(std::min(height, 32)));
+    }
+}
+
+// ---- Text mode cursor and cells ----
+
+int columns() {
+    return std::max<int>(1, bda16(0x004A));
+}
+int rows() {
+    return bda8(0x0084) + 1;
+}
+int cellHeight() {
+    return (vga().crtc[0x09] & 0x1F) + 1;
+}
+
+// The CGA-style cursor lines 0-7 of an 8-line cell become lines of the real cell: lines in
+// the lower half keep their distance from the bottom (0607h becomes 0Dh-0Eh in 16 lines).
+uint8_t cursorLine(uint8_t line, int height) {
+    if (height <= 8 || line > 7 || line < 4) return line;
+    return uint8_t(line + height - 9);
+}
+
+void setCursorShape(uint16_t shape) {
+    VgaState& v = vga();
+    setBda16(0x0060, shape);
+    uint8_t start = uint8_t(shape >> 8), end = uint8_t(shape);
+    if ((start & 0x60) == 0x20) {
+        v.crtc[0x0A] = uint8_t((v.crtc[0x0A] & 0xC0) | 0x20 | (start & 0x1F));
+        return;
+    }
+    int h = cellHeight();
+    uint8_t s = start & 0x1F, e = end & 0x1F;
+    if (s <= 7 && e <= 7) {
+        s = cursorLine(s, h);
+        e = cursorLine(e, h);
+    }
+    v.crtc[0x0A] = uint8_t((v.crtc[0x0A] & 0xC0) | s);
+    v.crtc[0x0B] = uint8_t((v.crtc[0x0B] & 0xE0) | e);
+}
+
+void updateCrtcCursor() {
+    VgaState& v = vga();
+    uint8_t page = bda8(0x0062);
+    uint16_t pos = bda16(uint16_t(0x0050 + 2 * (page & 7)));
+    uint16_t cell = uint16_t(bda16(0x004E) / 2 + (pos >> 8) * columns() + (pos & 0xFF));
+    v.crtc[0x0E] = uint8_t(cell >> 8);
+    v.crtc[0x0F] = uint8_t(cell);
+}
+
+void setCursorPosition(uint8_t page, uint8_t row, uint8_t col) {
+    setBda16(uint16_t(0x0050 + 2 * (page & 7)), uint16_t(row << 8 | col));
+    if ((page & 7) == bda8(0x0062)) updateCrtcCursor();
+}
+
+uint8_t* textCell(int row, int col) {
+    uint32_t off = uint32_t(bda16(0x004E)) + uint32_t(row * columns() + col) * 2;
+    return farPtr(TextSegment, uint16_t(off & 0x7FFF));
+}
+
+bool inTextMode() {
+    return vga().vesaMode == 0 && vga().biosMode == 0x03;
+}
+
+void scrollUp(int lines, uint8_t attr, int top, int left, int bottom, int right) {
+    bottom = std::min(bottom, rows() - 1);
+    right = std::min(right, columns() - 1);
+    if (top > bottom || left > right) return;
+    int height = bottom - top + 1;
+    if (lines == 0 || lines > height) lines = height;
+    for (int r = top; r <= bottom; ++r) {
+        for (int c = left; c <= right; ++c) {
+            uint8_t* dst = textCell(r, c);
+            if (r + lines <= bottom) {
+                const uint8_t* src = textCell(r + lines, c);
+                dst[0] = src[0];
+                dst[1] = src[1];
+            } else {
+                dst[0] = ' ';
+                dst[1] = attr;
+            }
+        }
+    }
+}
+
+void scrollDown(int lines, uint8_t attr, int top, int left, int bottom, int right) {
+    bottom = std::min(bottom, rows() - 1);
+    right = std::min(right, columns() - 1);
+    if (top > bottom || left > right) return;
+    int height = bottom - top + 1;
+    if (lines == 0 || lines > height) lines = height;
+    for (int r = bottom; r >= top; --r) {
+        for (int c = left; c <= right; ++c) {
+            uint8_t* dst = textCell(r, c);
+            if (r - lines >= top) {
+                const uint8_t* src = textCell(r - lines, c);
+                dst[0] = src[0];
+                dst[1] = src[1];
+            } else {
+                dst[0] = ' ';
+                dst[1] = attr;
+            }
+        }
+    }
+}
+
+// A character of the 8x8 ROM font in mode 13h, in colour `colour` on black.
+void drawGraphicsChar(int row, int col, uint8_t ch, uint8_t colour) {
+    if (row >= 25 || col >= 40) return;
+    const uint8_t* glyph = romFont8x8 + ch * 8;
+    for (int y = 0; y < 8; ++y) {
+        uint8_t* line = farPtr(GraphicsSegment, uint16_t((row * 8 + y) * 320 + col * 8));
+        for (int x = 0; x < 8; ++x) line[x] = (glyph[y] & (0x80 >> x)) ? colour : 0;
+    }
+}
+
+void teletype(uint8_t ch, uint8_t colour) {
+    uint8_t page = bda8(0x0062);
+    uint16_t pos = bda16(uint16_t(0x0050 + 2 * page));
+    int row = pos >> 8, col = pos & 0xFF;
+    bool text = inTextMode();
+    switch (ch) {
+        case 7:
+            ++machine().core.console.bells;
+            break;
+        case 8:
+            if (col > 0) --col;
+            break;
+        case 10:
+            ++row;
+            break;
+        case 13:
+            col = 0;
+            break;
+        default:
+            if (text) {
+                textCell(row, col)[0] = ch;
+            } else if (vga().biosMode == 0x13) {
+                drawGraphicsChar(row, col, ch, colour);
+            }
+            if (++col >= columns()) {
+                col = 0;
+                ++row;
+            }
+            break;
+    }
+    if (row >= rows()) {
+        row = rows() - 1;
+        if (text) {
+            scrollUp(1, textCell(row, col)[1], 0, 0, rows() - 1, columns() - 1);
+        } else if (vga().biosMode == 0x13) {
+            std::memmove(farPtr(GraphicsSegment, 0), farPtr(GraphicsSegment, 320 * 8),
+                         320 * 8 * 24);
+            std::memset(farPtr(GraphicsSegment, 320 * 8 * 24), 0, 320 * 8);
+        }
+    }
+    setCursorPosition(page, uint8_t(row), uint8_t(col));
+}
+
+// Cell height h for the rows that fill 400 lines, as the font loads that recalculate do.
+void setCellHeight(int h) {
+    VgaState& v = vga();
+    h = std::clamp(h, 1, 32);
+    v.crtc[0x09] = uint8_t((v.crtc[0x09] & 0xE0) | (h - 1));
+    int shownRows = 400 / h;
+    setBda8(0x0084, uint8_t(shownRows - 1));
+    setBda16(0x0085, uint16_t(h));
+    setBda16(0x004C, uint16_t(shownRows * columns() * 2));
+    setCursorShape(0x0607);
+}
+
+// ---- Modes ----
+
+constexpr uint8_t text03Crtc[0x19] = {0x5F, 0x4F, 0x50, 0x82, 0x55, 0x81, 0xBF, 0x1F, 0x00,
+                                      0x0F, 0x0D, 0x0E, 0x00, 0x00, 0x00, 0x00, 0x9C, 0x8E,
+                                      0x8F, 0x28, 0x1F, 0x96, 0xB9, 0xA3, 0xFF};
+constexpr uint8_t graphics13Crtc[0x19] = {0x5F, 0x4F, 0x50, 0x82, 0x54, 0x80, 0xBF, 0x1F, 0x00,
+                                          0x41, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x9C, 0x8E,
+                                          0x8F, 0x28, 0x40, 0x96, 0xB9, 0xA3, 0xFF};
+
+void leaveVesa(VgaState& v) {
+    v.vesaMode = 0;
+    v.windowOffset = 0;
+    v.vesaFrame.clear();
+    v.vesaFrame.shrink_to_fit();
+}
+
+void commonBda(uint8_t mode, uint16_t cols, bool clear) {
+    setBda8(0x0049, mode);
+    setBda16(0x004A, cols);
+    setBda16(0x004E, 0);
+    for (uint16_t p = 0; p < 8; ++p) setBda16(uint16_t(0x0050 + 2 * p), 0);
+    setBda8(0x0062, 0);
+    setBda16(0x0063, 0x03D4);
+    setBda8(0x0087, uint8_t(clear ? 0x60 : 0xE0));
+    setBda8(0x0088, 0x09);
+    setBda8(0x0089, 0x11);
+}
+
+struct VesaModeInfo {
+    uint16_t number, width, height;
+};
+constexpr VesaModeInfo vesaModeTable[] = {
+    {0x100, 640, 400},  {0x101, 640, 480},   {0x103, 800, 600},
+    {0x105, 1024, 768}, {0x107, 1280, 1024},
+};
+
+const VesaModeInfo* knownVesaMode(uint16_t number) {
+    for (const VesaModeInfo& m : vesaModeTable)
+        if (m.number == number) return &m;
+    return nullptr;
+}
+
+bool vesaAvailable() {
+    const Options& o = machine().options;
+    return o.video == VideoCard::Vesa && !o.vesaModes.empty();
+}
+
+const VesaModeInfo* offeredVesaMode(uint16_t number) {
+    if (!vesaAvailable()) return nullptr;
+    const auto& list = machine().options.vesaModes;
+    if (std::find(list.begin(), list.end(), number) == list.end()) return nullptr;
+    return knownVesaMode(number);
+}
+
+// Video memory: a power of two that holds the largest offered mode, at least 256 KB.
+uint32_t videoMemoryBytes() {
+    uint32_t largest = 0;
+    if (vesaAvailable())
+        for (uint16_t n : machine().options.vesaModes)
+            if (const VesaModeInfo* m = knownVesaMode(n))
+                largest = std::max<uint32_t>(largest, uint32_t(m->width) * m->height);
+    uint32_t bytes = 256 * 1024;
+    while (bytes < largest) bytes *= 2;
+    return bytes;
+}
+
+uint32_t granularityBytes() {
+    uint32_t kb = machine().options.vesaGranularityKb;
+    return (kb == 0 ? 64 : kb) * 1024u;
+}
+
+// Video ROM: signature, the strings and the mode list that 4F00h points to.
+constexpr uint16_t OemStringOff = 0x0100;
+constexpr uint16_t VendorOff = 0x0140;
+constexpr uint16_t ProductOff = 0x0160;
+constexpr uint16_t RevisionOff = 0x0180;
+constexpr uint16_t ModeListOff = 0x0200;
+constexpr uint16_t WindowFunctionOff = 0x0300;
+
+void putRomString(uint16_t off, const char* s) {
+    std::memcpy(farPtr(VideoRomSegment, off), s, std::strlen(s) + 1);
+}
+
+void initVideoRom() {
+    pokeByte(FarPtr{VideoRomSegment, 0}, 0x55);
+    pokeByte(FarPtr{VideoRomSegment, 1}, 0xAA);
+    pokeByte(FarPtr{VideoRomSegment, 2}, 0x40);  // 32 KB
+    putRomString(OemStringOff, "Stand-in VGA BIOS");
+    putRomString(VendorOff, "Pack Machine");
+    putRomString(ProductOff, "Stand-in SVGA");
+    putRomString(RevisionOff, "1.0");
+    uint16_t off = ModeListOff;
+    if (vesaAvailable())
+        for (uint16_t n : machine().options.vesaModes)
+            if (knownVesaMode(n) != nullptr && off < WindowFunctionOff - 2) {
+                pokeWord(FarPtr{VideoRomSegment, off}, n);
+                off = uint16_t(off + 2);
+            }
+    pokeWord(FarPtr{VideoRomSegment, off}, 0xFFFF);
+    pokeByte(FarPtr{VideoRomSegment, WindowFunctionOff}, 0xCB);  // RETF
+}
+
+void vesaControllerInfo(Regs& r) {
+    uint8_t* p = farPtr(r.es, r.di);
+    bool vbe2 = std::memcmp(p, "VBE2", 4) == 0;
+    std::memset(p, 0, vbe2 ? 512 : 256);
+    std::memcpy(p, "VESA", 4);
+    auto put16 = [p](int at, uint16_t v) {
+        p[at] = uint8_t(v);
+        p[at + 1] = uint8_t(v >> 8);
+    };
+    auto putFar = [&put16](int at, uint16_t off) {
+        put16(at, off);
+        put16(at + 2, VideoRomSegment);
+    };
+    put16(0x04, 0x0200);
+    putFar(0x06, OemStringOff);
+    putFar(0x0E, ModeListOff);
+    put16(0x12, uint16_t(videoMemoryBytes() / 0x10000));
+    if (vbe2) {
+        put16(0x14, 0x0100);
+        putFar(0x16, VendorOff);
+        putFar(0x1A, ProductOff);
+        putFar(0x1E, RevisionOff);
+    }
+    r.ax = 0x004F;
+}
+
+void vesaModeInfo(Regs& r) {
+    const VesaModeInfo* m = offeredVesaMode(r.cx & 0x01FF);
+    if (m == nullptr) {
+        r.ax = 0x014F;
+        return;
+    }
+    uint8_t* p = farPtr(r.es, r.di);
+    std::memset(p, 0, 256);
+    auto put16 = [p](int at, uint16_t v) {
+        p[at] = uint8_t(v);
+        p[at + 1] = uint8_t(v >> 8);
+    };
+    uint32_t frame = uint32_t(m->width) * m->height;
+    put16(0x00, 0x001B);  // supported, information present, colour, graphics
+    p[0x02] = 0x07;       // window A exists, readable, writable
+    p[0x03] = 0x00;
+    put16(0x04, uint16_t(granularityBytes() / 1024));
+    put16(0x06, 64);
+    put16(0x08, GraphicsSegment);
+    put16(0x0A, 0);
+    put16(0x0C, WindowFunctionOff);
+    put16(0x0E, VideoRomSegment);
+    put16(0x10, m->width);
+    put16(0x12, m->width);
+    put16(0x14, m->height);
+    p[0x16] = 8;
+    p[0x17] = 16;
+    p[0x18] = 1;
+    p[0x19] = 8;
+    p[0x1A] = 1;
+    p[0x1B] = 4;  // packed pixel
+    p[0x1C] = 0;
+    p[0x1D] = uint8_t(std::max<uint32_t>(1, videoMemoryBytes() / frame) - 1);
+    p[0x1E] = 1;
+    r.ax = 0x004F;
+}
+
+void setVesaMode(Regs& r) {
+    uint16_t number = r.bx & 0x3FFF;
+    bool clear = (r.bx & 0x8000) == 0;
+    if (number < 0x100) {
+        r.ax = setBiosMode(uint8_t(number), clear) ? 0x004F : 0x014F;
+        return;
+    }
+    const VesaModeInfo* m = offeredVesaMode(number);
+    if (m == nullptr || (r.bx & 0x4000)) {
+        r.ax = 0x014F;
+        return;
+    }
+    VgaState& v = vga();
+    if (clear || v.vesaFrame.size() != videoMemoryBytes()) {
+        syncVesaWindow(machine());
+        v.vesaFrame.resize(videoMemoryBytes());
+        if (clear) std::fill(v.vesaFrame.begin(), v.vesaFrame.end(), uint8_t(0));
+    } else {
+        syncVesaWindow(machine());
+    }
+    v.vesaMode = number;
+    v.biosMode = 0xFF;
+    v.width = m->width;
+    v.height = m->height;
+    for (int i = 0; i < 16; ++i) v.attributePalette[i] = uint8_t(i);
+    v.attributeModeControl = 0x41;
+    loadVga256Dac(v);
+    v.windowOffset = 0;
+    std::memcpy(farPtr(GraphicsSegment, 0), v.vesaFrame.data(), 0x10000);
+    setBda8(0x0049, 0xFF);
+    setFrameRate(true);
+    r.ax = 0x004F;
+}
+
+void vesaWindow(Regs& r) {
+    VgaState& v = vga();
+    if (v.vesaMode == 0) {
+        r.ax = 0x034F;
+        return;
+    }
+    if (r.bl() != 0) {
+        r.ax = 0x014F;
+        return;
+    }
+    uint32_t unit = granularityBytes();
+    if (r.bh() == 1) {
+        r.dx = uint16_t(v.windowOffset / unit);
+        r.ax = 0x004F;
+        return;
+    }
+    if (r.bh() != 0) {
+        r.ax = 0x014F;
+        return;
+    }
+    uint64_t offset = uint64_t(r.dx) * unit;
+    if (offset >= v.vesaFrame.size()) {
+        r.ax = 0x014F;
+        return;
+    }
+    moveVesaWindow(uint32_t(offset));
+    r.ax = 0x004F;
+}
+
+void vesaService(Regs& r) {
+    if (!vesaAvailable()) return;  // no VBE: AX stays as it was
+    switch (r.al()) {
+        case 0x00:
+            vesaControllerInfo(r);
+            return;
+        case 0x01:
+            vesaModeInfo(r);
+            return;
+        case 0x02:
+            setVesaMode(r);
+            return;
+        case 0x03:
+            r.bx = vga().vesaMode != 0 ? vga().vesaMode : vga().biosMode;
+            r.ax = 0x004F;
+            return;
+        case 0x05:
+            vesaWindow(r);
+            return;
+        default:
+            r.ax = 0x014F;
+            return;
+    }
+}
+
+void fontService(Regs& r) {
+    VgaState& v = vga();
+    switch (r.al()) {
+        case 0x00:
+        case 0x10:
+            if (r.bl() == 0) {
+                int h = std::clamp<int>(r.bh(), 1, 32);
+                loadFont(v, farPtr(r.es, r.bp), h, r.dx & 0xFF, std::min<int>(r.cx, 256));
+                if (r.al() == 0x10) setCellHeight(h);
+            }
+            return;
+        case 0x02:
+        case 0x12:
+            if (r.bl() == 0) {
+                loadFont(v, romFont8x8, 8, 0, 256);
+                if (r.al() == 0x12) setCellHeight(8);
+            }
+            return;
+        case 0x04:
+        case 0x14:
+            if (r.bl() == 0) {
+                loadFont(v, romFont8x16, 16, 0, 256);
+                if (r.al() == 0x14) setCellHeight(16);
+            }
+            return;
+        case 0x30: {
+            // Font information: CX bytes per character, DL rows - 1, ES:BP the font asked for.
+            r.cx = uint16_t(bda16(0x0085));
+            r.setDl(bda8(0x0084));
+            r.es = VideoRomSegment;
+            r.bp = 0;
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+}  // namespace
+
+bool setBiosMode(uint8_t mode, bool clear) {
+    Machine& m = machine();
+    VgaState& v = m.core.vga;
+    mode = uint8_t(mode & 0x7F);
+    if (mode == 0x13 && m.options.video == VideoCard::Ega) return false;
+    if (mode != 0x03 && mode != 0x13) return false;
+    leaveVesa(v);
+    v.dacWriteIndex = v.dacReadIndex = 0;
+    v.dacWriteComponent = v.dacReadComponent = 0;
+    v.attributeFlipFlop = false;
+    std::memset(v.crtc, 0, sizeof v.crtc);
+    if (mode == 0x03) {
+        v.biosMode = 0x03;
+        v.nineDotCells = m.options.charWidth != 8;
+        v.sequencer[1] = v.nineDotCells ? 0x00 : 0x01;
+        v.width = v.nineDotCells ? 720 : 640;
+        v.height = 400;
+        std::memcpy(v.crtc, text03Crtc, sizeof text03Crtc);
+        std::memcpy(v.attributePalette, defaultAttributePalette, 16);
+        v.attributeModeControl = 0x0C;
+        v.blinkEnabled = true;
+        v.lineGraphics = true;
+        loadTextDac(v);
+        loadFont(v, romFont8x16, 16, 0, 256);
+        if (clear) {
+            uint8_t* text = farPtr(TextSegment, 0);
+            for (int i = 0; i < 0x8000; i += 2) {
+                text[i] = ' ';
+                text[i + 1] = 0x07;
+            }
+        }
+        commonBda(0x03, 80, clear);
+        setBda16(0x004C, 0x1000);
+        setBda8(0x0065, 0x29);
+        setBda8(0x0066, 0x30);
+        setBda8(0x0084, 24);
+        setBda16(0x0085, 16);
+        setCursorShape(0x0607);
+    } else {
+        v.biosMode = 0x13;
+        v.sequencer[1] = 0x01;
+        v.width = 320;
+        v.height = 200;
+        std::memcpy(v.crtc, graphics13Crtc, sizeof graphics13Crtc);
+        for (int i = 0; i < 16; ++i) v.attributePalette[i] = uint8_t(i);
+        v.attributeModeControl = 0x41;
+        loadVga256Dac(v);
+        if (clear) std::memset(farPtr(GraphicsSegment, 0), 0, 0x10000);
+        commonBda(0x13, 40, clear);
+        setBda16(0x004C, 0x2000);
+        setBda8(0x0065, 0x00);
+        setBda8(0x0084, 24);
+        setBda16(0x0085, 8);
+        setBda16(0x0060, 0x0000);
+    }
+    updateCrtcCursor();
+    setFrameRate(false);
+    return true;
+}
+
+void setTextMode() {
+    setBiosMode(0x03, true);
+}
+
+void resetVideo(Machine& m) {
+    m.core.vga = VgaState{};
+    initVideoRom();
+    setBiosMode(0x03, true);
+}
+
+void videoService(Regs& r) {
+    VgaState& v = vga();
+    switch (r.ah()) {
+        case 0x00:
+            setBiosMode(r.al(), (r.al() & 0x80) == 0);
+            return;
+        case 0x01:
+            setCursorShape(r.cx);
+            return;
+        case 0x02:
+            setCursorPosition(r.bh(), r.dh(), r.dl());
+            return;
+        case 0x03: {
+            uint16_t pos = bda16(uint16_t(0x0050 + 2 * (r.bh() & 7)));
+            r.dx = pos;
+            r.cx = bda16(0x0060);
+            return;
+        }
+        case 0x05:
+            if (inTextMode() && r.al() < 8) {
+                setBda8(0x0062, r.al());
+                setBda16(0x004E, uint16_t(r.al() * bda16(0x004C)));
+                uint16_t start = uint16_t(bda16(0x004E) / 2);
+                v.crtc[0x0C] = uint8_t(start >> 8);
+                v.crtc[0x0D] = uint8_t(start);
+                updateCrtcCursor();
+            }
+            return;
+        case 0x06:
+            if (inTextMode()) scrollUp(r.al(), r.bh(), r.ch(), r.cl(), r.dh(), r.dl());
+            return;
+        case 0x07:
+            if (inTextMode()) scrollDown(r.al(), r.bh(), r.ch(), r.cl(), r.dh(), r.dl());
+            return;
+        case 0x08:
+            if (inTextMode()) {
+                uint16_t pos = bda16(uint16_t(0x0050 + 2 * bda8(0x0062)));
+                const uint8_t* c = textCell(pos >> 8, pos & 0xFF);
+                r.ax = uint16_t(c[1] << 8 | c[0]);
+            }
+            return;
+        case 0x09:
+        case 0x0A:
+            if (inTextMode()) {
+                uint16_t pos = bda16(uint16_t(0x0050 + 2 * bda8(0x0062)));
+                int start = (pos >> 8) * columns() + (pos & 0xFF);
+                int end = std::min(start + r.cx, rows() * columns());
+                for (int i = start; i < end; ++i) {
+                    uint8_t* c = textCell(i / columns(), i % columns());
+                    c[0] = r.al();
+                    if (r.ah() == 0x09) c[1] = r.bl();
+                }
+            }
+            return;
+        case 0x0E:
+            teletype(r.al(), r.bl());
+            return;
+        case 0x0F:
+            r.setAl(bda8(0x0049));
+            r.setAh(uint8_t(columns()));
+            r.setBh(bda8(0x0062));
+            return;
+        case 0x10:
+            if (r.al() == 0x03) {
+                v.blinkEnabled = (r.bl() & 1) != 0;
+                v.attributeModeControl = uint8_t(v.blinkEnabled ? v.attributeModeControl | 0x08
+                                                                : v.attributeModeControl & ~0x08);
+            }
+            return;
+        case 0x11:
+            fontService(r);
+            return;
+        case 0x12:
+            if (r.bl() == 0x10) {
+                r.bx = 0x0003;  // colour, 256 KB
+                r.cx = 0x0009;
+            }
+            return;
+        case 0x1A:
+            if (r.al() == 0x00 && machine().options.video != VideoCard::Ega) {
+                r.setAl(0x1A);
+                r.bx = 0x0008;  // VGA with a colour display
+            }
+            return;
+        case 0x4F:
+            vesaService(r);
+            return;
+        default:
+            return;
+    }
+}
+
+}  // namespace pc::detail

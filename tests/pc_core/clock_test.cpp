@@ -1,0 +1,101 @@
+// The virtual clock: frames, retrace, call point costs, waits and halt at maximum speed.
+#include "pc/clock.h"
+#include "core_fixture.h"
+#include "pc/interrupts.h"
+#include "pc/ports.h"
+
+namespace {
+
+using ClockTest = CoreTest;
+
+int reads = 0;
+
+uint8_t status() {
+    ++reads;
+    return pc::inPort(0x3DA);
+}
+
+// The viewer's waitRetrace: the end of a retrace in progress, then the start of the next.
+void waitRetrace() {
+    while (status() & 0x08) {
+    }
+    while (!(status() & 0x08)) {
+    }
+}
+
+TEST_F(ClockTest, RetraceLoopTakesOneFrameAndFewReads) {
+    reads = 0;
+    waitRetrace();
+    uint64_t frame = pc::frameNumber();
+    int64_t start = pc::virtualNanos();
+    reads = 0;
+    for (int i = 0; i < 10; ++i) waitRetrace();
+    EXPECT_EQ(pc::frameNumber() - frame, 10u);
+    EXPECT_NEAR(double(pc::virtualNanos() - start), 10 * 14268.2e3, 20e3);
+    EXPECT_LE(reads, 10 * 8);
+}
+
+TEST_F(ClockTest, RetraceLastsTwoLines) {
+    waitRetrace();
+    int64_t start = pc::virtualNanos();
+    uint8_t v = 0;
+    while ((v = status()) & 0x08) {
+    }
+    EXPECT_NEAR(double(pc::virtualNanos() - start), 63.56e3, 3e3);
+    // Blanking (bit 0) outlasts the retrace.
+    EXPECT_EQ(v & 0x01, 0x01);
+}
+
+TEST_F(ClockTest, FrameRateFollowsTheMode) {
+    struct Case {
+        uint16_t ax, bx;
+        uint64_t frames;
+    };
+    const Case cases[] = {{0x0003, 0, 70}, {0x0013, 0, 70}, {0x4F02, 0x101, 60}};
+    for (const Case& c : cases) {
+        SetUp();
+        pc::Regs r;
+        r.ax = c.ax;
+        r.bx = c.bx;
+        pc::int86(0x10, r);
+        uint64_t frame = pc::frameNumber();
+        pc::delayMilliseconds(1000);
+        EXPECT_EQ(pc::frameNumber() - frame, c.frames) << std::hex << c.ax << " " << c.bx;
+    }
+}
+
+TEST_F(ClockTest, CopiesCostBusTime) {
+    static uint8_t page[64000];
+    int64_t start = pc::virtualNanos();
+    pc::farCopy(pc::FarPtr{0xA000, 0}, page, sizeof page);
+    int64_t video = pc::virtualNanos() - start;
+    start = pc::virtualNanos();
+    pc::farCopy(pc::FarPtr{0x2000, 0}, page, sizeof page);
+    int64_t plain = pc::virtualNanos() - start;
+    // About 16 MB/s on the VGA's bus; ordinary memory is several times faster.
+    EXPECT_NEAR(double(video), 64000 / 16.0e6 * 1e9, 0.5e6);
+    EXPECT_LT(plain * 4, video);
+}
+
+TEST_F(ClockTest, DelayAdvancesTheClockByItsTime) {
+    int64_t start = pc::virtualNanos();
+    pc::delayMilliseconds(75);
+    EXPECT_NEAR(double(pc::virtualNanos() - start), 75e6, 10e3);
+}
+
+TEST_F(ClockTest, HaltWaitsForTheNextFrameOrInterrupt) {
+    pc::halt();
+    uint64_t frame = pc::frameNumber();
+    pc::halt();
+    EXPECT_EQ(pc::frameNumber(), frame + 1);
+    EXPECT_LT(pc::virtualNanos() - m().core.clock.frameStart, 100000);
+
+    pc::halt();
+    int64_t start = pc::virtualNanos();
+    pc::detail::keyboardReceive(0x1E);
+    pc::halt();
+    EXPECT_LT(pc::virtualNanos() - start, 1000000);
+    EXPECT_EQ(pc::frameNumber(), frame + 2);
+}
+
+}  // namespace

@@ -1,0 +1,349 @@
+// VGA ports, the video BIOS modes and fonts, and the VESA BIOS Extensions.
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "core_fixture.h"
+#include "pc/interrupts.h"
+#include "pc/ports.h"
+#include "rom_fonts.h"
+
+namespace {
+
+using pc::FarPtr;
+using pc::inPort;
+using pc::int86;
+using pc::outPort;
+using pc::Regs;
+
+using VideoTest = CoreTest;
+
+std::array<uint8_t, 3> dacEntry(int i) {
+    const auto& d = pc::detail::machine().core.vga.dac[i];
+    return {d[0], d[1], d[2]};
+}
+
+void setMode(uint8_t mode) {
+    Regs r;
+    r.ax = mode;
+    int86(0x10, r);
+}
+
+TEST_F(VideoTest, DacIndexStepsAfterEachBlueAndKeepsSixBits) {
+    outPort(0x3C8, 254);
+    const uint8_t values[] = {1, 2, 3, 0x44, 0xFF, 6, 7, 8, 9};
+    for (uint8_t v : values) outPort(0x3C9, v);
+    EXPECT_EQ(dacEntry(254), (std::array<uint8_t, 3>{1, 2, 3}));
+    EXPECT_EQ(dacEntry(255), (std::array<uint8_t, 3>{0x04, 0x3F, 6}));
+    EXPECT_EQ(dacEntry(0), (std::array<uint8_t, 3>{7, 8, 9}));  // the index wraps to 0
+    EXPECT_EQ(inPort(0x3C8), 1);
+
+    // A write to the index starts a new colour even after a partial one.
+    outPort(0x3C8, 10);
+    outPort(0x3C9, 50);
+    outPort(0x3C8, 20);
+    outPort(0x3C9, 11);
+    outPort(0x3C9, 12);
+    outPort(0x3C9, 13);
+    EXPECT_EQ(dacEntry(10)[0], 50);
+    EXPECT_EQ(dacEntry(20), (std::array<uint8_t, 3>{11, 12, 13}));
+
+    outPort(0x3C7, 254);
+    std::vector<uint8_t> back;
+    for (int i = 0; i < 6; ++i) back.push_back(inPort(0x3C9));
+    EXPECT_EQ(back, (std::vector<uint8_t>{1, 2, 3, 0x04, 0x3F, 6}));
+}
+
+TEST_F(VideoTest, CrtcWordWriteTakesIndexFromLowByte) {
+    pc::outPortWord(0x3D4, 0x0709);
+    EXPECT_EQ(vga().crtc[0x09], 0x07);
+    EXPECT_EQ(vga().crtcIndex, 0x09);
+    pc::outPortWord(0x3D4, 0x070C);
+    pc::outPortWord(0x3D4, 0xD00D);
+    EXPECT_EQ(vga().crtc[0x0C], 0x07);
+    EXPECT_EQ(vga().crtc[0x0D], 0xD0);
+    outPort(0x3D4, 0x0C);
+    EXPECT_EQ(inPort(0x3D5), 0x07);
+    // An index past the registers stores nothing.
+    pc::outPortWord(0x3D4, 0x5540);
+    EXPECT_EQ(inPort(0x3D5), 0x00);
+}
+
+TEST_F(VideoTest, TextModeSetGivesBiosDataPalettesFontAndCursor) {
+    pc::farFill(FarPtr{0xB800, 0}, 0x41, 4000);
+    outPort(0x3C8, 6);
+    outPort(0x3C9, 63);
+    setMode(0x03);
+    EXPECT_EQ(bda8(0x49), 0x03);
+    EXPECT_EQ(bda16(0x4A), 80);
+    EXPECT_EQ(bda8(0x84), 24);
+    EXPECT_EQ(bda16(0x85), 16);
+    EXPECT_EQ(bda16(0x63), 0x3D4);
+    EXPECT_EQ(pc::peekWord(FarPtr{0xB800, 0}), 0x0720);
+    EXPECT_EQ(pc::peekWord(FarPtr{0xB800, 0x7FFE}), 0x0720);
+    EXPECT_EQ(vga().crtc[0x09] & 0x1F, 15);
+    EXPECT_EQ(vga().crtc[0x0A], 0x0D);  // 0607h in a 16-line cell
+    EXPECT_EQ(vga().crtc[0x0B], 0x0E);
+    EXPECT_EQ(vga().attributePalette[6], 0x14);
+    EXPECT_EQ(dacEntry(0x14), (std::array<uint8_t, 3>{0x2A, 0x15, 0x00}));  // brown
+    EXPECT_EQ(dacEntry(0x38), (std::array<uint8_t, 3>{0x15, 0x15, 0x15}));
+    EXPECT_EQ(dacEntry(0x3F), (std::array<uint8_t, 3>{0x3F, 0x3F, 0x3F}));
+    EXPECT_EQ(dacEntry(3), (std::array<uint8_t, 3>{0x00, 0x2A, 0x2A}));
+    EXPECT_EQ(dacEntry(6), (std::array<uint8_t, 3>{0x2A, 0x2A, 0x00}));  // unused by colour 6
+    EXPECT_TRUE(vga().blinkEnabled);
+    EXPECT_EQ(std::memcmp(vga().font + 'A' * 32, pc::detail::romFont8x16 + 'A' * 16, 16), 0);
+
+    // Mode number with bit 7: the memory stays.
+    pc::pokeWord(FarPtr{0xB800, 0}, 0x1E41);
+    setMode(0x83);
+    EXPECT_EQ(pc::peekWord(FarPtr{0xB800, 0}), 0x1E41);
+}
+
+TEST_F(VideoTest, Mode13hSetGivesDefaultPaletteAndClearFrame) {
+    pc::pokeByte(FarPtr{0xA000, 100}, 9);
+    setMode(0x13);
+    EXPECT_EQ(bda8(0x49), 0x13);
+    EXPECT_EQ(vga().width, 320);
+    EXPECT_EQ(pc::peekByte(FarPtr{0xA000, 100}), 0);
+    struct Entry {
+        int index;
+        std::array<uint8_t, 3> rgb;
+    };
+    const Entry expected[] = {
+        {6, {0x2A, 0x15, 0x00}},   {8, {0x15, 0x15, 0x15}},   {16, {0, 0, 0}},
+        {23, {0x18, 0x18, 0x18}},  {31, {0x3F, 0x3F, 0x3F}},  {32, {0x00, 0x00, 0x3F}},
+        {33, {0x10, 0x00, 0x3F}},  {36, {0x3F, 0x00, 0x3F}},  {37, {0x3F, 0x00, 0x2F}},
+        {40, {0x3F, 0x00, 0x00}},  {44, {0x3F, 0x3F, 0x00}},  {48, {0x00, 0x3F, 0x00}},
+        {52, {0x00, 0x3F, 0x3F}},  {55, {0x00, 0x10, 0x3F}},  {56, {0x1F, 0x1F, 0x3F}},
+        {80, {0x2D, 0x2D, 0x3F}},  {104, {0x00, 0x00, 0x1C}}, {176, {0x00, 0x00, 0x10}},
+        {247, {0x0B, 0x0C, 0x10}}, {248, {0, 0, 0}},          {255, {0, 0, 0}},
+    };
+    for (const Entry& e : expected) EXPECT_EQ(dacEntry(e.index), e.rgb) << "entry " << e.index;
+}
+
+TEST_F(VideoTest, EgaCardCannotSetMode13h) {
+    pc::Options o;
+    o.video = pc::VideoCard::Ega;
+    boot(o);
+    setMode(0x13);
+    EXPECT_EQ(bda8(0x49), 0x03);
+    EXPECT_EQ(vga().biosMode, 0x03);
+}
+
+TEST_F(VideoTest, FontLoadsSetCellHeightAndRows) {
+    // 80x50: the 8x8 font with a cell height of 8.
+    Regs r;
+    r.ax = 0x1112;
+    int86(0x10, r);
+    EXPECT_EQ(vga().crtc[0x09] & 0x1F, 7);
+    EXPECT_EQ(bda8(0x84), 49);
+    EXPECT_EQ(bda16(0x85), 8);
+    EXPECT_EQ(std::memcmp(vga().font + 'B' * 32, pc::detail::romFont8x8 + 'B' * 8, 8), 0);
+
+    // 1104h loads the 8x16 glyphs but, as on a VGA, leaves the cell height alone.
+    r.ax = 0x1104;
+    r.bx = 0;
+    int86(0x10, r);
+    EXPECT_EQ(std::memcmp(vga().font + 'B' * 32, pc::detail::romFont8x16 + 'B' * 16, 16), 0);
+    EXPECT_EQ(vga().crtc[0x09] & 0x1F, 7);
+    setMode(0x03);
+    EXPECT_EQ(bda8(0x84), 24);
+
+    // A user font of 14 lines for two characters from 'A': 28 rows of 14 lines.
+    std::vector<uint8_t> glyphs(28);
+    for (size_t i = 0; i < glyphs.size(); ++i) glyphs[i] = uint8_t(i + 1);
+    FarPtr buf{0x2000, 0};
+    pc::farCopy(buf, glyphs.data(), uint32_t(glyphs.size()));
+    r.ax = 0x1110;
+    r.bx = 0x0E00;
+    r.cx = 2;
+    r.dx = 'A';
+    r.es = buf.seg;
+    r.bp = buf.off;
+    int86(0x10, r);
+    EXPECT_EQ(vga().crtc[0x09] & 0x1F, 13);
+    EXPECT_EQ(bda8(0x84), 27);
+    EXPECT_EQ(vga().font['A' * 32 + 0], 1);
+    EXPECT_EQ(vga().font['B' * 32 + 13], 28);
+    EXPECT_EQ(vga().font['B' * 32 + 14], 0);
+    EXPECT_EQ(std::memcmp(vga().font + 'C' * 32, pc::detail::romFont8x16 + 'C' * 16, 16), 0);
+}
+
+TEST_F(VideoTest, CursorShapeAndPosition) {
+    struct Case {
+        uint16_t shape;
+        uint8_t start, end;
+    };
+    const Case cases[] = {
+        {0x0607, 0x0D, 0x0E}, {0x0007, 0x00, 0x0E}, {0x000F, 0x00, 0x0F}, {0x2000, 0x20, 0x0F}};
+    for (const Case& c : cases) {
+        Regs r;
+        r.ax = 0x0100;
+        r.cx = c.shape;
+        int86(0x10, r);
+        EXPECT_EQ(vga().crtc[0x0A], c.start) << std::hex << c.shape;
+        EXPECT_EQ(vga().crtc[0x0B] & 0x1F, c.end) << std::hex << c.shape;
+    }
+    Regs r;
+    r.ax = 0x0200;
+    r.dx = 0x0C28;  // row 12, column 40
+    int86(0x10, r);
+    EXPECT_EQ((vga().crtc[0x0E] << 8) | vga().crtc[0x0F], 12 * 80 + 40);
+    r = Regs{};
+    r.ax = 0x0300;
+    int86(0x10, r);
+    EXPECT_EQ(r.dx, 0x0C28);
+    EXPECT_EQ(r.cx, 0x2000);
+}
+
+TEST_F(VideoTest, BlinkSelection) {
+    Regs r;
+    r.ax = 0x1003;
+    r.bx = 0;
+    int86(0x10, r);
+    EXPECT_FALSE(vga().blinkEnabled);
+    r.ax = 0x1003;
+    r.bx = 1;
+    int86(0x10, r);
+    EXPECT_TRUE(vga().blinkEnabled);
+}
+
+// ---- VESA ----
+
+class VesaTest : public CoreTest {
+  protected:
+    static constexpr FarPtr Buf{0x3000, 0};
+
+    Regs call(uint16_t ax, uint16_t cx = 0) {
+        Regs r;
+        r.ax = ax;
+        r.cx = cx;
+        r.es = Buf.seg;
+        r.di = Buf.off;
+        int86(0x10, r);
+        return r;
+    }
+    static uint16_t word(int at) { return pc::peekWord(Buf + uint16_t(at)); }
+    static FarPtr farAt(int at) { return FarPtr{word(at + 2), word(at)}; }
+};
+
+TEST_F(VesaTest, ControllerInfoIs256BytesOr512ForVbe2) {
+    pc::farFill(Buf, 0xAA, 1024);
+    ASSERT_EQ(call(0x4F00).ax, 0x004F);
+    EXPECT_EQ(std::memcmp(pc::farPtr(Buf), "VESA", 4), 0);
+    EXPECT_EQ(word(4), 0x0200);
+    EXPECT_EQ(pc::peekByte(Buf + 255), 0x00);
+    EXPECT_EQ(pc::peekByte(Buf + 256), 0xAA);
+    std::vector<uint16_t> modes;
+    for (FarPtr p = farAt(0x0E); pc::peekWord(p) != 0xFFFF && modes.size() < 20; p = p + 2)
+        modes.push_back(pc::peekWord(p));
+    EXPECT_EQ(modes, (std::vector<uint16_t>{0x101, 0x103, 0x105, 0x107}));
+    EXPECT_GE(word(0x12) * 65536u, 1280u * 1024u);
+    EXPECT_NE(pc::peekByte(farAt(0x06)), 0);  // an OEM string
+
+    pc::farFill(Buf, 0xAA, 1024);
+    std::memcpy(pc::farPtr(Buf), "VBE2", 4);
+    ASSERT_EQ(call(0x4F00).ax, 0x004F);
+    EXPECT_EQ(std::memcmp(pc::farPtr(Buf), "VESA", 4), 0);
+    EXPECT_EQ(pc::peekByte(Buf + 256), 0x00);
+    EXPECT_EQ(pc::peekByte(Buf + 511), 0x00);
+    EXPECT_EQ(pc::peekByte(Buf + 512), 0xAA);
+    EXPECT_NE(pc::peekByte(farAt(0x16)), 0);  // vendor name
+}
+
+TEST_F(VesaTest, ModeInfoFollowsOptions) {
+    pc::Options o;
+    o.vesaGranularityKb = 4;
+    o.vesaModes = {0x101, 0x105};
+    boot(o);
+    ASSERT_EQ(call(0x4F01, 0x105).ax, 0x004F);
+    EXPECT_EQ(word(0x00), 0x001B);
+    EXPECT_EQ(pc::peekByte(Buf + 2), 0x07);
+    EXPECT_EQ(word(0x04), 4);
+    EXPECT_EQ(word(0x06), 64);
+    EXPECT_EQ(word(0x08), 0xA000);
+    EXPECT_EQ(word(0x10), 1024);
+    EXPECT_EQ(word(0x12), 1024);
+    EXPECT_EQ(word(0x14), 768);
+    EXPECT_EQ(pc::peekByte(Buf + 0x19), 8);
+    EXPECT_EQ(pc::peekByte(Buf + 0x1B), 4);
+    EXPECT_NE(call(0x4F01, 0x103).ax, 0x004F);  // not offered
+}
+
+TEST_F(VesaTest, NoVbeOnPlainVgaOrEga) {
+    for (pc::VideoCard card : {pc::VideoCard::Vga, pc::VideoCard::Ega}) {
+        pc::Options o;
+        o.video = card;
+        boot(o);
+        EXPECT_NE(call(0x4F00).ax, 0x004F);
+        EXPECT_NE(call(0x4F02).ax, 0x004F);
+    }
+}
+
+TEST_F(VesaTest, BankMovesKeepWrittenBytes) {
+    pc::Options o;
+    o.vesaGranularityKb = 4;
+    boot(o);
+    Regs r;
+    r.ax = 0x4F02;
+    r.bx = 0x101;
+    int86(0x10, r);
+    ASSERT_EQ(r.ax, 0x004F);
+    ASSERT_EQ(vga().width, 640);
+    auto setWindow = [](uint16_t pos) {
+        Regs w;
+        w.ax = 0x4F05;
+        w.bx = 0;
+        w.dx = pos;
+        int86(0x10, w);
+        return w.ax;
+    };
+    pc::pokeByte(FarPtr{0xA000, 0x0000}, 0x11);
+    pc::pokeByte(FarPtr{0xA000, 0x1000}, 0x12);
+    ASSERT_EQ(setWindow(16), 0x004F);  // 64 KB on
+    EXPECT_EQ(pc::peekByte(FarPtr{0xA000, 0}), 0);
+    pc::pokeByte(FarPtr{0xA000, 0}, 0x22);
+    ASSERT_EQ(setWindow(1), 0x004F);  // 4 KB on: the windows overlap
+    EXPECT_EQ(pc::peekByte(FarPtr{0xA000, 0}), 0x12);
+    ASSERT_EQ(setWindow(0), 0x004F);
+    EXPECT_EQ(pc::peekByte(FarPtr{0xA000, 0}), 0x11);
+    pc::detail::syncVesaWindow(m());
+    EXPECT_EQ(vga().vesaFrame[0], 0x11);
+    EXPECT_EQ(vga().vesaFrame[0x1000], 0x12);
+    EXPECT_EQ(vga().vesaFrame[0x10000], 0x22);
+
+    Regs g;
+    g.ax = 0x4F05;
+    g.bx = 0x0100;
+    setWindow(5);
+    int86(0x10, g);
+    EXPECT_EQ(g.dx, 5);
+    // A position past video memory is refused and the window stays.
+    EXPECT_NE(setWindow(0xFFFF), 0x004F);
+    g.ax = 0x4F05;
+    g.bx = 0x0100;
+    int86(0x10, g);
+    EXPECT_EQ(g.dx, 5);
+}
+
+TEST_F(VesaTest, ModeSetClearsFrameUnlessBit15) {
+    Regs r;
+    r.ax = 0x4F02;
+    r.bx = 0x101;
+    int86(0x10, r);
+    pc::pokeByte(FarPtr{0xA000, 7}, 0x5A);
+    r.ax = 0x4F02;
+    r.bx = 0x8101;
+    int86(0x10, r);
+    EXPECT_EQ(pc::peekByte(FarPtr{0xA000, 7}), 0x5A);
+    r.ax = 0x4F02;
+    r.bx = 0x101;
+    int86(0x10, r);
+    EXPECT_EQ(pc::peekByte(FarPtr{0xA000, 7}), 0x00);
+    EXPECT_EQ(vga().vesaMode, 0x101);
+    setMode(0x03);
+    EXPECT_EQ(vga().vesaMode, 0);
+    EXPECT_EQ(bda8(0x49), 0x03);
+}
+
+}  // namespace
