@@ -99,3 +99,20 @@ TEST_F(ClockTest, HaltWaitsForTheNextFrameOrInterrupt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ClockTest, HaltWithNothingToWakeItIdles) {
+    boot({}, false);
+    int code = -1;
+    int64_t start = pc::virtualNanos();
+    try {
+        for (int i = 0; i < 100; ++i) pc::halt();
+    } catch (const pc::testing::ProgramExit& e) {
+        code = e.code;
+    }
+    EXPECT_EQ(code, 124);
+    EXPECT_LE(pc::virtualNanos() - start, 3 * pc::detail::framePeriod());
+}
+
+}  // namespace

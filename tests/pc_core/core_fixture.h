@@ -1,24 +1,25 @@
-// A fresh machine for each test of the core units, built from options.
+// A fresh headless machine for each test of the core units.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "machine.h"
 #include "pc/memory.h"
-#include "pc/options.h"
+#include "pc/testing.h"
 
 class CoreTest : public ::testing::Test {
   protected:
-    void SetUp() override { boot(pc::Options{}); }
+    void SetUp() override { boot(); }
 
-    void boot(pc::Options options) {
-        options.display = pc::Display::None;
-        options.speed = pc::Speed::Max;
-        std::string dir = std::filesystem::temp_directory_path().string();
-        pc::detail::resetMachine(options, "coretest", "CORETEST.EXE", dir, dir);
+    // A headless run ends when the program idles with its key script used up; the long wait
+    // keeps these machines running unless a test asks for that end.
+    static void boot(std::vector<std::string> options = {}, bool scriptPending = true) {
+        options.push_back("--speed=max");
+        if (scriptPending) options.push_back("--keys=wait 1000000");
+        pc::testing::boot(options);
     }
 
     static pc::detail::Machine& m() { return pc::detail::machine(); }

@@ -241,3 +241,46 @@ TEST_F(KeyboardTest, ReadWaitsForTheKeyboard) {
 }
 
 }  // namespace
+
+namespace {
+
+// The exit code with which `body` ended the headless run, or -1.
+template <typename F>
+int exitCode(F body) {
+    try {
+        body();
+    } catch (const pc::testing::ProgramExit& e) {
+        return e.code;
+    }
+    return -1;
+}
+
+using IdleTest = CoreTest;
+
+TEST_F(IdleTest, WaitingForAKeyWithTheScriptUsedUpEndsTheRun) {
+    boot({}, false);
+    Regs r;
+    r.ax = 0x0000;
+    EXPECT_EQ(exitCode([&r] { pc::int86(0x16, r); }), 124);
+
+    // A key test finds nothing for a whole frame: idle, too.
+    boot({}, false);
+    int64_t start = pc::virtualNanos();
+    EXPECT_EQ(exitCode([] {
+                  for (int i = 0; i < 1000; ++i) {
+                      Regs t;
+                      t.ax = 0x0100;
+                      pc::int86(0x16, t);
+                  }
+              }),
+              124);
+    EXPECT_LE(pc::virtualNanos() - start, 3 * pc::detail::framePeriod());
+
+    // A key that comes first is read.
+    boot({"--keys=key a"}, false);
+    r.ax = 0x0000;
+    pc::int86(0x16, r);
+    EXPECT_EQ(r.ax, 0x1E61);
+}
+
+}  // namespace

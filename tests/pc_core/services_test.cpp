@@ -41,9 +41,8 @@ TEST_F(ServicesTest, PlainMachineAnswersAsAtBiosAndDos) {
 }
 
 struct Answer {
+    const char* option;
     Multitasker kind;
-    bool hasVersion;
-    uint8_t major, minor;
     uint8_t vector;
     uint16_t ax;
     // Expected registers after the call.
@@ -52,22 +51,21 @@ struct Answer {
 
 TEST_F(ServicesTest, MultitaskersAnswerTheirInterfaces) {
     const Answer cases[] = {
-        {Multitasker::TopView, true, 1, 3, 0x15, 0x1022, 0x1022, 0x0301, 0x9ABC},
-        {Multitasker::TopView, false, 0, 0, 0x15, 0x1022, 0x1022, 0x0001, 0x9ABC},
-        {Multitasker::Vmix, true, 2, 5, 0x15, 0x0000, 0x0205, 0x1234, 0x0798},
-        {Multitasker::WindowsEnhanced, true, 3, 10, 0x2F, 0x1600, 0x0A03, 0x1234, 0x9ABC},
-        {Multitasker::WindowsEnhanced, true, 4, 0, 0x2F, 0x1600, 0x0004, 0x1234, 0x9ABC},
-        {Multitasker::WindowsStandard, false, 0, 0, 0x2F, 0x4680, 0x0000, 0x1234, 0x9ABC},
-        {Multitasker::DosTaskSwitcher, false, 0, 0, 0x2F, 0x4B02, 0x0000, 0x0000, 0x9ABC},
+        {"TopView:1.3", Multitasker::TopView, 0x15, 0x1022, 0x1022, 0x0301, 0x9ABC},
+        {"topview", Multitasker::TopView, 0x15, 0x1022, 0x1022, 0x0001, 0x9ABC},
+        {"Vmix:2.5", Multitasker::Vmix, 0x15, 0x0000, 0x0205, 0x1234, 0x0798},
+        {"WindowsEnhanced:3.10", Multitasker::WindowsEnhanced, 0x2F, 0x1600, 0x0A03, 0x1234,
+         0x9ABC},
+        {"WindowsEnhanced:4.0", Multitasker::WindowsEnhanced, 0x2F, 0x1600, 0x0004, 0x1234, 0x9ABC},
+        {"WindowsStandard", Multitasker::WindowsStandard, 0x2F, 0x4680, 0x0000, 0x1234, 0x9ABC},
+        {"DosTaskSwitcher", Multitasker::DosTaskSwitcher, 0x2F, 0x4B02, 0x0000, 0x0000, 0x9ABC},
     };
     for (const Answer& a : cases) {
-        pc::Options o;
-        o.multitaskers.push_back({a.kind, a.major, a.minor, a.hasVersion});
-        boot(o);
+        boot({std::string("--multitasker=") + a.option});
         Regs r = call(a.vector, a.ax);
-        EXPECT_EQ(r.ax, a.outAx) << int(a.kind);
-        EXPECT_EQ(r.bx, a.outBx) << int(a.kind);
-        EXPECT_EQ(r.dx, a.outDx) << int(a.kind);
+        EXPECT_EQ(r.ax, a.outAx) << a.option;
+        EXPECT_EQ(r.bx, a.outBx) << a.option;
+        EXPECT_EQ(r.dx, a.outDx) << a.option;
         if (a.kind == Multitasker::DosTaskSwitcher) {
             EXPECT_FALSE(r.es == 0 && r.di == 0);
         }

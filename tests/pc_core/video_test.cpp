@@ -122,9 +122,7 @@ TEST_F(VideoTest, Mode13hSetGivesDefaultPaletteAndClearFrame) {
 }
 
 TEST_F(VideoTest, EgaCardCannotSetMode13h) {
-    pc::Options o;
-    o.video = pc::VideoCard::Ega;
-    boot(o);
+    boot({"--video=ega"});
     setMode(0x13);
     EXPECT_EQ(bda8(0x49), 0x03);
     EXPECT_EQ(vga().biosMode, 0x03);
@@ -252,10 +250,7 @@ TEST_F(VesaTest, ControllerInfoIs256BytesOr512ForVbe2) {
 }
 
 TEST_F(VesaTest, ModeInfoFollowsOptions) {
-    pc::Options o;
-    o.vesaGranularityKb = 4;
-    o.vesaModes = {0x101, 0x105};
-    boot(o);
+    boot({"--vesa-granularity=4", "--vesa-modes=101,105"});
     ASSERT_EQ(call(0x4F01, 0x105).ax, 0x004F);
     EXPECT_EQ(word(0x00), 0x001B);
     EXPECT_EQ(pc::peekByte(Buf + 2), 0x07);
@@ -271,19 +266,15 @@ TEST_F(VesaTest, ModeInfoFollowsOptions) {
 }
 
 TEST_F(VesaTest, NoVbeOnPlainVgaOrEga) {
-    for (pc::VideoCard card : {pc::VideoCard::Vga, pc::VideoCard::Ega}) {
-        pc::Options o;
-        o.video = card;
-        boot(o);
+    for (const char* card : {"--video=vga", "--video=ega"}) {
+        boot({card});
         EXPECT_NE(call(0x4F00).ax, 0x004F);
         EXPECT_NE(call(0x4F02).ax, 0x004F);
     }
 }
 
 TEST_F(VesaTest, BankMovesKeepWrittenBytes) {
-    pc::Options o;
-    o.vesaGranularityKb = 4;
-    boot(o);
+    boot({"--vesa-granularity=4"});
     Regs r;
     r.ax = 0x4F02;
     r.bx = 0x101;
