@@ -31,7 +31,9 @@ void loadEgaDac(pc::detail::VgaState& v) {
 class Scanout : public ::testing::Test {
   protected:
     void SetUp() override {
-        pc::testing::boot();
+        // Frames are stepped with halt(): a pending key script keeps that from ending the
+        // headless run as idle.
+        pc::testing::boot({"--keys=wait 1000000"});
         setFont(16);
         auto& v = vga();
         loadEgaDac(v);
