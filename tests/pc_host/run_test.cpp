@@ -1,0 +1,208 @@
+// Whole runs: the probe program as a subprocess (options, exit status, the headless end with
+// 124 and the exit snapshot), and the key script's runner and pacing on in-process machines.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "pc/clock.h"
+#include "pc/interrupts.h"
+#include "pc/testing.h"
+
+#include "png_reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+class ProbeRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::path(::testing::TempDir()) / ("pc_host_run_" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    RunResult run(const std::string& args) const {
+        const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
+        const std::string cmd = "cd " + quote(dir_.string()) + " && " + quote(SNAP_PROBE) +
+                                " --home=" + quote((dir_ / "home").string()) + " " + args + " >" +
+                                quote(out.string()) + " 2>" + quote(err.string()) + " </dev/null";
+        RunResult r;
+        const int raw = std::system(cmd.c_str());
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = slurp(out);
+        r.err = slurp(err);
+        return r;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(ProbeRun, HeadlessWaitWithTheScriptUsedUpEndsWith124AndTheExitSnapshot) {
+    const RunResult r = run("--display=none --snap-at-exit=final --snap-dir=snaps");
+    EXPECT_EQ(r.status, 124) << r.err;
+    EXPECT_NE(r.err.find("waits for a key"), std::string::npos) << r.err;
+
+    const pctest::Png png = pctest::readPng((dir_ / "snaps" / "final.png").string());
+    ASSERT_TRUE(png.error.empty()) << png.error;
+    ASSERT_EQ(png.width, 320);
+    ASSERT_EQ(png.height, 200);
+    // Pixel (x, y) has colour x / 20 + (y / 25) * 16, DAC (i, i / 4, 63 - i) of 6-bit values.
+    auto expected = [](int x, int y) {
+        const int i = x / 20 + (y / 25) * 16;
+        const int rgb[3] = {i & 63, (i >> 2) & 63, 63 - (i & 63)};
+        uint32_t p = 0;
+        for (int v : rgb) p = (p << 8) | uint32_t((v * 255 + 31) / 63);
+        return p;
+    };
+    for (auto [x, y] : {std::pair{0, 0}, {319, 0}, {25, 30}, {319, 199}, {160, 100}})
+        EXPECT_EQ(png.pixels[size_t(y) * 320 + size_t(x)], expected(x, y)) << x << "," << y;
+
+    const auto lines = pctest::readLines((dir_ / "snaps" / "final.txt").string());
+    ASSERT_EQ(lines.size(), 257u);
+    EXPECT_EQ(lines[0].rfind("mode 13h", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1 + 0x41], "41 01 10 3E");
+}
+
+struct ExitCase {
+    const char* args;
+    int status;
+    const char* output;  // expected in stdout or stderr
+};
+
+class ProbeExit : public ProbeRun, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(ProbeExit, Status) {
+    const RunResult r = run(GetParam().args);
+    EXPECT_EQ(r.status, GetParam().status) << r.out << r.err;
+    EXPECT_NE((r.out + r.err).find(GetParam().output), std::string::npos) << r.out << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ProbeExit,
+    ::testing::Values(
+        ExitCase{"--display=none --keys='wait 5; key x'", 7, ""},
+        ExitCase{"--display=none spin", 124, "10 virtual seconds"},
+        ExitCase{"--display=none --keys='key Esc; hop'", 1, "line 1, column 10: unknown command"},
+        ExitCase{"--display=none --bogus", 1, "unknown option --bogus"},
+        ExitCase{"--help", 0, "usage: snapprobe"},
+        ExitCase{"--help", 0, "--multitasker=KIND"},
+        ExitCase{"--display=auto", 1, "--display=none"}));
+
+// In-process machines: the runner against the BIOS keyboard and the clock at maximum speed.
+
+uint16_t readKey() {
+    pc::Regs r;
+    r.ax = 0x1000;
+    pc::int86(0x16, r);
+    return r.ax;
+}
+
+// Frames until INT 16h 01h reports a key.
+int64_t framesUntilKey(int64_t limit) {
+    const uint64_t start = pc::frameNumber();
+    for (;;) {
+        pc::Regs r;
+        r.ax = 0x0100;
+        pc::int86(0x16, r);
+        if (!r.zero()) return int64_t(pc::frameNumber() - start);
+        if (int64_t(pc::frameNumber() - start) > limit) return -1;
+        pc::halt();
+    }
+}
+
+TEST(ScriptRunner, MaxSpeedKeepsVirtualTimeAndFrames) {
+    pc::testing::boot({"--speed=max"});
+    const int64_t t0 = pc::virtualNanos();
+    const uint64_t f0 = pc::frameNumber();
+    pc::delayMilliseconds(1000);
+    const int64_t elapsed = pc::virtualNanos() - t0;
+    EXPECT_GE(elapsed, 1'000'000'000);
+    EXPECT_LT(elapsed, 1'020'000'000);
+    const int64_t frames = int64_t(pc::frameNumber() - f0);
+    EXPECT_GE(frames, 69);
+    EXPECT_LE(frames, 71) << "70.086 frames a second";
+}
+
+struct WaitCase {
+    const char* script;
+    int64_t minFrames;
+    int64_t maxFrames;
+};
+
+class ScriptWaits : public ::testing::TestWithParam<WaitCase> {};
+
+TEST_P(ScriptWaits, KeyArrivesAfterTheWait) {
+    pc::testing::boot({std::string("--keys=") + GetParam().script});
+    const int64_t frames = framesUntilKey(1000);
+    EXPECT_GE(frames, GetParam().minFrames) << GetParam().script;
+    EXPECT_LE(frames, GetParam().maxFrames) << GetParam().script;
+    EXPECT_EQ(readKey() & 0xFF, 'q');
+}
+
+INSTANTIATE_TEST_SUITE_P(Script, ScriptWaits,
+                         ::testing::Values(WaitCase{"key q", 0, 1}, WaitCase{"wait 35; key q", 35, 36},
+                                           WaitCase{"wait 500ms; key q", 34, 36}));
+
+TEST(ScriptRunner, IdleWaitsUntilTheProgramWaitsForAKey) {
+    pc::testing::boot({"--keys=idle; type ok"});
+    EXPECT_EQ(framesUntilKey(100), -1) << "no key before the program waits";
+    EXPECT_EQ(readKey() & 0xFF, 'o');
+    EXPECT_EQ(readKey() & 0xFF, 'k');
+}
+
+TEST(ScriptRunner, ModifiedAndGreyKeysReachTheBios) {
+    pc::testing::boot({"--keys=key Ctrl+a; key A; key Up; key Alt+x; key F1"});
+    EXPECT_EQ(readKey(), 0x1E01);
+    EXPECT_EQ(readKey(), 0x1E41);
+    EXPECT_EQ(readKey(), 0x48E0);
+    EXPECT_EQ(readKey(), 0x2D00);
+    EXPECT_EQ(readKey(), 0x3B00);
+}
+
+TEST(ScriptRunner, HeadlessWaitWithNothingLeftEndsWith124) {
+    pc::testing::boot({"--keys=key a"});
+    EXPECT_EQ(readKey() & 0xFF, 'a');
+    try {
+        readKey();
+        FAIL() << "the wait should end the program";
+    } catch (const pc::testing::ProgramExit& e) {
+        EXPECT_EQ(e.code, 124);
+    }
+}
+
+TEST(ScriptRunner, KeysAddedLaterRun) {
+    pc::testing::boot();
+    pc::testing::addKeys("key Esc");
+    EXPECT_EQ(readKey(), 0x011B);
+    EXPECT_THROW(pc::testing::addKeys("key Nope"), std::runtime_error);
+}
+
+}  // namespace
