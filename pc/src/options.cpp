@@ -155,6 +155,17 @@ bool applyOption(std::string_view arg, Options& o, std::string& error) {
         o.frontEndOptions.push_back("fullscreen");
         return true;
     }
+    static constexpr std::string_view valued[] = {
+        "display",      "speed",       "keys",       "snap-dir",
+        "snap-at-exit", "video",       "vesa-modes", "vesa-granularity",
+        "free-memory",  "multitasker", "home",       "char-width",
+        "scale"};
+    bool known = false;
+    for (std::string_view k : valued) known = known || k == name;
+    if (!known) {
+        error = "unknown option --" + std::string(name) + " (--help lists the options)";
+        return false;
+    }
     if (!needValue()) return false;
     if (name == "display") {
         if (v == "auto")
@@ -219,13 +230,10 @@ bool applyOption(std::string_view arg, Options& o, std::string& error) {
             o.charWidth = 9;
         else
             return bad("8 or 9");
-    } else if (name == "scale") {
+    } else {  // scale
         if (v != "aspect" && v != "square" && v != "integer")
             return bad("aspect, square or integer");
         o.frontEndOptions.push_back("scale=" + v);
-    } else {
-        error = "unknown option --" + std::string(name) + " (--help lists the options)";
-        return false;
     }
     return true;
 }

@@ -41,7 +41,7 @@ std::string quote(const std::string& s) {
 }
 
 class ProbeRun : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = fs::path(::testing::TempDir()) / ("pc_host_run_" + std::to_string(::getpid()));
         fs::remove_all(dir_);
@@ -107,14 +107,14 @@ TEST_P(ProbeExit, Status) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, ProbeExit,
-    ::testing::Values(
-        ExitCase{"--display=none --keys='wait 5; key x'", 7, ""},
-        ExitCase{"--display=none spin", 124, "10 virtual seconds"},
-        ExitCase{"--display=none --keys='key Esc; hop'", 1, "line 1, column 10: unknown command"},
-        ExitCase{"--display=none --bogus", 1, "unknown option --bogus"},
-        ExitCase{"--help", 0, "usage: snapprobe"},
-        ExitCase{"--help", 0, "--multitasker=KIND"},
-        ExitCase{"--display=auto", 1, "--display=none"}));
+    ::testing::Values(ExitCase{"--display=none --keys='wait 5; key x'", 7, ""},
+                      ExitCase{"--display=none spin", 124, "10 virtual seconds"},
+                      ExitCase{"--display=none --keys='key Esc; hop'", 1,
+                               "line 1, column 10: unknown command"},
+                      ExitCase{"--display=none --bogus", 1, "unknown option --bogus"},
+                      ExitCase{"--help", 0, "usage: snapprobe"},
+                      ExitCase{"--help", 0, "--multitasker=KIND"},
+                      ExitCase{"--display=auto", 1, "--display=none"}));
 
 // In-process machines: the runner against the BIOS keyboard and the clock at maximum speed.
 
@@ -168,13 +168,22 @@ TEST_P(ScriptWaits, KeyArrivesAfterTheWait) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Script, ScriptWaits,
-                         ::testing::Values(WaitCase{"key q", 0, 1}, WaitCase{"wait 35; key q", 35, 36},
+                         ::testing::Values(WaitCase{"key q", 0, 1},
+                                           WaitCase{"wait 35; key q", 35, 36},
                                            WaitCase{"wait 500ms; key q", 34, 36}));
+
+bool keyWaiting() {
+    pc::Regs r;
+    r.ax = 0x0100;
+    pc::int86(0x16, r);
+    return !r.zero();
+}
 
 TEST(ScriptRunner, IdleWaitsUntilTheProgramWaitsForAKey) {
     pc::testing::boot({"--keys=idle; type ok"});
-    EXPECT_EQ(framesUntilKey(100), -1) << "no key before the program waits";
-    EXPECT_EQ(readKey() & 0xFF, 'o');
+    pc::delayMilliseconds(500);
+    EXPECT_FALSE(keyWaiting()) << "a busy program is not idle";
+    EXPECT_EQ(readKey() & 0xFF, 'o') << "the wait for a key meets the idle";
     EXPECT_EQ(readKey() & 0xFF, 'k');
 }
 

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "pc/clock.h"
-#include "pc/interrupts.h"
 #include "pc/screen.h"
 #include "pc/testing.h"
 
@@ -99,14 +98,10 @@ class Scanout : public ::testing::Test {
         return pc::frameNumber() != before;
     }
 
-    // Runs frames until the blink phase is as wanted; false when the clock does not move.
+    // Lets frames pass until the blink phase is as wanted.
     static bool toBlinkPhase(bool visible) {
-        for (int i = 0; i < 40; ++i) {
-            if (pc::screen::blinkPhaseVisible() == visible) return true;
-            const uint64_t before = pc::frameNumber();
-            pc::halt();
-            if (pc::frameNumber() == before) pc::delayMilliseconds(15);
-        }
+        for (int i = 0; i < 40 && pc::screen::blinkPhaseVisible() != visible; ++i)
+            pc::delayMilliseconds(15);
         return pc::screen::blinkPhaseVisible() == visible;
     }
 };
