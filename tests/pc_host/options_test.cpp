@@ -9,6 +9,8 @@
 
 #include "pc/options.h"
 
+#include "case_name.h"
+
 namespace {
 
 struct Parsed {
@@ -89,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const Options& o) {
                      return o.frontEndOptions == std::vector<std::string>{"fullscreen"};
                  }},
-        GoodCase{"--help", [](const Options& o) { return o.help; }}));
+        GoodCase{"--help", [](const Options& o) { return o.help; }}),
+    [](const auto& p) { return pctest::caseName(p.index, p.param.arg); });
 
 class BadOption : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
 
@@ -113,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
         std::pair{"--multitasker=Amiga", "unknown kind \"Amiga\""},
         std::pair{"--multitasker=DesqView:2", "MAJOR.MINOR"},
         std::pair{"--char-width=10", "8 or 9"},
-        std::pair{"--scale=stretch", "aspect, square or integer"}));
+        std::pair{"--scale=stretch", "aspect, square or integer"}),
+    [](const auto& p) { return pctest::caseName(p.index, p.param.first); });
 
 TEST(Options, ProgramArgumentsKeepTheirOrderAndDefaultsStay) {
     const Parsed p = parse({"*.ANS", "--display=none", "*.GIF", "--char-width=8", "-x"});

@@ -17,6 +17,8 @@
 
 #include "png_reader.h"
 
+#include "case_name.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -114,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ExitCase{"--display=none --bogus", 1, "unknown option --bogus"},
                       ExitCase{"--help", 0, "usage: snapprobe"},
                       ExitCase{"--help", 0, "--multitasker=KIND"},
-                      ExitCase{"--display=auto", 1, "--display=none"}));
+                      ExitCase{"--display=auto", 1, "--display=none"}),
+    [](const auto& p) { return pctest::caseName(p.index, p.param.args); });
 
 // In-process machines: the runner against the BIOS keyboard and the clock at maximum speed.
 
@@ -170,7 +173,8 @@ TEST_P(ScriptWaits, KeyArrivesAfterTheWait) {
 INSTANTIATE_TEST_SUITE_P(Script, ScriptWaits,
                          ::testing::Values(WaitCase{"key q", 0, 1},
                                            WaitCase{"wait 35; key q", 35, 36},
-                                           WaitCase{"wait 500ms; key q", 34, 36}));
+                                           WaitCase{"wait 500ms; key q", 34, 36}),
+                         [](const auto& p) { return pctest::caseName(p.index, p.param.script); });
 
 bool keyWaiting() {
     pc::Regs r;

@@ -3,14 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include "pc/clock.h"
+#include "pc/interrupts.h"
+#include "pc/memory.h"
+#include "pc/ports.h"
 #include "pc/screen.h"
 #include "pc/testing.h"
 
 #include "machine.h"
 #include "rom_fonts.h"
+
+#include "case_name.h"
 
 namespace {
 
@@ -167,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NinthCase{"B0h light shade", 0xB0, true, false},
                       NinthCase{"E0h, just after", 0xE0, true, false},
                       NinthCase{"C4h without line graphics", 0xC4, false, false},
-                      NinthCase{"DBh without line graphics", 0xDB, false, false}));
+                      NinthCase{"DBh without line graphics", 0xDB, false, false}),
+    [](const auto& p) { return pctest::caseName(p.index, p.param.what); });
 
 TEST_F(Scanout, EightDotCells) {
     machine().options.charWidth = 8;
@@ -291,5 +299,59 @@ TEST_F(Scanout, PartialLastRowIsDrawnInsideTheFrame) {
     ASSERT_EQ(image.height, 400);
     EXPECT_EQ(image.pixels[399 * 720], colour(15));
 }
+
+// A VESA frame written through the bank window, as programs do, and shown from the linear frame.
+struct VesaCase {
+    const char* what;
+    const char* granularity;
+};
+
+class VesaScanout : public ::testing::TestWithParam<VesaCase> {};
+
+TEST_P(VesaScanout, BanksLandInTheLinearFrame) {
+    pc::testing::boot({GetParam().granularity});
+    pc::Regs r;
+    r.ax = 0x4F02;
+    r.bx = 0x101;
+    pc::int86(0x10, r);
+    ASSERT_EQ(r.ax, 0x004F);
+    ASSERT_EQ(pc::screen::mode(), 0x101);
+    ASSERT_FALSE(pc::screen::isTextMode());
+    const uint32_t granularity = machine().options.vesaGranularityKb * 1024u;
+    // Pixel (x, y) at byte y * 640 + x: write a few in different banks.
+    const std::pair<int, int> points[] = {{0, 0}, {639, 102}, {5, 103}, {320, 240}, {639, 479}};
+    for (size_t i = 0; i < std::size(points); ++i) {
+        const uint32_t offset = uint32_t(points[i].second) * 640 + uint32_t(points[i].first);
+        pc::Regs b;
+        b.ax = 0x4F05;
+        b.bx = 0x0000;
+        b.dx = uint16_t(offset / granularity);
+        pc::int86(0x10, b);
+        pc::pokeByte(pc::FarPtr{pc::GraphicsSegment, uint16_t(offset % granularity)},
+                     uint8_t(10 + i));
+    }
+    pc::outPort(0x3C8, 10);
+    for (int i = 0; i < 5; ++i) {
+        pc::outPort(0x3C9, uint8_t(i * 10));
+        pc::outPort(0x3C9, 0x3F);
+        pc::outPort(0x3C9, 0);
+    }
+    pc::Image image;
+    pc::screen::render(image);
+    ASSERT_EQ(image.width, 640);
+    ASSERT_EQ(image.height, 480);
+    for (size_t i = 0; i < std::size(points); ++i) {
+        const auto [x, y] = points[i];
+        EXPECT_EQ(pc::screen::pixel(x, y), 10 + i) << x << "," << y;
+        const uint32_t red = uint32_t((i * 10 * 255 + 31) / 63);
+        EXPECT_EQ(image.pixels[size_t(y) * 640 + size_t(x)], (red << 16) | 0x00FF00u)
+            << x << "," << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scanout, VesaScanout,
+                         ::testing::Values(VesaCase{"64 KB banks", "--vesa-granularity=64"},
+                                           VesaCase{"4 KB banks", "--vesa-granularity=4"}),
+                         [](const auto& p) { return pctest::caseName(p.index, p.param.what); });
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include "script.h"
 
+#include "case_name.h"
+
 namespace {
 
 using pc::detail::ScriptStep;
@@ -88,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "send 30 | frames 1 | send B0"},
         ScriptCase{"wait 70; wait 250ms; idle; snap menu-1",
                    "frames 70 | ms 250 | idle | snap menu-1"},
-        ScriptCase{"  ;\n idle ;; \n", "idle"}, ScriptCase{"", ""}));
+        ScriptCase{"  ;\n idle ;; \n", "idle"}, ScriptCase{"", ""}),
+    [](const auto& p) { return pctest::caseName(p.index, p.param.script); });
 
 struct ErrorCase {
     const char* script;
@@ -122,6 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"key Break", "unknown key \"Break\""},
                       ErrorCase{"key Ctrl+", "unknown key \"Ctrl+\""},
                       ErrorCase{"key F13", "unknown key \"F13\""},
-                      ErrorCase{"idle now", "\"idle\" takes nothing"}));
+                      ErrorCase{"idle now", "\"idle\" takes nothing"}),
+    [](const auto& p) { return pctest::caseName(p.index, p.param.script); });
 
 }  // namespace
