@@ -75,9 +75,7 @@ void multiplexService(Regs& r) {
 
 void timeService(Regs& r) {
     if (r.ah() != 0x00) return;
-    // The timer ticks 1193182 / 65536 times a second; the machine starts at midnight.
-    double seconds = double(machine().core.clock.now) / 1e9;
-    uint32_t ticks = uint32_t(seconds * 1193182.0 / 65536.0) % 0x1800B0;
+    uint32_t ticks = timerTicks();
     r.cx = uint16_t(ticks >> 16);
     r.dx = uint16_t(ticks);
     r.setAl(0);

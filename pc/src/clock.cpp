@@ -9,6 +9,7 @@
 
 #include "machine.h"
 #include "pc/frontend.h"
+#include "pc/memory.h"
 
 namespace pc {
 
@@ -79,6 +80,13 @@ int64_t wallAsVirtual() {
     return w;
 }
 
+// The BIOS's count of timer ticks at 0040:006C, kept a frame at a time.
+void updateTickCount() {
+    uint32_t ticks = timerTicks();
+    pokeWord(FarPtr{BiosDataSegment, 0x006C}, uint16_t(ticks));
+    pokeWord(FarPtr{BiosDataSegment, 0x006E}, uint16_t(ticks >> 16));
+}
+
 // Moves virtual time to t: every retrace start on the way is a frame.
 void advanceTo(int64_t t) {
     ClockState& c = clk();
@@ -88,6 +96,7 @@ void advanceTo(int64_t t) {
         c.frameStart = c.nextFrameStart;
         c.nextFrameStart += c.framePeriod;
         ++c.frames;
+        updateTickCount();
         keyboardTime();
         onRetrace();
         pollFrontEnd();
@@ -125,6 +134,12 @@ int64_t nextEvent(int64_t limit) {
 
 int64_t framePeriod() {
     return clk().framePeriod;
+}
+
+uint32_t timerTicks() {
+    // 1193182 / 65536 ticks a second.
+    double seconds = double(clk().now) / 1e9;
+    return uint32_t(seconds * 1193182.0 / 65536.0) % 0x1800B0;
 }
 
 void setFrameRate(bool vesa) {

@@ -149,6 +149,8 @@ int64_t nextStatusChange();
 // Waits until the next retrace start or an interrupt, whichever comes first.
 void waitFrameOrInterrupt();
 int64_t framePeriod();
+// Timer ticks since midnight (18.2 a second; the machine starts at midnight).
+uint32_t timerTicks();
 
 // Keyboard controller and PIC, used by the ports.
 // Moves the next received byte into the output buffer when it is free and IRQ 1 is not in

@@ -327,6 +327,8 @@ constexpr uint16_t ProductOff = 0x0160;
 constexpr uint16_t RevisionOff = 0x0180;
 constexpr uint16_t ModeListOff = 0x0200;
 constexpr uint16_t WindowFunctionOff = 0x0300;
+constexpr uint16_t Font8x16Off = 0x1000;
+constexpr uint16_t Font8x8Off = 0x2000;
 
 void putRomString(uint16_t off, const char* s) {
     std::memcpy(farPtr(VideoRomSegment, off), s, std::strlen(s) + 1);
@@ -336,6 +338,8 @@ void initVideoRom() {
     pokeByte(FarPtr{VideoRomSegment, 0}, 0x55);
     pokeByte(FarPtr{VideoRomSegment, 1}, 0xAA);
     pokeByte(FarPtr{VideoRomSegment, 2}, 0x40);  // 32 KB
+    std::memcpy(farPtr(VideoRomSegment, Font8x16Off), romFont8x16, sizeof romFont8x16);
+    std::memcpy(farPtr(VideoRomSegment, Font8x8Off), romFont8x8, sizeof romFont8x8);
     putRomString(OemStringOff, "Stand-in VGA BIOS");
     putRomString(VendorOff, "Pack Machine");
     putRomString(ProductOff, "Stand-in SVGA");
@@ -528,11 +532,25 @@ void fontService(Regs& r) {
             }
             return;
         case 0x30: {
-            // Font information: CX bytes per character, DL rows - 1, ES:BP the font asked for.
+            // Font information: CX bytes per character, DL rows - 1, ES:BP the ROM font asked
+            // for (BH 03h: 8x8, 04h: its upper half, 06h: 8x16).
             r.cx = uint16_t(bda16(0x0085));
             r.setDl(bda8(0x0084));
             r.es = VideoRomSegment;
-            r.bp = 0;
+            switch (r.bh()) {
+                case 0x03:
+                    r.bp = Font8x8Off;
+                    break;
+                case 0x04:
+                    r.bp = uint16_t(Font8x8Off + 128 * 8);
+                    break;
+                case 0x06:
+                    r.bp = Font8x16Off;
+                    break;
+                default:
+                    r.bp = Font8x16Off;
+                    break;
+            }
             return;
         }
         default:

@@ -116,3 +116,17 @@ TEST_F(ClockTest, HaltWithNothingToWakeItIdles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ClockTest, TimerTicksCountEighteenASecond) {
+    pc::delayMilliseconds(10000);
+    pc::Regs r;
+    r.ax = 0x0000;
+    pc::int86(0x1A, r);
+    uint32_t ticks = uint32_t(r.cx) << 16 | r.dx;
+    EXPECT_EQ(ticks, 182u);
+    EXPECT_NEAR(double(bda16(0x6C)), 182.0, 1.0);
+}
+
+}  // namespace

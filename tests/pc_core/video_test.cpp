@@ -165,6 +165,18 @@ TEST_F(VideoTest, FontLoadsSetCellHeightAndRows) {
     EXPECT_EQ(vga().font['B' * 32 + 13], 28);
     EXPECT_EQ(vga().font['B' * 32 + 14], 0);
     EXPECT_EQ(std::memcmp(vga().font + 'C' * 32, pc::detail::romFont8x16 + 'C' * 16, 16), 0);
+
+    // 1130h points at the ROM fonts.
+    r = Regs{};
+    r.ax = 0x1130;
+    r.bx = 0x0600;
+    int86(0x10, r);
+    EXPECT_EQ(std::memcmp(pc::farPtr(r.es, r.bp), pc::detail::romFont8x16, 256 * 16), 0);
+    EXPECT_EQ(r.cx, 14);
+    r.ax = 0x1130;
+    r.bx = 0x0300;
+    int86(0x10, r);
+    EXPECT_EQ(std::memcmp(pc::farPtr(r.es, r.bp), pc::detail::romFont8x8, 128 * 8), 0);
 }
 
 TEST_F(VideoTest, CursorShapeAndPosition) {
