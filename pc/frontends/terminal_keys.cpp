@@ -529,6 +529,7 @@ void KeyTracker::pressHeld(const KeyEvent& event, int64_t nowNanos, std::vector<
     // same burst of bytes (pasted or typed text, where each character is a press of its own).
     constexpr int64_t sameBurst = 2'000'000;
     constexpr int64_t repeatCeiling = 250'000'000;
+    if (std::find(exactHeld_.begin(), exactHeld_.end(), event.key) != exactHeld_.end()) return;
     int64_t since = nowNanos - lastEvent_;
     if (heldKey_ == event.key && heldModifiers_ == event.modifiers && since >= sameBurst) {
         if (since < repeatCeiling) {
@@ -548,10 +549,15 @@ void KeyTracker::pressHeld(const KeyEvent& event, int64_t nowNanos, std::vector<
 void KeyTracker::setModifiers(uint8_t modifiers, std::vector<uint8_t>& out) {
     static constexpr std::pair<uint8_t, PcKey> keys[] = {
         {ModCtrl, leftCtrlKey}, {ModAlt, leftAltKey}, {ModShift, leftShiftKey}};
-    for (auto [bit, key] : keys) {
-        if ((modifiers & bit) && !(heldModifiers_ & bit)) appendMake(key, out);
-    }
     heldModifiers_ = modifiers;
+    madeModifiers_ = 0;
+    for (auto [bit, key] : keys) {
+        bool heldExactly = std::find(exactHeld_.begin(), exactHeld_.end(), key) != exactHeld_.end();
+        if ((modifiers & bit) && !heldExactly) {
+            appendMake(key, out);
+            madeModifiers_ |= bit;
+        }
+    }
 }
 
 void KeyTracker::releaseHeld(std::vector<uint8_t>& out) {
@@ -560,10 +566,10 @@ void KeyTracker::releaseHeld(std::vector<uint8_t>& out) {
     static constexpr std::pair<uint8_t, PcKey> keys[] = {
         {ModShift, leftShiftKey}, {ModAlt, leftAltKey}, {ModCtrl, leftCtrlKey}};
     for (auto [bit, key] : keys) {
-        if (heldModifiers_ & bit) appendBreak(key, out);
+        if (madeModifiers_ & bit) appendBreak(key, out);
     }
     heldKey_ = noKey;
-    heldModifiers_ = 0;
+    heldModifiers_ = madeModifiers_ = 0;
     releaseAt_ = -1;
 }
 

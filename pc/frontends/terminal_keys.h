@@ -106,7 +106,8 @@ class KeyTracker {
     std::vector<PcKey> exactHeld_;
     // The one key held from ordinary presses, the modifiers pressed for it, and its timing.
     PcKey heldKey_ = noKey;
-    uint8_t heldModifiers_ = 0;  // modifier keys this tracker pressed
+    uint8_t heldModifiers_ = 0;  // the modifiers of the held press
+    uint8_t madeModifiers_ = 0;  // those whose keys this tracker pressed (not held exactly)
     int64_t lastEvent_ = 0;
     int64_t releaseAt_ = -1;
     int64_t repeatInterval_ = 0;  // 0 until two repeats have been seen
