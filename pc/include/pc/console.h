@@ -32,9 +32,12 @@ void delay(uint32_t ms);
 bool keyPressed();
 uint8_t readKey();
 
-// The heap. The free size is what DOS has left for the program (--free-memory), cut to whole
-// paragraphs. A block that does not fit ends the program with run-time error 203, and freeing
-// something that is not a block with 204, as the runtime's GetMem and FreeMem do.
+// The heap, made of DOS memory blocks. The free size is what DOS has left for the program
+// (--free-memory, cut to whole 16-byte paragraphs), and one block of that size fits. Each block
+// takes its size rounded up to a paragraph, plus a paragraph for its control block unless it
+// fills a free space exactly. A block that does not fit ends the program with run-time error
+// 203, and freeing something that is not a block with 204, as the runtime's GetMem and FreeMem
+// do.
 void* heapAlloc(uint32_t bytes);
 void heapFree(void* block);
 int32_t heapFreeBytes();
