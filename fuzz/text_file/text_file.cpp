@@ -8,8 +8,6 @@
 #include <fstream>
 #include <string>
 
-#include "dos_fs.h"
-#include "machine.h"
 #include "pc/console.h"
 #include "pc/testing.h"
 
@@ -24,7 +22,6 @@ struct Folder {
         if (::mkdtemp(templ.data()) == nullptr) std::abort();
         path = templ;
         pc::testing::boot({}, path.string(), path.string());
-        pc::detail::resetDos(pc::detail::machine());
     }
     ~Folder() {
         std::error_code ec;

@@ -1,6 +1,9 @@
 // The run-time library part of the console: the heap over the DOS arena, the run-time error
 // report, and text files read as numbers the way Pascal's Read and ReadLn read them.
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -43,9 +46,22 @@ int32_t heapFreeBytes() {
     return int32_t(detail::freeParagraphs(machine().dos) * 16);
 }
 
+// Without a place from the caller, the report names the code address it was called from, as
+// an offset into the program split like a segment and offset.
 void runtimeError(int code, std::string_view where) {
-    std::string line = "Runtime error " + std::to_string(code);
-    if (!where.empty()) line += " at " + std::string(where);
+    std::string line = "Runtime error " + std::to_string(code) + " at ";
+    if (!where.empty()) {
+        line += where;
+    } else {
+        const void* from = __builtin_return_address(0);
+        Dl_info info{};
+        const uintptr_t base =
+            ::dladdr(from, &info) != 0 ? reinterpret_cast<uintptr_t>(info.dli_fbase) : 0;
+        const uint32_t offset = uint32_t(reinterpret_cast<uintptr_t>(from) - base);
+        char place[16];
+        std::snprintf(place, sizeof place, "%04X:%04X", (offset >> 16) & 0xFFFF, offset & 0xFFFF);
+        line += place;
+    }
     writeLine(line + ".");
     pc::exitProgram(code);
 }

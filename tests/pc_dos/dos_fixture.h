@@ -43,9 +43,6 @@ class DosTest : public ::testing::Test {
     // A fresh machine with layer options as on a command line ("--free-memory=1000").
     void boot(const std::vector<std::string>& options = {}) {
         pc::testing::boot(options, startDir.string(), homeDir.string());
-        // The reset stand-in of the host unit leaves DOS out; with the core's own reset
-        // this is the same reset once more.
-        pc::detail::resetDos(pc::detail::machine());
     }
 
     static void put(const fs::path& p, const std::string& content) {

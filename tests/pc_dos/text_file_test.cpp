@@ -1,8 +1,10 @@
 // Text files read as numbers, and the run-time error exit.
+#include <regex>
 #include <variant>
 
 #include "dos_fixture.h"
 #include "pc/console.h"
+#include "pc/screen.h"
 
 using pc::con::TextFile;
 
@@ -113,13 +115,32 @@ TEST_F(DosTest, TextFileOpenGivesDosErrors) {
     EXPECT_TRUE(f.eof());
 }
 
-TEST_F(DosTest, RuntimeErrorEndsWithItsCode) {
-    for (const int code : {2, 106, 203}) {
+TEST_F(DosTest, RuntimeErrorIsReportedAndEndsWithItsCode) {
+    struct Case {
+        int code;
+        const char* where;
+        const char* line;
+    };
+    for (const Case& c : {Case{2, "0001:0234", "Runtime error 2 at 0001:0234."},
+                          Case{106, "0000:01A5", "Runtime error 106 at 0000:01A5."},
+                          Case{203, "", "Runtime error 203 at "}}) {
+        boot();
+        pc::con::start();
         try {
-            pc::con::runtimeError(code, "0001:0234");
+            pc::con::runtimeError(c.code, c.where);
             ADD_FAILURE() << "runtimeError returned";
         } catch (const pc::testing::ProgramExit& e) {
-            EXPECT_EQ(e.code, code);
+            EXPECT_EQ(e.code, c.code);
         }
+        std::string row;
+        for (int col = 0; col < 80; ++col) row += char(pc::screen::cell(0, col).ch);
+        if (*c.where != 0) {
+            EXPECT_EQ(row.substr(0, std::strlen(c.line) + 1), std::string(c.line) + " ");
+        } else {  // the place is where it was called from
+            EXPECT_TRUE(std::regex_match(
+                row.substr(0, 32), std::regex("Runtime error 203 at [0-9A-F]{4}:[0-9A-F]{4}\\. ")))
+                << row;
+        }
+        EXPECT_EQ(pc::screen::cursorRow(), 1);
     }
 }

@@ -1,0 +1,56 @@
+// Keyboard input through DOS: 07h and 08h without echo, 0Bh, and Ctrl-Break.
+#include "dos_fixture.h"
+#include "pc/console.h"
+#include "pc/screen.h"
+
+using pc::Regs;
+
+namespace {
+
+uint8_t dosKey(uint8_t function) {
+    return DosTest::call(Regs{.ax = uint16_t(function << 8)}).al();
+}
+
+std::string screenRow(int row) {
+    std::string out;
+    for (int c = 0; c < 80; ++c) out += char(pc::screen::cell(row, c).ch);
+    return out.substr(0, out.find_last_not_of(" \0", std::string::npos, 2) + 1);
+}
+
+}  // namespace
+
+TEST_F(DosTest, KeysComeOneByteAtATimeWithExtendedKeysInTwo) {
+    boot({"--keys=type a; key Up; key F1; key Home; key Ctrl+Z; key F11"});
+    const std::vector<uint8_t> expected = {'a', 0, 0x48, 0, 0x3B, 0, 0x47, 0x1A, 0, 0x85};
+    std::vector<uint8_t> got;
+    for (size_t i = 0; i < expected.size(); ++i) got.push_back(dosKey(i % 2 ? 0x08 : 0x07));
+    EXPECT_EQ(got, expected);
+}
+
+TEST_F(DosTest, KeyStatusSeesWaitingKeysAndTheSecondHalf) {
+    boot({"--keys=idle; key Right"});
+    EXPECT_EQ(dosKey(0x0B), 0x00);
+    EXPECT_EQ(dosKey(0x07), 0x00);  // waits for the key
+    EXPECT_EQ(dosKey(0x0B), 0xFF);  // its scan code is still to come
+    EXPECT_EQ(dosKey(0x07), 0x4D);
+    EXPECT_EQ(dosKey(0x0B), 0x00);
+}
+
+TEST_F(DosTest, CtrlBreakEndsTheProgramAtAKeyReadThatChecksIt) {
+    boot({"--keys=key Ctrl+Break; type x"});
+    pc::con::start();
+    try {
+        dosKey(0x08);
+        ADD_FAILURE() << "08h went on after Ctrl-Break";
+    } catch (const pc::testing::ProgramExit& e) {
+        EXPECT_EQ(e.code, 255);
+    }
+    EXPECT_EQ(screenRow(0), "^C");
+}
+
+TEST_F(DosTest, KeyReadWithoutBreakCheckGoesOn) {
+    boot({"--keys=key Ctrl+Break; type x"});
+    uint8_t key = 0;
+    while (key == 0) key = dosKey(0x07);  // the break may leave a 0000h word before the x
+    EXPECT_EQ(key, 'x');
+}
