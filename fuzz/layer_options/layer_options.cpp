@@ -1,0 +1,46 @@
+// Command lines from anywhere: the input is a list of arguments separated by NUL bytes. The
+// layer's options come out or are refused with a reason, the program's arguments keep their
+// order, and nothing crashes. (--keys=@FILE is left out: it reads a host file.)
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "pc/options.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::vector<std::string> args = {"prog"};
+    std::string current;
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == 0) {
+            args.push_back(current);
+            current.clear();
+        } else {
+            current += char(data[i]);
+        }
+    }
+    args.push_back(current);
+    for (const std::string& a : args)
+        if (a.rfind("--keys=@", 0) == 0) return 0;
+
+    std::vector<std::string> expectedRest = {"prog"};
+    for (size_t i = 1; i < args.size(); ++i)
+        if (args[i].size() <= 2 || args[i].compare(0, 2, "--") != 0)
+            expectedRest.push_back(args[i]);
+
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int argc = int(args.size());
+    pc::Options options;
+    std::string error;
+    if (!pc::parseOptions(argc, argv.data(), options, error)) {
+        if (error.empty()) std::abort();
+        return 0;
+    }
+    if (argc != int(expectedRest.size())) std::abort();
+    for (int i = 0; i < argc; ++i)
+        if (expectedRest[size_t(i)] != argv[i]) std::abort();
+    if (options.charWidth != 8 && options.charWidth != 9) std::abort();
+    if (options.vesaGranularityKb == 0 || options.vesaGranularityKb > 64) std::abort();
+    return 0;
+}
