@@ -25,7 +25,7 @@ void catchRow(const uint8_t* row, uint16_t y) {
 }
 
 class DecoderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         rows.clear();
         gifRowSink = catchRow;
@@ -93,8 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTrip{"SixteenColoursOneByteBlocks", 100, 100, 4, 16, 1, {}},
                       RoundTrip{"ByteColoursTwoByteBlocks", 320, 200, 8, 256, 2, {}},
                       RoundTrip{"NoLeadingClear", 50, 20, 3, 7, 255, {false, true, true}},
-                      RoundTrip{"FullTableKeptWithoutClear", 640, 300, 8, 251, 255,
-                                {true, true, false}},
+                      RoundTrip{
+                          "FullTableKeptWithoutClear", 640, 300, 8, 251, 255, {true, true, false}},
                       RoundTrip{"WidestRow", 1280, 40, 7, 113, 255, {}}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -161,7 +161,9 @@ TEST_P(FaultTest, StopsWithItsResultKeepingTheRowsBefore) {
     EXPECT_EQ(rows.size(), c.rowsDrawn);
 }
 
-Bytes codes(std::initializer_list<int> list) { return CodeWriter(2).put(list).bytes(); }
+Bytes codes(std::initializer_list<int> list) {
+    return CodeWriter(2).put(list).bytes();
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Data, FaultTest,
@@ -173,8 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"CodeAboveNextFree", subBlocks(codes({4, 1, 2, 3, 0, 1, 11})), GifBadLzwCode, 2},
         Fault{"CodeAboveNextFreeMidRow", subBlocks(codes({4, 1, 2, 3, 9})), GifBadLzwCode, 1},
         Fault{"NoEndCode", subBlocks(codes({4, 1, 2, 3, 0})), GifUnexpectedEnd, 2},
-        Fault{"NoData", {}, GifUnexpectedEnd, 0},
-        Fault{"OnlyTerminator", {0}, GifUnexpectedEnd, 0},
+        Fault{"NoData", {}, GifUnexpectedEnd, 0}, Fault{"OnlyTerminator", {0}, GifUnexpectedEnd, 0},
         // A sub-block that is shorter than its size byte says is not used at all.
         Fault{"SubBlockShorterThanItsSize",
               Bytes{3, codes({4, 1, 2, 3, 0, 5})[0], codes({4, 1, 2, 3, 0, 5})[1]},
@@ -247,7 +248,8 @@ TEST_F(DecoderTest, RowWiderThanTheBufferIsCutAtItsEnd) {
     ASSERT_EQ(decode(2000, 3, 8, subBlocks(lzwEncode(8, pixels))), GifOk);
     ASSERT_EQ(rows.size(), 3u);
     for (uint16_t y = 0; y < 3; ++y)
-        EXPECT_EQ(rows[y].pixels, Bytes(pixels.begin() + y * 2000, pixels.begin() + y * 2000 + 1280));
+        EXPECT_EQ(rows[y].pixels,
+                  Bytes(pixels.begin() + y * 2000, pixels.begin() + y * 2000 + 1280));
 }
 
 TEST_F(DecoderTest, IncompleteLastRowIsNotDrawn) {

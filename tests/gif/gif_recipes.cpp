@@ -115,8 +115,8 @@ GifBuilder& GifBuilder::image(uint16_t width, uint16_t height, int minCodeSize, 
 
 GifBuilder& GifBuilder::picture(uint16_t width, uint16_t height, int minCodeSize,
                                 const Bytes& pixels, bool interlaced, int tableBits) {
-    return image(width, height, minCodeSize, subBlocks(lzwEncode(minCodeSize, pixels)),
-                 interlaced, tableBits);
+    return image(width, height, minCodeSize, subBlocks(lzwEncode(minCodeSize, pixels)), interlaced,
+                 tableBits);
 }
 
 GifBuilder& GifBuilder::extension(uint8_t label, const Bytes& body) {
@@ -133,6 +133,11 @@ GifBuilder& GifBuilder::raw(const Bytes& more) {
 GifBuilder& GifBuilder::trailer() {
     bytes_.push_back(0x3B);
     return *this;
+}
+
+Bytes concat(Bytes first, const Bytes& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
 }
 
 Bytes patternPixels(int width, int height, int colours) {

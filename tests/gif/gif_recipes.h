@@ -15,7 +15,7 @@ using Bytes = std::vector<uint8_t>;
 // starts at minimum code size + 1 and grows when the next free code reaches the limit, as the
 // table fills with every code but the first after a clear.
 class CodeWriter {
-public:
+  public:
     explicit CodeWriter(int minCodeSize);
     int clearCode() const { return 1 << minCodeSize_; }
     int endCode() const { return clearCode() + 1; }
@@ -28,7 +28,7 @@ public:
     // The packed bytes, the last one padded with zero bits.
     Bytes bytes() const;
 
-private:
+  private:
     int minCodeSize_;
     int codeSize_;
     int nextCode_;
@@ -55,7 +55,7 @@ Bytes subBlocks(const Bytes& data, int blockSize = 255, bool terminator = true);
 Bytes colourTable(int bits);
 
 class GifBuilder {
-public:
+  public:
     // Signature, version and logical screen descriptor; `tableBits` >= 0 adds a global table
     // of colourTable(tableBits).
     GifBuilder& header(const char* version = "89a", uint16_t width = 1, uint16_t height = 1,
@@ -73,9 +73,11 @@ public:
     GifBuilder& trailer();
     const Bytes& bytes() const { return bytes_; }
 
-private:
+  private:
     Bytes bytes_;
 };
+
+Bytes concat(Bytes first, const Bytes& second);
 
 // width x height pixels where pixel (x, y) is (x * 3 + y * 5) % colours.
 Bytes patternPixels(int width, int height, int colours);

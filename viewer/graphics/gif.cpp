@@ -14,11 +14,20 @@ ImageInfo imageInfo;
 GifSource gifSource;
 
 const char gifMessages[9][25] = {
-    "Ok",           "Bad file",       "Bad read",        "Unexpected end",        "Bad LZW code",
-    "Bad first code", "Memory error", "Bad symbol size", "Unsupported video mode",
+    "Ok",
+    "Bad file",
+    "Bad read",
+    "Unexpected end",
+    "Bad LZW code",
+    "Bad first code",
+    "Memory error",
+    "Bad symbol size",
+    "Unsupported video mode",
 };
 
-void setGifSource(pc::FileStream* file) { gifSource = GifSource{file, nullptr, 0, 0}; }
+void setGifSource(pc::FileStream* file) {
+    gifSource = GifSource{file, nullptr, 0, 0};
+}
 
 void setGifSource(const uint8_t* bytes, uint32_t size) {
     gifSource = GifSource{nullptr, bytes, size, 0};
@@ -116,25 +125,25 @@ GifResult readGif() {
 
 void skipExtension() {
     switch (gifGetByte()) {
-    case 0x01:  // plain text: block size 12 and its header
-        if (skipBytes(13)) skipSubBlocks();
-        break;
-    case 0xF9:  // graphic control: block size 4, four bytes, terminator
-        skipBytes(6);
-        break;
-    case 0xFE:  // comment
-        skipSubBlocks();
-        break;
-    case 0xFF:  // application: block size 11, identifier and authentication code
-        if (skipBytes(12)) skipSubBlocks();
-        break;
-    case -1:
-        break;
-    default:
-        // Unknown labels follow the same sub-block layout; skipping it keeps the picture
-        // after it.
-        skipSubBlocks();
-        break;
+        case 0x01:  // plain text: block size 12 and its header
+            if (skipBytes(13)) skipSubBlocks();
+            break;
+        case 0xF9:  // graphic control: block size 4, four bytes, terminator
+            skipBytes(6);
+            break;
+        case 0xFE:  // comment
+            skipSubBlocks();
+            break;
+        case 0xFF:  // application: block size 11, identifier and authentication code
+            if (skipBytes(12)) skipSubBlocks();
+            break;
+        case -1:
+            break;
+        default:
+            // Unknown labels follow the same sub-block layout; skipping it keeps the picture
+            // after it.
+            skipSubBlocks();
+            break;
     }
 }
 

@@ -20,9 +20,8 @@ uint8_t pixelStack[TableSize];     // one string, built from its end
 uint8_t rowBuffer[RowBufferSize];  // the row being built
 uint8_t blockBuffer[255];          // the current data sub-block
 
-constexpr uint16_t codeMasks[16] = {0x0000, 0x0001, 0x0003, 0x0007, 0x000F, 0x001F,
-                                    0x003F, 0x007F, 0x00FF, 0x01FF, 0x03FF, 0x07FF,
-                                    0x0FFF, 0x1FFF, 0x3FFF, 0x7FFF};
+constexpr uint16_t codeMasks[16] = {0x0000, 0x0001, 0x0003, 0x0007, 0x000F, 0x001F, 0x003F, 0x007F,
+                                    0x00FF, 0x01FF, 0x03FF, 0x07FF, 0x0FFF, 0x1FFF, 0x3FFF, 0x7FFF};
 constexpr uint8_t interlaceStart[5] = {0, 4, 2, 1, 0};
 constexpr uint8_t interlaceStep[5] = {8, 8, 4, 2, 0};
 
@@ -107,8 +106,7 @@ GifResult decodeImage(uint16_t minCodeSize) {
             if (blockPosition == blockLength) {
                 int size = gifGetByte();
                 if (size <= 0) return GifUnexpectedEnd;
-                if (gifRead(blockBuffer, uint32_t(size)) < uint32_t(size))
-                    return GifUnexpectedEnd;
+                if (gifRead(blockBuffer, uint32_t(size)) < uint32_t(size)) return GifUnexpectedEnd;
                 blockLength = uint16_t(size);
                 blockPosition = 0;
             }

@@ -1,0 +1,65 @@
+#include "gif_machine.h"
+
+#include <cstdlib>
+#include <fstream>
+
+#include "graphics/modes.h"
+#include "pc/testing.h"
+#include "shell/settings.h"
+#include "textui/menuset.h"
+
+void GifMachineTest::TearDown() {
+    gifSource = GifSource{};
+    gifRowSink = putPictureRow;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+}
+
+void GifMachineTest::boot(const std::vector<std::string>& options) {
+    if (dir_.empty()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "gif-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    std::vector<std::string> all = options;
+    all.push_back("--snap-dir=" + dir_.string());
+    pc::testing::boot(all, dir_.string());
+    viewerSettings.vesaPresent = detectVesa();
+    applyMenuSet();
+}
+
+void GifMachineTest::writeFile(const std::string& dosName, const gifrecipe::Bytes& bytes) {
+    std::ofstream out(dir_ / dosName, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::string GifMachineTest::pictureKeys(int pictures, const std::string& key) {
+    std::string script;
+    for (int k = 0; k < pictures; ++k)
+        script += "idle; snap p" + std::to_string(k) + "; key " + key + "; ";
+    return script;
+}
+
+GifResult GifMachineTest::readBytes(const gifrecipe::Bytes& bytes, const std::string& keys) {
+    bytes_ = bytes;
+    if (!keys.empty()) pc::testing::addKeys(keys);
+    setGifSource(bytes_.data(), uint32_t(bytes_.size()));
+    try {
+        return readGif();
+    } catch (const pc::testing::ProgramExit& e) {
+        ADD_FAILURE() << "the machine ended with " << e.code << " (a key wait the script lacks?)";
+        return GifMemoryError;
+    }
+}
+
+gifsnap::Snapshot GifMachineTest::snap(const std::string& name) const {
+    return gifsnap::readSnapshot(dir_.string(), name);
+}
+
+std::vector<gifsnap::Snapshot> GifMachineTest::pictures() const {
+    std::vector<gifsnap::Snapshot> out;
+    for (int k = 0;; ++k) {
+        gifsnap::Snapshot s = snap("p" + std::to_string(k));
+        if (!s.found) return out;
+        out.push_back(std::move(s));
+    }
+}
