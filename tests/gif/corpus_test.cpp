@@ -20,6 +20,10 @@ struct CorpusFile {
     int shown;  // images shown, each until a key
 };
 
+void PrintTo(const CorpusFile& c, std::ostream* os) {
+    *os << c.name;
+}
+
 // Our results follow the viewer's rules, which differ from giflib's on damaged files: a
 // missing end code, a bad code after valid pixels, code sizes outside 2..8, no trailer, and
 // images larger than every mode.
@@ -227,10 +231,11 @@ TEST(CorpusTableTest, NamesEveryFileOfTheFolder) {
     if (!std::filesystem::exists(corpusDir)) GTEST_SKIP() << "no corpus at " << corpusDir;
     std::set<std::string> listed;
     for (const CorpusFile& c : corpusFiles) listed.insert(c.name);
-    for (const auto& entry : std::filesystem::directory_iterator(corpusDir))
-        if (entry.path().extension() == ".gif")
-            EXPECT_TRUE(listed.count(entry.path().filename().string()))
-                << entry.path().filename() << " has no expected result";
+    for (const auto& entry : std::filesystem::directory_iterator(corpusDir)) {
+        if (entry.path().extension() != ".gif") continue;
+        EXPECT_TRUE(listed.count(entry.path().filename().string()))
+            << entry.path().filename() << " has no expected result";
+    }
 }
 
 }  // namespace

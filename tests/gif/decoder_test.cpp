@@ -72,6 +72,10 @@ struct RoundTrip {
     EncodeOptions options;
 };
 
+void PrintTo(const RoundTrip& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class RoundTripTest : public DecoderTest, public ::testing::WithParamInterface<RoundTrip> {};
 
 TEST_P(RoundTripTest, GivesBackTheEncodedPixels) {
@@ -152,6 +156,10 @@ struct Fault {
     GifResult result;
     size_t rowsDrawn;
 };
+
+void PrintTo(const Fault& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FaultTest : public DecoderTest, public ::testing::WithParamInterface<Fault> {};
 

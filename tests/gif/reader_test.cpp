@@ -98,6 +98,10 @@ struct ReadCase {
     int pictures;  // key waits, each with its picture on the screen
 };
 
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ReadTest : public GifMachineTest, public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(ReadTest, EndsWithItsResultAfterItsPictures) {
@@ -145,7 +149,7 @@ std::vector<uint8_t> textMemory() {
 
 TEST_F(GifMachineTest, RefusedImageLeavesTheTextScreenAlone) {
     boot();
-    pc::farFill(pc::FarPtr{pc::TextSegment, 0}, 0x41, 4000);
+    std::memset(pc::farPtr(pc::TextSegment, 0), 0x41, 4000);
     std::vector<uint8_t> before = textMemory();
     for (const Bytes& b : {sized(1281, 1), sized(1, 1025)}) {
         EXPECT_EQ(readBytes(b, {}), GifUnsupportedMode);

@@ -44,6 +44,10 @@ struct Frame {
     int rows;  // rows drawn; more than the image has are surplus
 };
 
+void PrintTo(const Frame& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class RowWriterTest : public GifMachineTest, public ::testing::WithParamInterface<Frame> {};
 
 TEST_P(RowWriterTest, EveryRowLandsWhole) {

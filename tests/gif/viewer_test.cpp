@@ -45,6 +45,10 @@ struct Message {
     const char* text;
 };
 
+void PrintTo(const Message& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class MessageTest : public GifMachineTest, public ::testing::WithParamInterface<Message> {};
 
 TEST_P(MessageTest, NamesTheFaultAfterThePictures) {
