@@ -212,6 +212,10 @@ struct Interlace {
     std::vector<uint16_t> order;
 };
 
+void PrintTo(const Interlace& c, std::ostream* os) {
+    *os << "height " << c.height;
+}
+
 class InterlaceTest : public DecoderTest, public ::testing::WithParamInterface<Interlace> {};
 
 TEST_P(InterlaceTest, RowsComePassByPass) {

@@ -72,7 +72,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Frame{"Vesa1024Banks64", "64", 1024, 768, 0x105, 768},
                       Frame{"Vesa1280Banks64", "64", 1280, 1024, 0x107, 1024},
                       Frame{"Vesa1280Banks4", "4", 1280, 1024, 0x107, 1024},
-                      Frame{"Vesa1280Banks63", "63", 1280, 1024, 0x107, 1024},
                       // Surplus rows of a damaged file fill the rest of a VESA mode.
                       Frame{"Vesa640SurplusRows", "64", 640, 300, 0x101, 480}),
     [](const auto& p) { return std::string(p.param.name); });

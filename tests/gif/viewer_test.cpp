@@ -22,6 +22,10 @@ Bytes goodGif() {
         .bytes();
 }
 
+Bytes firstBytes(const Bytes& b, size_t n) {
+    return Bytes(b.begin(), b.begin() + long(n));
+}
+
 Bytes withCodes(std::initializer_list<int> codes) {
     return GifBuilder()
         .header("89a", 2, 2, 1)
@@ -72,8 +76,7 @@ TEST_P(MessageTest, NamesTheFaultAfterThePictures) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, MessageTest,
     ::testing::Values(Message{"NotAGif", Bytes(40, 'x'), 0, "Bad file"},
-                      Message{"CutInTheGlobalTable",
-                              Bytes(goodGif().begin(), goodGif().begin() + 16), 0, "Bad read"},
+                      Message{"CutInTheGlobalTable", firstBytes(goodGif(), 16), 0, "Bad read"},
                       Message{"NoEndCode", withCodes({4, 1, 2, 3, 0}), 1, "Unexpected end"},
                       Message{"CodeAboveTheTable", withCodes({4, 1, 2, 3, 9}), 1, "Bad LZW code"},
                       Message{"FirstCodeNotInTable", withCodes({4, 6, 5}), 1, "Bad first code"},
