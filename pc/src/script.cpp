@@ -359,14 +359,6 @@ bool parseKeyScript(std::string_view text, std::vector<ScriptStep>& steps, std::
     return true;
 }
 
-void loadScript(std::vector<ScriptStep> steps) {
-    ScriptState& s = machine().host.script;
-    s = ScriptState{};
-    s.steps = std::move(steps);
-    s.usedUp = s.steps.empty();
-    s.usedUpAt = virtualNanos();
-}
-
 void appendScript(std::vector<ScriptStep> steps) {
     ScriptState& s = machine().host.script;
     if (steps.empty()) return;

@@ -18,8 +18,7 @@ bool parseKeyScript(std::string_view text, std::vector<ScriptStep>& steps, std::
 // "Ctrl+Break"). Gives false for an unknown name.
 bool keyCodes(std::string_view name, std::vector<uint8_t>& press, std::vector<uint8_t>& release);
 
-// Replaces the script of the running machine, or appends to it.
-void loadScript(std::vector<ScriptStep> steps);
+// Appends to the script of the running machine.
 void appendScript(std::vector<ScriptStep> steps);
 
 }  // namespace pc::detail
