@@ -300,6 +300,31 @@ TEST_F(Scanout, PartialLastRowIsDrawnInsideTheFrame) {
     EXPECT_EQ(image.pixels[399 * 720], colour(15));
 }
 
+// The BIOS's 8x8 font load (AX=1112h) as the viewer's 80x50 mode uses it: 50 rows on screen.
+TEST(BiosTextScanout, Font8x8GivesFiftyRows) {
+    pc::testing::boot();
+    pc::Regs r;
+    r.ax = 0x0003;
+    pc::int86(0x10, r);
+    r = {};
+    r.ax = 0x1112;
+    pc::int86(0x10, r);
+    EXPECT_EQ(pc::screen::cellHeight(), 8);
+    ASSERT_EQ(pc::screen::textRows(), 50);
+    pc::pokeWord(pc::FarPtr{pc::TextSegment, uint16_t(49 * 160)}, 0x0E41);
+    pc::Image image;
+    pc::screen::render(image);
+    ASSERT_EQ(image.height, 400);
+    const uint32_t yellow = 0xFFFF55u;
+    for (int line = 0; line < 8; ++line) {
+        const uint8_t bits = pc::detail::romFont8x8['A' * 8 + line];
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(image.pixels[size_t(392 + line) * 720 + size_t(x)] == yellow,
+                      (bits & (0x80 >> x)) != 0)
+                << "line " << line << " dot " << x;
+    }
+}
+
 // A VESA frame written through the bank window, as programs do, and shown from the linear frame.
 struct VesaCase {
     const char* what;
