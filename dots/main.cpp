@@ -1,0 +1,12 @@
+// pellux on the virtual PC.
+#include "pc/program.h"
+#include "pellux.h"
+
+int main(int argc, char** argv) {
+    static const pc::ProgramInfo info{
+        "pellux", "PELLUX.EXE",
+        "Usage: pellux [options]\n"
+        "The dot-cloud demo: reads POINTS1.DAT and points2.dat from the current directory\n"
+        "and turns and morphs their points until a key is pressed.\n"};
+    return pc::run(argc, argv, info, pelluxMain);
+}

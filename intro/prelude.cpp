@@ -1,0 +1,177 @@
+#include "prelude.h"
+
+#include <cstring>
+#include <string>
+
+#include "blocks.h"
+#include "multitasker.h"
+#include "pc/console.h"
+#include "pc/interrupts.h"
+#include "pc/memory.h"
+#include "pc/ports.h"
+#include "pc/program.h"
+#include "unpack.h"
+
+char messagePrefix[2] = {0, 0};
+uint8_t prefixColour = 0;
+uint8_t messageColour = 0;
+
+uint8_t palette[768] = {};
+uint8_t* rampSets = nullptr;
+RampSet ramps = {};
+AnimationState animation;
+
+const char* const creditLine = "Prelude - code and art by Lio Marrask of Vornael, 1994";
+
+namespace {
+
+constexpr int32_t rampSetTableBytes = rampSetBytes * rampSetCount;
+constexpr uint16_t dacWriteIndex = 0x3C8;
+constexpr uint16_t dacData = 0x3C9;
+// Colours 241 to 255 go to the DAC once, straight from the palette.
+constexpr int fixedColoursStart = 3 * 241;
+
+}  // namespace
+
+void setMessageStyle() {
+    messagePrefix[0] = char(254);
+    messagePrefix[1] = 0;
+    prefixColour = 7;
+    messageColour = 9;
+}
+
+void writeMessage(std::string_view text) {
+    pc::con::setAttribute(prefixColour);
+    pc::con::write(messagePrefix);
+    pc::con::write(" ");
+    pc::con::setAttribute(messageColour);
+    pc::con::write(text);
+    pc::con::setAttribute(7);
+}
+
+void writeMessageLine(std::string_view text) {
+    pc::con::setAttribute(prefixColour);
+    pc::con::write(messagePrefix);
+    pc::con::write(" ");
+    pc::con::setAttribute(messageColour);
+    pc::con::writeLine(text);
+    pc::con::setAttribute(7);
+}
+
+void requireMemory(int32_t bytes) {
+    int32_t free = pc::con::heapFreeBytes();
+    if (free >= bytes) return;
+    int32_t missingK = (bytes - free) / 1024;
+    writeMessageLine("\a(" + std::to_string(missingK) + "K) of additional memory REQUIRED");
+    pc::exitProgram(1);
+}
+
+void setVideoMode(uint8_t mode) {
+    pc::Regs r;
+    r.ax = mode;
+    pc::int86(0x10, r);
+}
+
+void requireVga() {
+    setVideoMode(0x13);
+    if (pc::farPtr(pc::BiosDataSegment, 0x49)[0] == 0x13) return;
+    setVideoMode(0x03);
+    writeMessageLine("\aVGA REQUIRED");
+    pc::exitProgram(1);
+}
+
+void loadRampSet() {
+    std::memcpy(ramps.data(), rampSets + rampSetBytes * (animation.setNumber - 1), ramps.size());
+    animation.brightness = 0;
+}
+
+void rotateRamps() {
+    for (int r = 0; r < rampCount; ++r) {
+        uint8_t* ramp = ramps.data() + r * rampLength;
+        uint8_t first = ramp[0];
+        std::memmove(ramp, ramp + 1, rampLength - 1);
+        ramp[rampLength - 1] = first;
+    }
+}
+
+void writeRampPalette() {
+    pc::outPort(dacWriteIndex, 1);
+    for (uint8_t entry : ramps)
+        for (int k = 0; k < 3; ++k) {
+            uint16_t v = palette[entry * 3 + k];
+            pc::outPort(dacData, uint8_t(uint16_t(v * animation.brightness) / 255));
+        }
+}
+
+void startIntro() {
+    setMessageStyle();
+    reportMultitasker();
+    requireMemory(rampSetTableBytes);
+    rampSets = static_cast<uint8_t*>(pc::con::heapAlloc(rampSetTableBytes));
+    if (rampSets == nullptr) pc::con::runtimeError(203);
+    pc::con::delay(500);
+    requireVga();
+
+    std::memset(rampSets, 0, rampSetTableBytes);
+    unpackBlock(rampSetData(), rampSets, rampSetTableBytes);
+    unpackBlock(paletteData(), palette, sizeof palette);
+
+    pc::outPort(dacWriteIndex, 0);
+    for (int i = 0; i < fixedColoursStart; ++i) pc::outPort(dacData, 0);
+    for (int i = fixedColoursStart; i < int(sizeof palette); ++i) pc::outPort(dacData, palette[i]);
+
+    unpackBlock(pictureData(), pc::farPtr(pc::GraphicsSegment, 0), 64000);
+}
+
+void startAnimation() {
+    animation.setNumber = 1;
+    animation.frameNumber = 1;
+    loadRampSet();
+}
+
+bool animationFrame() {
+    rotateRamps();
+    pc::con::delay(uint32_t(animation.frameDelay));
+    writeRampPalette();
+
+    uint16_t next = uint16_t(animation.frameNumber + 1);
+    animation.frameNumber = next;
+    if (next >= 2 && next <= 4)
+        animation.brightness = uint8_t((next - 1) * 64 - 1);
+    else if (next >= 13 && next <= 16)
+        animation.brightness = uint8_t(256 - (next - 12) * 64);
+    else
+        animation.brightness = 255;
+    if (next > 16) {
+        animation.frameNumber = 1;
+        animation.setNumber = animation.setNumber == rampSetCount ? 1 : animation.setNumber + 1;
+        loadRampSet();
+    }
+
+    if (pc::con::keyPressed()) animation.lastKey = pc::con::readKey();
+    return animation.lastKey != 27;
+}
+
+void endIntro() {
+    pc::con::heapFree(rampSets);
+    rampSets = nullptr;
+    setVideoMode(0x03);
+    pc::con::clearScreen();
+    writeMessageLine(creditLine);
+    while (pc::con::keyPressed()) pc::con::readKey();
+}
+
+int preludeMain(int, char**) {
+    // A fresh start, as a program's data is when DOS loads it.
+    std::memset(palette, 0, sizeof palette);
+    ramps = {};
+    animation = AnimationState{};
+    pc::con::start();
+    detectMultitasker();
+    startIntro();
+    startAnimation();
+    while (animationFrame()) {
+    }
+    endIntro();
+    return 0;
+}
