@@ -44,9 +44,9 @@ PointRecord* allocateShape() {
 }
 
 int16_t readCoordinate(pc::con::TextFile& file) {
-    int32_t v = file.readInt();
-    if (file.error() != 0 || v < INT16_MIN || v > INT16_MAX) pc::con::runtimeError(errorBadNumber);
-    return int16_t(v);
+    int16_t v = file.readInt16();
+    if (file.error() != 0) pc::con::runtimeError(errorBadNumber);
+    return v;
 }
 
 // The count on the first line; anything after it on that line is ignored.
