@@ -104,6 +104,10 @@ void writeRampPalette() {
 }
 
 void startIntro() {
+    // The data as DOS loads it with the program.
+    std::memset(palette, 0, sizeof palette);
+    ramps = {};
+    animation = AnimationState{};
     setMessageStyle();
     reportMultitasker();
     requireMemory(rampSetTableBytes);
@@ -162,10 +166,6 @@ void endIntro() {
 }
 
 int preludeMain(int, char**) {
-    // A fresh start, as a program's data is when DOS loads it.
-    std::memset(palette, 0, sizeof palette);
-    ramps = {};
-    animation = AnimationState{};
     pc::con::start();
     detectMultitasker();
     startIntro();

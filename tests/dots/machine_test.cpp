@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,10 @@ struct ReadCase {
     std::vector<Point> shape1;
     std::vector<Point> shape2;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const ReadCase readCases[] = {
     {"one point a line",
@@ -221,7 +226,7 @@ class FrameTest : public ::testing::Test {
             shape2[i] = shape1[i];
         }
     }
-    // Every pixel of the frame that is not 0, as (offset, colour).
+    // Every pixel of the window that is not 0, as (offset, colour), in the order of offsets.
     static std::vector<std::pair<int, int>> litPixels() {
         std::vector<std::pair<int, int>> lit;
         for (int i = 0; i < 65536; ++i)
@@ -247,7 +252,7 @@ TEST_F(FrameTest, TinyShapeDrawnAndErasedAsWorkedOutByHand) {
     //          23 - (-100 / 25) = 27.
     // Point 4: d = 127, -30464 / 127 = -239: column 0, never drawn.
     EXPECT_EQ(litPixels(),
-              (std::vector<std::pair<int, int>>{{at(108, 165), 27}, {at(239, 100), 23}}));
+              (std::vector<std::pair<int, int>>{{at(239, 100), 23}, {at(108, 165), 27}}));
     EXPECT_EQ(shape1[1].sx, 321);
     EXPECT_EQ(shape1[1].sy, 59);
     EXPECT_EQ(shape1[3].sx, 0);
@@ -266,7 +271,7 @@ TEST_F(FrameTest, TinyShapeDrawnAndErasedAsWorkedOutByHand) {
     //          23 - (-98 / 25) = 26.
     // Point 4: d = 129, -30464 / 129 = -236: column 3, row 100; colour 23 - (-127 / 25) = 28.
     EXPECT_EQ(litPixels(), (std::vector<std::pair<int, int>>{
-                               {at(3, 100), 28}, {at(110, 164), 26}, {at(239, 100), 23}}));
+                               {at(3, 100), 28}, {at(239, 100), 23}, {at(110, 164), 26}}));
 }
 
 TEST_F(FrameTest, PointAtTheOriginFollowsTheSwing) {

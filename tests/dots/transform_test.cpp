@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "pellux.h"
@@ -57,6 +58,10 @@ struct RotateCase {
     int16_t rx, ry, rz;
 };
 
+void PrintTo(const RotateCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 // Worked out by hand from the tables: C[1] = 255, S[1] = 6, C[32] = 180, S[32] = 181,
 // C[64] = -1, S[64] = 255, C[255] = 255, S[255] = 0.
 const RotateCase rotateCases[] = {
@@ -97,6 +102,10 @@ struct ProjectCase {
     bool drawn;
     int16_t sx, sy;
 };
+
+void PrintTo(const ProjectCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const ProjectCase projectCases[] = {
     {"origin at rest", 0, 0, 0, 0, 0, true, 160, 100},

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,14 @@ bool keyboardBufferEmpty() {
     return pc::peekWord({0x40, 0x1A}) == pc::peekWord({0x40, 0x1C});
 }
 
+// Stores a key word (scan code high, character low) at the tail of the BIOS keyboard buffer
+// (0040:001E to 0040:003D), as the BIOS keyboard handler does for a key typed.
+void storeKey(uint16_t word) {
+    uint16_t tail = pc::peekWord({0x40, 0x1C});
+    pc::pokeWord({0x40, tail}, word);
+    pc::pokeWord({0x40, 0x1C}, uint16_t(tail + 2 >= 0x3E ? 0x1E : tail + 2));
+}
+
 Bytes readArt(const char* name) {
     std::ifstream in(std::string(INTRO_ART_DIR) + "/" + name, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -80,6 +89,10 @@ struct FailureCase {
     int exitCode;
     std::string line;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const FailureCase failureCases[] = {
     {"1000 bytes free", {"--free-memory=1000"}, 1, "(0K) of additional memory REQUIRED"},
@@ -148,7 +161,6 @@ class AnimationTest : public ::testing::Test {
                   }),
                   -1);
     }
-    void pressKey(const std::string& key) { pc::testing::addKeys("key " + key); }
 };
 
 TEST_F(AnimationTest, EverySetFadesInHoldsAndFadesOutWhileItsRampsTurn) {
@@ -181,7 +193,7 @@ TEST_F(AnimationTest, EverySetFadesInHoldsAndFadesOutWhileItsRampsTurn) {
 }
 
 TEST_F(AnimationTest, OtherKeyIsReadAndDropped) {
-    pressKey("a");
+    storeKey(0x1E61);  // a
     EXPECT_TRUE(animationFrame());
     EXPECT_EQ(animation.lastKey, 'a');
     EXPECT_TRUE(keyboardBufferEmpty());
@@ -189,7 +201,7 @@ TEST_F(AnimationTest, OtherKeyIsReadAndDropped) {
 }
 
 TEST_F(AnimationTest, ExtendedKeyIsReadInTwoFrames) {
-    pressKey("Up");
+    storeKey(0x4800);  // Up
     EXPECT_TRUE(animationFrame());
     EXPECT_EQ(animation.lastKey, 0);
     EXPECT_TRUE(animationFrame());
@@ -198,7 +210,7 @@ TEST_F(AnimationTest, ExtendedKeyIsReadInTwoFrames) {
 }
 
 TEST_F(AnimationTest, ScanCodeOf1BhEndsTheLoopAsEscDoes) {
-    pressKey("Alt+]");
+    storeKey(0x1B00);  // Alt+]: character 0, scan code 1Bh
     EXPECT_TRUE(animationFrame());
     EXPECT_EQ(animation.lastKey, 0);
     EXPECT_FALSE(animationFrame());
@@ -207,7 +219,7 @@ TEST_F(AnimationTest, ScanCodeOf1BhEndsTheLoopAsEscDoes) {
 
 TEST_F(AnimationTest, EscEndsTheLoopAfterItsFrame) {
     for (int k = 0; k < 5; ++k) ASSERT_TRUE(animationFrame());
-    pressKey("Esc");
+    storeKey(0x011B);  // Esc
     Bytes before = readDac();
     EXPECT_FALSE(animationFrame());
     EXPECT_NE(readDac(), before) << "the frame in which Esc is read is still written";
@@ -235,9 +247,7 @@ TEST(EndTest, CreditLineInTextModeAndTheKeyboardEmptied) {
                   animationFrame();
               }),
               -1);
-    pc::testing::addKeys("type xyz");
-    pc::con::delay(300);
-    ASSERT_FALSE(keyboardBufferEmpty());
+    for (uint16_t key : {0x2D78, 0x1579, 0x2C7A}) storeKey(key);  // x y z
     endIntro();
     EXPECT_EQ(pc::screen::mode(), 0x03);
     expectMessageLine(0, creditLine);
@@ -269,6 +279,10 @@ struct ReportCase {
     MultitaskerKind kind;
     std::string line;  // empty: no line at all
 };
+
+void PrintTo(const ReportCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const ReportCase reportCases[] = {
     {"plain DOS", {}, MultitaskerKind::None, ""},

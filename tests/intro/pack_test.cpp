@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ struct PackCase {
     Bytes data;
     uint8_t escape;
 };
+
+void PrintTo(const PackCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 Bytes repeat(std::initializer_list<std::pair<uint8_t, size_t>> runs) {
     Bytes out;

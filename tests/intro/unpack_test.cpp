@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ struct UnpackCase {
     uint16_t length;
     Bytes expected;  // the whole destination afterwards
 };
+
+void PrintTo(const UnpackCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // Destination of exactly `length` bytes, so that a write past it is caught by the sanitizers.
 Bytes unpack(const Bytes& block, uint16_t length) {
@@ -142,6 +147,10 @@ struct DeliveredCase {
     const char* art;
     uint16_t length;
 };
+
+void PrintTo(const DeliveredCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // The escape byte of a delivered block: the smallest value its output does not contain.
 int smallestAbsent(const Bytes& art) {

@@ -14,9 +14,9 @@ namespace {
 constexpr int meridians = 32;
 constexpr int latitudes = 18;
 constexpr int pointCount = meridians * latitudes;
-constexpr double sphereRadius = 70.0;
-constexpr double ringRadius = 50.0;
-constexpr double tubeRadius = 24.0;
+constexpr double sphereRadius = 60.0;
+constexpr double ringRadius = 42.0;
+constexpr double tubeRadius = 20.0;
 constexpr double pi = 3.14159265358979323846;
 
 struct Point {
