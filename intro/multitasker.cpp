@@ -8,11 +8,12 @@
 #include "prelude.h"
 
 MultitaskerKind multitaskerKind = MultitaskerKind::None;
+InterruptCall multitaskerInterrupt = pc::int86;
 
 namespace {
 
 pc::Regs call(uint8_t vector, pc::Regs r) {
-    pc::int86(vector, r);
+    multitaskerInterrupt(vector, r);
     return r;
 }
 

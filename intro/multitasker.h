@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "pc/types.h"
+
 enum class MultitaskerKind : uint8_t {
     None = 0,
     DesqView = 1,         // DESQview 2.26 or later
@@ -18,6 +20,11 @@ enum class MultitaskerKind : uint8_t {
 };
 
 extern MultitaskerKind multitaskerKind;
+
+// The interrupt call every request of the detection goes through: pc::int86, unless a test
+// stands in for the environments.
+using InterruptCall = void (*)(uint8_t vector, pc::Regs& r);
+extern InterruptCall multitaskerInterrupt;
 
 // Asks the ten environments in order and keeps the first that answers.
 void detectMultitasker();

@@ -239,7 +239,7 @@ class FrameTest : public ::testing::Test {
 TEST_F(FrameTest, TinyShapeDrawnAndErasedAsWorkedOutByHand) {
     // Frame 768: j = 0, so swingX = 255 * 80 / 256 = 79 and depthShift = 0; m = 168 of cycle 1:
     // shape 1 is held.
-    setShape({{0, 0, 0}, {100, -50, 56}, {-80, 40, -100}, {-119, 0, -129}});
+    setShape({{0, 0, 0}, {100, -50, 56}, {-80, 40, -100}, {-119, 0, -129}, {0, -100, 0}});
     frameCount = 767;
     anglesToZero();
     shape1[0].sx = 10;  // where point 1 stood in the frame before
@@ -251,17 +251,21 @@ TEST_F(FrameTest, TinyShapeDrawnAndErasedAsWorkedOutByHand) {
     // Point 3: d = 156, -20480 / 156 = -131: column 108; 10240 / 156 = 65: row 165; colour
     //          23 - (-100 / 25) = 27.
     // Point 4: d = 127, -30464 / 127 = -239: column 0, never drawn.
+    // Point 5: d = 256, -25600 / 256 = -100: row 0, never drawn.
     EXPECT_EQ(litPixels(),
               (std::vector<std::pair<int, int>>{{at(239, 100), 23}, {at(108, 165), 27}}));
     EXPECT_EQ(shape1[1].sx, 321);
     EXPECT_EQ(shape1[1].sy, 59);
     EXPECT_EQ(shape1[3].sx, 0);
     EXPECT_EQ(shape1[3].sy, 100);
+    EXPECT_EQ(shape1[4].sx, 239);
+    EXPECT_EQ(shape1[4].sy, 0);
 
     // Pixels where the undrawn points were stored: the next frame erases them. Column 321 of
     // row 59 is column 1 of row 60.
     frame()[at(1, 60)] = 99;
     frame()[at(0, 100)] = 99;
+    frame()[at(239, 0)] = 99;
     anglesToZero();
     drawFrame();
     // Frame 769: j = 1, swingX = 255 * 80 / 256 = 79, depthShift = 6 * 90 / 256 = 2.
@@ -270,8 +274,10 @@ TEST_F(FrameTest, TinyShapeDrawnAndErasedAsWorkedOutByHand) {
     // Point 3: d = 158, -20480 / 158 = -129: column 110; 10240 / 158 = 64: row 164; colour
     //          23 - (-98 / 25) = 26.
     // Point 4: d = 129, -30464 / 129 = -236: column 3, row 100; colour 23 - (-127 / 25) = 28.
-    EXPECT_EQ(litPixels(), (std::vector<std::pair<int, int>>{
-                               {at(3, 100), 28}, {at(239, 100), 23}, {at(110, 164), 26}}));
+    // Point 5: d = 258, -25600 / 258 = -99: row 1, colour 23.
+    EXPECT_EQ(litPixels(),
+              (std::vector<std::pair<int, int>>{
+                  {at(239, 1), 23}, {at(3, 100), 28}, {at(239, 100), 23}, {at(110, 164), 26}}));
 }
 
 TEST_F(FrameTest, PointAtTheOriginFollowsTheSwing) {
