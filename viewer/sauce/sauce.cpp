@@ -113,7 +113,7 @@ const char* sauceTypeName(uint8_t dataType, uint8_t fileType) {
     return sauceTypeNames[dataType][fileType];
 }
 
-void showSauceInfo(const char* name) {
+void drawSauceInfo(const char* name) {
     pc::farFillWords(pc::FarPtr{pc::TextSegment, 4000}, 0x0720, 2000);
     SauceRecord record{};
     bool present = readRecordBytes(name, &record, RecordBytes) == int(RecordBytes) &&
@@ -157,6 +157,10 @@ void showSauceInfo(const char* name) {
         drawFrame(24, 35, 56, 37);
         putText("No SAUCE information for file", 255, 36, high & 0x0F, high >> 4);
     }
+}
+
+void showSauceInfo(const char* name) {
+    drawSauceInfo(name);
     slideDown();
     waitKey();
     slideUp();

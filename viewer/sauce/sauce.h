@@ -46,3 +46,5 @@ const char* sauceTypeName(uint8_t dataType, uint8_t fileType);
 
 bool readSauceSummary(const char* name, int slot);
 void showSauceInfo(const char* name);
+// The information screen's picture on the lower text page, without the slides and the key.
+void drawSauceInfo(const char* name);

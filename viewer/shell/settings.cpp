@@ -144,13 +144,17 @@ void saveSettings() {
     changeDirectory(viewerSettings.startDir);
 }
 
-int ombrelMain(int argc, char** argv) {
+void setUpSettings(int argc, char** argv) {
     static const char* const defaultMasks[4] = {"*.ANS", "*.GIF", "*.NFO", "*.DOC"};
     for (int m = 0; m < 4; ++m) setSlot(viewerSettings.masks[m], defaultMasks[m]);
     for (int m = 0; m < 4 && m + 1 < argc; ++m) setSlot(viewerSettings.masks[m], argv[m + 1]);
     setProgramDir(argc > 0 ? argv[0] : "");
     readStartDir();
     loadSettings();
+}
+
+int ombrelMain(int argc, char** argv) {
+    setUpSettings(argc, argv);
 
     viewerSettings.vesaPresent = detectVesa();
     if (applyMode(viewerSettings.modeIndex) == 1) {

@@ -31,5 +31,9 @@ extern ViewerSettings viewerSettings;
 void loadSettings();
 void saveSettings();
 
+// Start-up up to the settings file: default masks, command-line masks, the program's and the
+// start directory, then loadSettings.
+void setUpSettings(int argc, char** argv);
+
 // The program's entry, called by the platform with the DOS arguments.
 int ombrelMain(int argc, char** argv);

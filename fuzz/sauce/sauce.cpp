@@ -1,0 +1,41 @@
+// The SAUCE reader over arbitrary file contents: the browser's summary and the information
+// screen, which draws every field of the record onto the lower text page.
+#include <unistd.h>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "pc/testing.h"
+#include "sauce/sauce.h"
+
+namespace {
+
+const std::filesystem::path& folder() {
+    static const std::filesystem::path dir = [] {
+        std::filesystem::path d =
+            std::filesystem::temp_directory_path() / ("sauce-fuzz-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(d);
+        pc::testing::boot({}, d.string(), d.string());
+        return d;
+    }();
+    return dir;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::filesystem::path& dir = folder();
+    {
+        std::ofstream out(dir / "ART.ANS", std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    }
+    if (readSauceSummary("ART.ANS", 0)) {
+        // A summary needs a whole record and its five letters.
+        if (size < 128 || std::memcmp(data + size - 128, "SAUCE", 5) != 0) std::abort();
+        if (std::strcmp(sauceSummaries.name[0], "ART.ANS") != 0) std::abort();
+    }
+    drawSauceInfo("ART.ANS");
+    return 0;
+}

@@ -1,0 +1,47 @@
+// The settings file reader over arbitrary OM11.CFG contents: whatever the file holds, the
+// settings that come out are in range and the file written back is the 52-byte layout.
+#include <unistd.h>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "pc/testing.h"
+#include "shell/settings.h"
+#include "textui/menuset.h"
+
+namespace {
+
+const std::filesystem::path& home() {
+    static const std::filesystem::path dir = [] {
+        std::filesystem::path d = std::filesystem::temp_directory_path() /
+                                  ("settings-fuzz-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(d / "start");
+        std::filesystem::create_directories(d / "home");
+        pc::testing::boot({}, (d / "start").string(), (d / "home").string());
+        return d / "home";
+    }();
+    return dir;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::filesystem::path& dir = home();
+    {
+        std::ofstream out(dir / "OM11.CFG", std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    }
+    char arg0[] = "D:\\OMBREL.EXE";
+    char* argv[] = {arg0, nullptr};
+    setUpSettings(1, argv);
+    const ViewerSettings& s = viewerSettings;
+    if (s.menuSetIndex >= menuSetCount || s.modeIndex > 6 || s.blink > 1 || s.scrollback > 1)
+        std::abort();
+    for (const auto& mask : s.masks)
+        if (std::memchr(mask, 0, sizeof mask) == nullptr || std::strlen(mask) > 12) std::abort();
+    saveSettings();
+    if (std::filesystem::file_size(dir / "OM11.CFG") != 52) std::abort();
+    return 0;
+}
