@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"TooHighForAnyMode", {}, 10, 1025, 1, 0x03, 320, 200},
         PictureCase{"NoVesa", {"--video=vga"}, 321, 200, 1, 0x03, 320, 200},
         PictureCase{"NoVesaStillHas13h", {"--video=vga"}, 320, 200, 0, 0x13, 320, 200}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST(Vesa, DetectionFollowsTheCard) {
     bootWith({});

@@ -459,7 +459,7 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    1,
                    1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(OmbrelRun, RefusalIsShownInAMessageBox) {
     RunResult r = run(ToBrowser +
@@ -485,8 +485,8 @@ TEST_F(OmbrelRun, SavedVesaModeRefusedAtStartFallsBackTo80x25) {
                           quitFrom(3),
                       {}, {"--video=vga"});
     ASSERT_EQ(r.status, 0) << r.stderrText;
-    Snapshot start = snap("start");
-    EXPECT_EQ(start.text(12, 20, 40), "Your video card cannot support this mode");
+    Snapshot atStart = snap("start");
+    EXPECT_EQ(atStart.text(12, 20, 40), "Your video card cannot support this mode");
     Snapshot mode = snap("mode");
     EXPECT_EQ(mode.text(2, 24, 1), "√");
     EXPECT_EQ(mode.text(5, 24, 1), " ");

@@ -81,7 +81,7 @@ TEST_P(SauceSummaryTest, FillsTheSlotOnlyForARecord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SauceSummaryTest, ::testing::ValuesIn(summaryCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(SauceTest, MissingFileHasNoSummary) {
     EXPECT_FALSE(readSauceSummary("NONE.ANS", 0));

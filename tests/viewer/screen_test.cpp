@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {{79, 5, 'x', 0x17}, {0, 7, 'y', 0x17}}},
         PutTextCase{
             "CodeAtTheEndEndsTheText", "ab\x01", 3, 0, {{3, 0, 'a', 0x17}, {4, 0, 'b', 0x17}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(ScreenTest, ColoursOfCodesHoldOnlyUntilTheEndOfTheText) {
     putText(
