@@ -31,6 +31,10 @@ struct PictureCase {
     uint16_t modeWidth, modeHeight;
 };
 
+void PrintTo(const PictureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ChoosePictureMode : public ::testing::TestWithParam<PictureCase> {};
 
 TEST_P(ChoosePictureMode, TakesTheSmallestModeThatHoldsThePicture) {

@@ -362,6 +362,10 @@ struct ActionCase {
     uint8_t mode, blink, scrollback;
 };
 
+void PrintTo(const ActionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class MenuActionTest : public OmbrelRun, public ::testing::WithParamInterface<ActionCase> {};
 
 TEST_P(MenuActionTest, SettingsAtExitFollowTheActions) {

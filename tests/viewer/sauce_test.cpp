@@ -30,6 +30,10 @@ struct SummaryCase {
     std::string title, author;
 };
 
+void PrintTo(const SummaryCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 SauceFields harbour() {
     SauceFields f;
     f.title = "Harbour at Dusk";

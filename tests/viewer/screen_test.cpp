@@ -21,9 +21,10 @@ class ScreenTest : public ::testing::Test {
     }
 };
 
-struct Cell {
+// A run of cells on one row, starting at a column, all in one attribute.
+struct CellRun {
     int column, row;
-    char ch;
+    const char* text;
     uint8_t attr;
 };
 
@@ -31,8 +32,12 @@ struct PutTextCase {
     const char* name;
     const char* text;
     int column, row;
-    std::vector<Cell> cells;  // what must be there; every other cell of rows 0-9 stays blank 07h
+    std::vector<CellRun> runs;  // what must be there; every other cell of rows 0-9 stays blank 07h
 };
+
+void PrintTo(const PutTextCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PutTextTest : public ScreenTest, public ::testing::WithParamInterface<PutTextCase> {};
 
@@ -44,10 +49,12 @@ TEST_P(PutTextTest, DrawsCellsWhereTheCodesSay) {
         expected[size_t(i) * 2] = ' ';
         expected[size_t(i) * 2 + 1] = 0x07;
     }
-    for (const Cell& cell : c.cells) {
-        expected[size_t(cell.row * 160 + cell.column * 2)] = uint8_t(cell.ch);
-        expected[size_t(cell.row * 160 + cell.column * 2 + 1)] = cell.attr;
-    }
+    for (const CellRun& run : c.runs)
+        for (int i = 0; run.text[i] != 0; ++i) {
+            size_t at = size_t(run.row * 160 + (run.column + i) * 2);
+            expected[at] = uint8_t(run.text[i]);
+            expected[at + 1] = run.attr;
+        }
     std::vector<uint8_t> actual = textMemory();
     actual.resize(expected.size());
     for (int row = 0; row < 10; ++row)
@@ -61,57 +68,43 @@ TEST_P(PutTextTest, DrawsCellsWhereTheCodesSay) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PutTextTest,
     ::testing::Values(
-        PutTextCase{
-            "CentredNineCells", "ICE Color", 255, 2, {{36, 2, 'I', 0x17}, {44, 2, 'r', 0x17}}},
-        PutTextCase{
-            "CentredElevenCells", "Scrollback!", 255, 2, {{35, 2, 'S', 0x17}, {45, 2, '!', 0x17}}},
+        PutTextCase{"CentredNineCells", "ICE Color", 255, 2, {{36, 2, "ICE Color", 0x17}}},
+        PutTextCase{"CentredElevenCells", "Scrollback!", 255, 2, {{35, 2, "Scrollback!", 0x17}}},
         PutTextCase{"CentringSkipsCodes",
                     "\x01"
                     "cICE Color",
                     255,
                     2,
-                    {{36, 2, 'I', 0x1C}, {44, 2, 'r', 0x1C}}},
-        PutTextCase{"WrapsAtColumn80",
-                    "abc",
-                    78,
-                    2,
-                    {{78, 2, 'a', 0x17}, {79, 2, 'b', 0x17}, {0, 3, 'c', 0x17}}},
+                    {{36, 2, "ICE Color", 0x1C}}},
+        PutTextCase{"WrapsAtColumn80", "abc", 78, 2, {{78, 2, "ab", 0x17}, {0, 3, "c", 0x17}}},
         PutTextCase{"ForegroundCode",
                     "x\x01"
                     "cAB",
                     10,
                     1,
-                    {{10, 1, 'x', 0x17}, {11, 1, 'A', 0x1C}, {12, 1, 'B', 0x1C}}},
-        PutTextCase{"BadBackgroundCodeKeepsColour",
-                    "\x02xAB",
-                    10,
-                    1,
-                    {{10, 1, 'A', 0x17}, {11, 1, 'B', 0x17}}},
+                    {{10, 1, "x", 0x17}, {11, 1, "AB", 0x1C}}},
+        PutTextCase{"BadBackgroundCodeKeepsColour", "\x02xAB", 10, 1, {{10, 1, "AB", 0x17}}},
         PutTextCase{"BackgroundCodeUpperCaseHex",
                     "\x02"
                     "EA",
                     10,
                     1,
-                    {{10, 1, 'A', 0xE7}}},
+                    {{10, 1, "A", 0xE7}}},
         PutTextCase{"TwoCodesInARow",
                     "\x01"
                     "f\x02"
                     "4A",
                     5,
                     1,
-                    {{5, 1, 'A', 0x4F}}},
-        PutTextCase{"LineFeedGoesToColumnZero",
-                    "ab\ncd",
-                    10,
-                    5,
-                    {{10, 5, 'a', 0x17}, {11, 5, 'b', 0x17}, {0, 6, 'c', 0x17}, {1, 6, 'd', 0x17}}},
+                    {{5, 1, "A", 0x4F}}},
+        PutTextCase{
+            "LineFeedGoesToColumnZero", "ab\ncd", 10, 5, {{10, 5, "ab", 0x17}, {0, 6, "cd", 0x17}}},
         PutTextCase{"LineFeedAfterColumn79SkipsARow",
                     "x\ny",
                     79,
                     5,
-                    {{79, 5, 'x', 0x17}, {0, 7, 'y', 0x17}}},
-        PutTextCase{
-            "CodeAtTheEndEndsTheText", "ab\x01", 3, 0, {{3, 0, 'a', 0x17}, {4, 0, 'b', 0x17}}}),
+                    {{79, 5, "x", 0x17}, {0, 7, "y", 0x17}}},
+        PutTextCase{"CodeAtTheEndEndsTheText", "ab\x01", 3, 0, {{3, 0, "ab", 0x17}}}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(ScreenTest, ColoursOfCodesHoldOnlyUntilTheEndOfTheText) {
@@ -139,7 +132,7 @@ TEST(VisibleLength, CountsCellsWithoutColourCodes) {
         {"", 0},
         {"\x01\x02"
          "AB",
-         1},  // the code's own byte is consumed even when it is a code byte
+         2},  // the byte after a code is consumed even when it is a code byte
     };
     for (const Case& c : cases) EXPECT_EQ(visibleLength(c.text), c.length) << c.text;
 }

@@ -13,9 +13,11 @@
 #include "textui/menuset.h"
 #include "textui/screen.h"
 
-ViewerSettings viewerSettings = {
+constexpr ViewerSettings defaultSettings = {
     {"*.ANS", "*.GIF", "*.NFO", "*.DOC"}, 0, 0, 1, 1, ViewMode::Text25, 0, 0, 0, 0, {}, {},
 };
+
+ViewerSettings viewerSettings = defaultSettings;
 
 namespace {
 
@@ -145,8 +147,7 @@ void saveSettings() {
 }
 
 void setUpSettings(int argc, char** argv) {
-    static const char* const defaultMasks[4] = {"*.ANS", "*.GIF", "*.NFO", "*.DOC"};
-    for (int m = 0; m < 4; ++m) setSlot(viewerSettings.masks[m], defaultMasks[m]);
+    viewerSettings = defaultSettings;
     for (int m = 0; m < 4 && m + 1 < argc; ++m) setSlot(viewerSettings.masks[m], argv[m + 1]);
     setProgramDir(argc > 0 ? argv[0] : "");
     readStartDir();
