@@ -2,6 +2,9 @@
 // box after the pictures it let through, and the browser going on with the next file.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <cstring>
 
 #include "gif_machine.h"
@@ -139,6 +142,27 @@ TEST_F(GifMachineTest, BrowserGoesOnAfterABadFile) {
     EXPECT_EQ(back.mode, 0x03);
     EXPECT_TRUE(back.shows("GOOD.GIF"));
     EXPECT_FALSE(back.shows("Bad file"));
+}
+
+TEST_F(GifMachineTest, ProgramShowsAPictureFromItsBrowser) {
+    // The program as built, not the library: the browser must reach this viewer.
+    boot();
+    writeFile("PIC.GIF", goodGif());
+    const std::string keys =
+        "idle; key Enter; idle; key Enter; idle; snap pic; key Enter; idle; snap back";
+    const std::string command = "cd '" + dir_.string() +
+                                "' && '" OMBREL_PROGRAM "' --display=none --home='" +
+                                (dir_ / "home").string() + "' --snap-dir='" + dir_.string() +
+                                "' --keys='" + keys + "' >/dev/null 2>&1";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 124) << "the program should wait in its browser at the end";
+    gifsnap::Snapshot pic = snap("pic"), back = snap("back");
+    ASSERT_TRUE(pic.found && back.found);
+    EXPECT_EQ(pic.mode, 0x13);
+    EXPECT_EQ(pic.at(1, 0), pic.colourOf(patternPixels(4, 3, 4)[1]));
+    EXPECT_EQ(back.mode, 0x03);
+    EXPECT_TRUE(back.shows("PIC.GIF"));
 }
 
 }  // namespace
