@@ -117,8 +117,11 @@ void onStop(int) {
     bool wasActive = restoreState.active.load();
     restoreTerminal();
     ::signal(SIGTSTP, SIG_DFL);
-    ::raise(SIGTSTP);
-    // Runs on after SIGCONT.
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    ::raise(SIGTSTP);  // stops here until SIGCONT
     struct sigaction sa {};
     sa.sa_handler = onStop;
     ::sigaction(SIGTSTP, &sa, nullptr);
@@ -167,6 +170,7 @@ class TerminalFrontEnd final : public FrontEnd {
     void present() override {
         if (!restoreState.active) return;
         if (resized || continued) {
+            if (continued && kitty_) writeAll(kittyPush, std::strlen(kittyPush));
             resized = 0;
             continued = 0;
             querySize();

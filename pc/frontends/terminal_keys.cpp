@@ -525,22 +525,26 @@ void KeyTracker::releaseExact(PcKey key, std::vector<uint8_t>& out) {
 }
 
 void KeyTracker::pressHeld(const KeyEvent& event, int64_t nowNanos, std::vector<uint8_t>& out) {
-    // The same key again while it is held is the terminal's auto-repeat, unless it came in the
-    // same burst of bytes (pasted or typed text, where each character is a press of its own).
-    constexpr int64_t sameBurst = 2'000'000;
-    constexpr int64_t repeatCeiling = 250'000'000;
     if (std::find(exactHeld_.begin(), exactHeld_.end(), event.key) != exactHeld_.end()) return;
+    bool sameKey = lastKey_ == event.key && lastModifiers_ == event.modifiers;
     int64_t since = nowNanos - lastEvent_;
-    if (heldKey_ == event.key && heldModifiers_ == event.modifiers && since >= sameBurst) {
-        if (since < repeatCeiling) {
+    if (sameKey && heldKey_ == event.key && repeating_ && since >= sameBurstNanos) {
+        // The terminal's auto-repeat: the key stays down.
+        if (since < repeatCeilingNanos) {
             repeatInterval_ = repeatInterval_ == 0 ? since : (repeatInterval_ + since) / 2;
         }
     } else {
+        // A press of its own: a new key, the same key pressed again before an auto-repeat
+        // could have begun, or the next character of pasted text.
         releaseHeld(out);
         setModifiers(event.modifiers, out);
         heldKey_ = event.key;
         appendMake(event.key, out);
+        // The first repeat comes after the terminal's repeat delay, once the press is over.
+        repeating_ = sameKey && since >= minRepeatDelayNanos && since < maxRepeatDelayNanos;
     }
+    lastKey_ = event.key;
+    lastModifiers_ = event.modifiers;
     lastEvent_ = nowNanos;
     int64_t hold = repeatInterval_ == 0 ? minHoldNanos : 2 * repeatInterval_ + 30'000'000;
     releaseAt_ = nowNanos + std::clamp(hold, minHoldNanos, maxHoldNanos);

@@ -92,8 +92,16 @@ class KeyTracker {
 
     // An ordinary press is held this long at least; repeats then hold it for a little more
     // than twice the interval measured between them, within these bounds.
-    static constexpr int64_t minHoldNanos = 100'000'000;
+    static constexpr int64_t minHoldNanos = 120'000'000;
     static constexpr int64_t maxHoldNanos = 300'000'000;
+    // Terminals wait this long at least (and at most) before their first repeat: the same key
+    // sooner is a second press.
+    static constexpr int64_t minRepeatDelayNanos = 150'000'000;
+    static constexpr int64_t maxRepeatDelayNanos = 1'500'000'000;
+    // Repeats farther apart than this are not counted in the repeat interval.
+    static constexpr int64_t repeatCeilingNanos = 250'000'000;
+    // Events this close together came in one read: typed ahead or pasted, never a repeat.
+    static constexpr int64_t sameBurstNanos = 2'000'000;
 
   private:
     void pressExact(PcKey key, uint8_t modifiers, std::vector<uint8_t>& out);
@@ -108,6 +116,9 @@ class KeyTracker {
     PcKey heldKey_ = noKey;
     uint8_t heldModifiers_ = 0;  // the modifiers of the held press
     uint8_t madeModifiers_ = 0;  // those whose keys this tracker pressed (not held exactly)
+    bool repeating_ = false;     // the held key is being auto-repeated
+    PcKey lastKey_ = noKey;      // the last ordinary press, held or not, and when it came
+    uint8_t lastModifiers_ = 0;
     int64_t lastEvent_ = 0;
     int64_t releaseAt_ = -1;
     int64_t repeatInterval_ = 0;  // 0 until two repeats have been seen

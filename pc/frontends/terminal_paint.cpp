@@ -88,6 +88,7 @@ void Painter::invalidate() {
     cursorColumn_ = cursorRow_ = -1;
     coloursKnown_ = false;
     cursorShapeKnown_ = false;
+    cursorVisibilityKnown_ = false;
 }
 
 void Painter::appendColour(bool background, Rgb c, std::string& out) const {
@@ -169,9 +170,10 @@ void Painter::paint(const std::vector<Cell>& cells, const CursorState& cursor, s
         for (size_t i = 0; i < cells.size(); ++i) changed += !(cells[i] == shown_[i]);
     }
     bool large = changed > syncThreshold;
-    if (large && cursorShown_) {
+    if (large && (cursorShown_ || !cursorVisibilityKnown_)) {
         out += "\x1b[?25l";
         cursorShown_ = false;
+        cursorVisibilityKnown_ = true;
     }
     for (int y = 0; y < rows_ && changed > 0; ++y) {
         for (int x = 0; x < columns_; ++x) {
@@ -205,14 +207,13 @@ void Painter::paint(const std::vector<Cell>& cells, const CursorState& cursor, s
             cursorRow_ = cursor.row;
             cursorColumn_ = cursor.column;
         }
-        if (!cursorShown_) {
-            out += "\x1b[?25h";
-            cursorShown_ = true;
-        }
-    } else if (cursorShown_) {
+        if (!cursorShown_ || !cursorVisibilityKnown_) out += "\x1b[?25h";
+        cursorShown_ = true;
+    } else if (cursorShown_ || !cursorVisibilityKnown_) {
         out += "\x1b[?25l";
         cursorShown_ = false;
     }
+    cursorVisibilityKnown_ = true;
     if (large) {
         out.insert(start, "\x1b[?2026h");
         out += "\x1b[?2026l";

@@ -73,6 +73,7 @@ class Painter {
     bool coloursKnown_ = false;
     Rgb fg_, bg_;
     bool cursorShown_ = false;
+    bool cursorVisibilityKnown_ = false;
     bool cursorShapeKnown_ = false;
     bool cursorBlock_ = false;
 };

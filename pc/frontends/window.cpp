@@ -262,6 +262,11 @@ class WindowFrontEnd final : public FrontEnd {
     }
 
     void setCapture(bool on) { capture_ = on; }
+    void resize(int w, int h) {
+        if (!window_) return;
+        SDL_SetWindowSize(window_, w, h);
+        handleEvents();
+    }
     const Image& captured() const { return captured_; }
 
   private:
@@ -388,6 +393,10 @@ class WindowFrontEnd final : public FrontEnd {
 }  // namespace
 
 namespace window {
+
+void resizeWindow(FrontEnd& window, int width, int height) {
+    if (auto* w = dynamic_cast<WindowFrontEnd*>(&window)) w->resize(width, height);
+}
 
 void captureFrames(FrontEnd& window, bool on) {
     if (auto* w = dynamic_cast<WindowFrontEnd*>(&window)) w->setCapture(on);

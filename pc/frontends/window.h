@@ -36,6 +36,9 @@ bool parseWindowSettings(const std::vector<std::string>& frontEndOptions, Window
 // The PC key of an SDL scancode (an SDL_Scancode value); noKey for keys a PC keyboard lacks.
 keys::PcKey pcKeyOfScancode(int scancode);
 
+// For tests: sets the size of the window's drawable area.
+void resizeWindow(FrontEnd& window, int width, int height);
+
 // For tests: keep a copy of every frame as drawn in the window (read back from the renderer
 // before it is shown), and give the last one.
 void captureFrames(FrontEnd& window, bool on);

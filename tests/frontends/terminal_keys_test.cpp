@@ -135,6 +135,15 @@ TEST(Hold, AutoRepeatKeepsTheKeyDownAndLettingGoStopsSoon) {
     EXPECT_EQ(k.drain(), (Bytes{0xE0, 0xD0}));
 }
 
+TEST(Hold, TheSameKeySoonAgainIsASecondPressNotARepeat) {
+    Keyboard k;
+    k.feed("l", 0);
+    k.feed("l", 110 * ms);  // too soon for any terminal's repeat delay
+    k.feed("l", 190 * ms);
+    k.poll(2000 * ms);
+    EXPECT_EQ(k.drain(), (Bytes{0x26, 0xA6, 0x26, 0xA6, 0x26, 0xA6}));
+}
+
 TEST(Hold, AnotherKeyReleasesTheHeldOneFirstAndPastedTextPressesEachCharacter) {
     Keyboard k;
     k.feed("\x1b[A", 0);

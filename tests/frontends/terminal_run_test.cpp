@@ -1,0 +1,248 @@
+// The terminal front end for real: the probe program runs in a tmux pane, gets keys through
+// send-keys, and the pane's contents and modes are checked while it runs and after it ends.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string slurp(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+class TerminalRun : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+        dir_ = fs::path(::testing::TempDir()) /
+               ("frontends_tmux_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+
+    void TearDown() override {
+        if (dir_.empty()) return;
+        tmux("kill-server");
+        fs::remove_all(dir_);
+    }
+
+    std::string tmux(const std::string& args) const {
+        std::string cmd = "tmux -S " + quote((dir_ / "socket").string()) + " -f /dev/null " + args +
+                          " 2>/dev/null";
+        std::string out;
+        if (FILE* p = ::popen(cmd.c_str(), "r")) {
+            char buf[4096];
+            size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+            ::pclose(p);
+        }
+        return out;
+    }
+
+    // Starts the probe in a new pane of the given size; the shell around it keeps the pane
+    // open after the probe ends and records its exit status and the terminal modes.
+    void start(int columns, int rows, const std::string& probeArgs, bool trueColour = true) {
+        const std::string d = dir_.string();
+        std::string script = "stty -g > " + quote(d + "/before") + "; " + quote(FRONT_PROBE) +
+                             " --display=terminal --home=" + quote(d + "/home") + " " + probeArgs +
+                             "; echo status $?; stty -g > " + quote(d + "/after") +
+                             "; echo finished; sleep 600";
+        std::string env = trueColour ? "-e COLORTERM=truecolor " : "-e COLORTERM= ";
+        tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
+             env + quote("sh -c " + quote(script)));
+    }
+
+    std::string screen(bool escapes = false) const {
+        return tmux(std::string("capture-pane -p") + (escapes ? " -e" : ""));
+    }
+    std::string row(int n, bool escapes = false) const {
+        std::istringstream s(screen(escapes));
+        std::string line;
+        for (int i = 0; i <= n && std::getline(s, line); ++i) {
+            if (i == n) return line;
+        }
+        return {};
+    }
+    std::string display(const std::string& format) const {
+        std::string s = tmux("display-message -p " + quote(format));
+        while (!s.empty() && s.back() == '\n') s.pop_back();
+        return s;
+    }
+    void keys(const std::vector<std::string>& names) const {
+        for (const std::string& k : names) {
+            tmux("send-keys " + k);
+            // Different keys in turn; the probe holds each a moment, as terminals give no
+            // releases.
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+    }
+
+    static bool waitFor(const std::function<bool()>& done) {
+        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (std::chrono::steady_clock::now() < giveUp) {
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
+        return done();
+    }
+    bool waitForText(const std::string& text) const {
+        return waitFor([&] { return screen().find(text) != std::string::npos; });
+    }
+    int probePid() const {
+        waitFor([&] { return fs::exists(dir_ / "pid"); });
+        return std::atoi(slurp(dir_ / "pid").c_str());
+    }
+
+    ::testing::AssertionResult terminalGivenBack() const {
+        if (!waitForText("finished")) return ::testing::AssertionFailure() << "probe never ended";
+        if (display("#{alternate_on}") != "0")
+            return ::testing::AssertionFailure() << "still on the alternate screen";
+        if (display("#{cursor_flag}") != "1")
+            return ::testing::AssertionFailure() << "cursor left hidden";
+        if (slurp(dir_ / "before") != slurp(dir_ / "after"))
+            return ::testing::AssertionFailure() << "terminal modes not restored";
+        return ::testing::AssertionSuccess();
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(TerminalRun, KeysArriveAsPcKeysAndTheLastWordsStayAfterExit) {
+    start(80, 25, "echo");
+    ASSERT_TRUE(waitForText("FRONT END PROBE")) << screen();
+    std::string title = row(0, true);
+    EXPECT_NE(title.find("38;2;255;255;85"), std::string::npos) << "yellow title: " << title;
+    EXPECT_NE(title.find("48;2;0;0;170"), std::string::npos) << "on blue: " << title;
+
+    keys({"a", "Down", "F1", "C-a", "Home", "End", "PPage", "F12", "Enter", "BSpace", "Space",
+          "Tab", "A"});
+    const std::string words =
+        "keys: 1E61 50E0 3B00 1E01 47E0 4FE0 49E0 8600 1C0D 0E08 3920 0F09 1E41";
+    ASSERT_TRUE(waitForText(words)) << screen();
+    EXPECT_TRUE(waitFor([&] {
+        return display("#{cursor_flag} #{cursor_x},#{cursor_y}") == "1 70,1";
+    })) << "hardware cursor after the text: "
+        << display("#{cursor_flag} #{cursor_x},#{cursor_y}");
+
+    keys({"Escape"});
+    ASSERT_TRUE(terminalGivenBack()) << screen();
+    std::string after = screen();
+    size_t bye = after.find("Goodbye from the probe.\nstatus 3\n");
+    EXPECT_NE(bye, std::string::npos) << after;
+    EXPECT_NE(after.find("FRONT END PROBE\n" + words + " 011B\n"), std::string::npos) << after;
+}
+
+TEST_F(TerminalRun, SmallTerminalGetsAMessageUntilItIsResized) {
+    start(60, 20, "echo", false);
+    ASSERT_TRUE(waitForText("needs at least 80x25")) << screen();
+    EXPECT_NE(screen().find("This terminal is 60x20 characters."), std::string::npos);
+    tmux("resize-window -x 90 -y 27");
+    ASSERT_TRUE(waitForText("FRONT END PROBE")) << screen();
+    std::string title = row(1, true);
+    EXPECT_EQ(row(1).find("FRONT END PROBE"), 5u) << "centred: " << row(1);
+    EXPECT_NE(title.find("38;5;227"), std::string::npos) << "256 colours: " << title;
+    EXPECT_NE(title.find("48;5;19"), std::string::npos) << "256 colours: " << title;
+    keys({"Escape"});
+    EXPECT_TRUE(terminalGivenBack()) << screen();
+}
+
+TEST_F(TerminalRun, CtrlCIsCtrlBreak) {
+    start(80, 25, "echo");
+    ASSERT_TRUE(waitForText("FRONT END PROBE")) << screen();
+    keys({"x", "C-c"});
+    ASSERT_TRUE(terminalGivenBack()) << screen();
+    EXPECT_NE(screen().find("keys: 2D78^C\nstatus 255"), std::string::npos) << screen();
+}
+
+TEST_F(TerminalRun, SignalsGiveTheTerminalBack) {
+    struct Case {
+        int signal;
+        const char* status;
+    };
+    for (const Case& c :
+         {Case{SIGTERM, "status 143"}, Case{SIGSEGV, "status 139"}, Case{SIGABRT, "status 134"}}) {
+        TearDown();
+        SetUp();
+        start(80, 25, "echo " + quote((dir_ / "pid").string()));
+        ASSERT_TRUE(waitForText("FRONT END PROBE")) << screen();
+        ::kill(probePid(), c.signal);
+        EXPECT_TRUE(terminalGivenBack()) << "signal " << c.signal << "\n" << screen();
+        EXPECT_NE(screen().find(c.status), std::string::npos) << screen();
+    }
+}
+
+// As a job of an interactive shell: stopped, the shell has the terminal as it was; continued
+// with fg, the probe takes it again and draws its screen anew.
+TEST_F(TerminalRun, StoppedJobGivesTheTerminalBackAndTakesItAgain) {
+    if (std::system("bash --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no bash";
+    const std::string d = dir_.string();
+    tmux("new-session -d -x 80 -y 25 -e PS1='$ ' " + quote("bash --norc --noprofile -i"));
+    std::string line = "stty -g > " + quote(d + "/before") + "; " + quote(FRONT_PROBE) +
+                       " --display=terminal --home=" + quote(d + "/home") + " echo " +
+                       quote(d + "/pid") + "; echo status $?; stty -g > " + quote(d + "/after") +
+                       "; echo finished";
+    tmux("send-keys -l " + quote(line));
+    tmux("send-keys Enter");
+    ASSERT_TRUE(waitForText("FRONT END PROBE")) << screen();
+    ::kill(probePid(), SIGTSTP);
+    ASSERT_TRUE(waitForText("Stopped")) << screen();
+    EXPECT_EQ(display("#{alternate_on}"), "0");
+    EXPECT_EQ(display("#{cursor_flag}"), "1");
+    tmux("send-keys -l fg");
+    tmux("send-keys Enter");
+    EXPECT_TRUE(waitFor([&] { return display("#{alternate_on}") == "1"; }));
+    ASSERT_TRUE(waitForText("FRONT END PROBE")) << "redrawn after the stop\n" << screen();
+    keys({"b", "Escape"});
+    ASSERT_TRUE(terminalGivenBack()) << screen();
+    EXPECT_NE(screen().find("keys: 3062 011B"), std::string::npos) << screen();
+}
+
+TEST_F(TerminalRun, GraphicsAsHalfBlocksAndFiftyRows) {
+    // Mode 13h in quarters of blue, green, red and yellow: 100x40 holds 100x74 pixels, 37 rows
+    // from row 1.
+    start(100, 40, "graphics");
+    ASSERT_TRUE(waitFor([&] { return row(5, true).find("48;2;0;170;0") != std::string::npos; }))
+        << row(5, true);
+    std::string upper = row(5, true), lower = row(30, true);
+    EXPECT_NE(upper.find("48;2;0;0;170"), std::string::npos) << upper;
+    EXPECT_LT(upper.find("48;2;0;0;170"), upper.find("48;2;0;170;0")) << upper;
+    EXPECT_NE(lower.find("48;2;170;0;0"), std::string::npos) << lower;
+    EXPECT_NE(lower.find("48;2;255;255;85"), std::string::npos) << lower;
+    EXPECT_EQ(row(0, true).find("48;2;0;170;0"), std::string::npos) << "above the picture";
+    keys({"q"});
+    ASSERT_TRUE(terminalGivenBack()) << screen();
+    EXPECT_NE(screen().find("status 4"), std::string::npos);
+
+    TearDown();
+    SetUp();
+    start(90, 52, "fifty");
+    ASSERT_TRUE(waitForText("row 49")) << screen();
+    EXPECT_EQ(row(1).find("row 00"), 5u) << row(1);
+    EXPECT_EQ(row(50).find("row 49"), 5u) << row(50);
+    keys({"q"});
+    EXPECT_TRUE(terminalGivenBack()) << screen();
+}
+
+}  // namespace

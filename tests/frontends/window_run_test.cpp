@@ -1,0 +1,174 @@
+// The window front end on SDL's offscreen video driver: a program of the suite runs in a
+// window, gets keys as SDL events, and the frame read back from the renderer is compared with
+// the scanout of the same frame.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "frontends.h"
+#include "machine.h"
+#include "pc/pc.h"
+#include "pc/screen.h"
+#include "pc/testing.h"
+#include "window.h"
+
+namespace {
+
+void pushKey(SDL_Scancode sc, bool down, bool repeat = false, Uint16 mod = KMOD_NONE) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = repeat ? 1 : 0;
+    e.key.keysym.scancode = sc;
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+}
+
+void pushWindowEvent(SDL_WindowEventID id) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = Uint8(id);
+    SDL_PushEvent(&e);
+}
+
+uint16_t readKey() {
+    pc::Regs r;
+    r.ax = 0x1000;
+    pc::int86(0x16, r);
+    return r.ax;
+}
+
+bool keyWaiting() {
+    pc::Regs r;
+    r.ax = 0x1100;
+    pc::int86(0x16, r);
+    return !r.zero();
+}
+
+void setMode(uint16_t ax) {
+    pc::Regs r;
+    r.ax = ax;
+    pc::int86(0x10, r);
+}
+
+class WindowRun : public ::testing::Test {
+  protected:
+    void open(const char* scale, int width, int height) {
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        pc::testing::boot({"--speed=max"});
+        // A machine with a person in front: waiting for a key does not end the run.
+        pc::detail::machine().options.display = pc::Display::Window;
+        pc::Options options;
+        options.frontEndOptions = {std::string("scale=") + scale};
+        std::string error;
+        window_ = pc::makeWindowFrontEnd(options, "frontprobe", error);
+        if (!window_) GTEST_SKIP() << "no offscreen window: " << error;
+        pc::window::resizeWindow(*window_, width, height);
+        pc::window::captureFrames(*window_, true);
+        pc::setFrontEnd(window_.get());
+    }
+    void TearDown() override {
+        pc::setFrontEnd(nullptr);
+        window_.reset();
+    }
+    pc::Image shown() const {
+        pc::Image img;
+        EXPECT_TRUE(pc::window::lastCapturedFrame(*window_, img));
+        return img;
+    }
+
+    std::unique_ptr<pc::FrontEnd> window_;
+};
+
+TEST_F(WindowRun, KeysReachTheProgramAndTheWindowShowsTheScanout) {
+    open("square", 720, 400);
+    if (!window_) return;
+    pc::con::start();
+    pc::con::setAttribute(0x1E);
+    pc::con::write("WINDOW PROBE \xDB\xB1\xC4\xC5");
+    pc::con::setAttribute(0x8C);  // blinking, to catch a frame shown out of phase
+    pc::con::write(" blink");
+
+    pushKey(SDL_SCANCODE_A, true);
+    pushKey(SDL_SCANCODE_A, false);
+    pushKey(SDL_SCANCODE_DOWN, true);
+    pushKey(SDL_SCANCODE_DOWN, false);
+    pushKey(SDL_SCANCODE_KP_8, true);
+    pushKey(SDL_SCANCODE_KP_8, false);
+    EXPECT_EQ(readKey(), 0x1E61);
+    EXPECT_EQ(readKey(), 0x50E0) << "grey Down with its E0h prefix";
+    EXPECT_EQ(readKey(), 0x4800) << "keypad 8 without Num Lock";
+
+    for (int frames : {1, 20}) {  // both phases of the blink
+        pc::delayMilliseconds(uint32_t(frames * 15));
+        pc::Image expected;
+        pc::screen::render(expected);
+        pc::Image got = shown();
+        ASSERT_EQ(got.width, expected.width);
+        ASSERT_EQ(got.height, expected.height);
+        size_t differ = 0;
+        for (size_t i = 0; i < got.pixels.size(); ++i)
+            differ += got.pixels[i] != expected.pixels[i];
+        EXPECT_EQ(differ, 0u) << "pixels that differ from the scanout after " << frames;
+    }
+}
+
+TEST_F(WindowRun, RepeatsAreDroppedAndFocusLossReleasesHeldKeys) {
+    open("square", 720, 400);
+    if (!window_) return;
+    pushKey(SDL_SCANCODE_A, true);
+    for (int i = 0; i < 5; ++i) pushKey(SDL_SCANCODE_A, true, true);
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);  // the key goes up out of the window's sight
+    pc::delayMilliseconds(2000);                  // a held key would repeat by now
+    EXPECT_EQ(readKey(), 0x1E61);
+    EXPECT_FALSE(keyWaiting()) << "a key stayed held, or SDL's repeats came through";
+
+    pushKey(SDL_SCANCODE_RETURN, true, false, KMOD_LALT);  // Alt+Enter: full screen, not a key
+    pushKey(SDL_SCANCODE_RETURN, false, false, KMOD_LALT);
+    pc::delayMilliseconds(100);
+    EXPECT_FALSE(keyWaiting());
+}
+
+TEST_F(WindowRun, FourThirdsScalingFillsTheShapeWithSharpPixels) {
+    open("aspect", 800, 480);
+    if (!window_) return;
+    setMode(0x0013);
+    uint8_t* frame = pc::farPtr(pc::GraphicsSegment, 0);
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            static constexpr uint8_t quarters[4] = {1, 2, 4, 14};
+            frame[y * 320 + x] = quarters[(y >= 100) * 2 + (x >= 160)];
+        }
+    }
+    pc::delayMilliseconds(30);
+    pc::Image img = shown();
+    ASSERT_EQ(img.width, 800);
+    ASSERT_EQ(img.height, 480);
+    auto at = [&img](int x, int y) { return img.pixels[size_t(y) * 800 + size_t(x)]; };
+    // 640x480 in the middle, black bars beside it.
+    EXPECT_EQ(at(40, 240), 0x000000u);
+    EXPECT_EQ(at(760, 240), 0x000000u);
+    EXPECT_EQ(at(80, 0), 0x0000AAu);
+    EXPECT_EQ(at(240, 120), 0x0000AAu);
+    EXPECT_EQ(at(560, 120), 0x00AA00u);
+    EXPECT_EQ(at(240, 360), 0xAA0000u);
+    EXPECT_EQ(at(719, 479), 0xFFFF55u);
+}
+
+TEST_F(WindowRun, ClosingTheWindowSwitchesThePcOff) {
+    open("square", 720, 400);
+    if (!window_) return;
+    pushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+    try {
+        pc::delayMilliseconds(100);
+        FAIL() << "the program went on after the window was closed";
+    } catch (const pc::testing::ProgramExit& e) {
+        EXPECT_EQ(e.code, 0);
+    }
+    EXPECT_TRUE(window_->closed());
+}
+
+}  // namespace
