@@ -1,7 +1,4 @@
-// Stand-ins for the two viewers until their own definitions are linked in; the real ones
-// replace these.
-#include "graphics/gif.h"
+// A stand-in for the text view until its own definition is linked in.
 #include "textart/textview.h"
 
 __attribute__((weak)) void viewTextFile(const char*) {}
-__attribute__((weak)) void viewGif(const char*) {}

@@ -1,0 +1,52 @@
+// A batch of viewing run in-process: the browser hands each marked file to its viewer by the
+// end of its name and brings the menu set's font and screen back afterwards.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "pc/screen.h"
+#include "pc/testing.h"
+#include "shell/browser.h"
+#include "shell/settings.h"
+#include "support.h"
+#include "textui/builtin_set.h"
+#include "textui/menus.h"
+#include "textui/menuset.h"
+
+namespace {
+
+// A 1x1 picture with a two-colour table.
+const std::string tinyGif(
+    "GIF87a\x01\x00\x01\x00\x80\x00\x00\xFF\xFF\xFF\x00\x00\x00"
+    "\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B",
+    35);
+
+TEST(ViewingBatch, PictureToItsViewerRipSkippedAndTheFontBackAfterwards) {
+    TempDir start, snaps;
+    start.write("ART.RIP", "x");
+    start.write("PIC.GIF", tinyGif);
+    pc::testing::boot({"--keys=idle; key Space; key Down; key Space; key Enter; idle; snap pic; "
+                       "key Enter; idle; snap back; key Esc; key Right; key Down; key Enter",
+                       "--snap-dir=" + snaps.path().string()},
+                      start.path().string());
+    char arg0[] = "D:\\OMBREL.EXE", mask1[] = "*.RIP", mask2[] = "*.GIF";
+    char* argv[] = {arg0, mask1, mask2, nullptr};
+    setUpSettings(3, argv);
+    applyMenuSet();
+    loadMenuSetFont();
+    hideCursor();
+    viewMarkedFiles();
+
+    // The RIP file was passed over without a message: the first wait is the picture's.
+    EXPECT_EQ(readSnapshot(snaps / "pic.txt").mode.substr(0, 8), "mode 13h");
+    Snapshot back = readSnapshot(snaps / "back.txt");
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(back.text(0), imageRowText(builtinBrowserScreen, 0));
+    EXPECT_EQ(back.attr(3, 16), 0x17);  // the bar stayed on the line it was on
+    EXPECT_EQ(back.attr(3, 15), 0x07);  // and the marks are gone
+    EXPECT_EQ(quitRequested, 1);
+    EXPECT_EQ(std::memcmp(pc::screen::fontGlyph(0xC4), builtinFont + 0xC4 * 16, 16), 0);
+    EXPECT_FALSE(pc::screen::cursorVisible());
+}
+
+}  // namespace
