@@ -40,8 +40,8 @@ GifResult decodeImage(uint16_t minCodeSize) {
     int16_t previousCode = -1;
     int16_t firstPixel = -1;
 
-    // Bits not yet taken, least significant first; bytes are taken from the block only when a
-    // code needs them, so the next sub-block is read only when the data must go on.
+    // Bits not yet taken, least significant first. They come from the current sub-block as
+    // codes need them; the next sub-block is read only when a code needs its bits.
     uint32_t bits = 0;
     uint16_t bitCount = 0;
     uint16_t blockLength = 0;
