@@ -26,5 +26,8 @@ build: deps
 clean:
 	rm -rf $(BUILD)
 
+screenshots: build
+	scripts/screenshots.sh $(BUILD)
+
 pack: build
 	cmake --build $(BUILD) --target pack
