@@ -20,7 +20,7 @@ int16_t swingX = 0;
 int16_t depthShift = 0;
 uint8_t heldShape = 2;
 
-const char* const creditLine = "Code by Lio Marrask of Vornael, 1994";
+const char* const creditLine = "Code by Drevna of Corvane, 1994";
 
 namespace {
 

@@ -21,7 +21,7 @@ uint8_t* rampSets = nullptr;
 RampSet ramps = {};
 AnimationState animation;
 
-const char* const creditLine = "Prelude - code and art by Lio Marrask of Vornael, 1994";
+const char* const creditLine = "Prelude - code and art by Drevna of Corvane, 1994";
 
 namespace {
 

@@ -30,7 +30,7 @@ constexpr int setCount = 6;
 constexpr int setBytes = rampCount * rampLength;
 
 // The lettering: the group's name and a second word.
-constexpr const char* groupName = "VORNAEL";
+constexpr const char* groupName = "CORVANE";
 constexpr const char* secondWord = "PRESENTS";
 
 using Bytes = std::vector<uint8_t>;

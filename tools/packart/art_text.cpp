@@ -232,9 +232,9 @@ ArtFile icePanels() {
         c.text(left + 1, 18, "\xfe\xfe\xfe\xfe", uint8_t(i), tiles[i]);
     }
     c.centred(22, "sixteen backgrounds, no blinking: turn iCE colours on", 15, 1);
-    c.centred(24, "ansi by pallidrome \xfe drevna 1994", 7, 1);
+    c.centred(24, "ansi by pallidrome \xfe ashveil 1994", 7, 1);
     return finish("ICEPANEL.ANS", c.toAnsi(),
-                  ansiSauce("Ice Panels", "Pallidrome", "Drevna", "19941002", 25, true));
+                  ansiSauce("Ice Panels", "Pallidrome", "Ashveil", "19941002", 25, true));
 }
 
 // Made for 80x50: a lit planet with a ring.
@@ -266,9 +266,9 @@ ArtFile planet50() {
     ring.drawOnto(c, 0, 0, false);
     logo(c, "KAELEN", 2, 1, {15, 11, 3, 3, 9, 1, 1}, -1);
     c.centred(47, "a planet for fifty rows", 7, 0);
-    c.centred(49, "ansi by zolthane \xfe drevna 1994", 8, 0);
+    c.centred(49, "ansi by zolthane \xfe ashveil 1994", 8, 0);
     return finish("KAELEN50.ANS", c.toAnsi(),
-                  ansiSauce("Kaelen (80x50)", "Zolthane", "Drevna", "19941011", Rows));
+                  ansiSauce("Kaelen (80x50)", "Zolthane", "Ashveil", "19941011", Rows));
 }
 
 // Drawn by moving the cursor: positions, saved and restored places, forward moves.
@@ -357,7 +357,7 @@ ArtFile cursorMap() {
 ArtFile greetings() {
     Canvas c(25);
     logo(c, "GREETS", 1, 1, {15, 15, 7, 7, 8, 8, 8}, -1);
-    static const char* groups[] = {"ashveil collective", "drevna",     "the quiet lanterns",
+    static const char* groups[] = {"vornael", "drevna",     "the quiet lanterns",
                                    "nine hollow",        "vesper rot", "kestrel ink",
                                    "mothlight",          "umbral tide"};
     static const std::vector<uint8_t> ramps[] = {{0, 1, 9},  {0, 5, 13}, {0, 2, 10}, {0, 4, 12},
