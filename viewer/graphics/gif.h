@@ -64,7 +64,3 @@ void putPictureRow(const uint8_t* row, uint16_t y);
 using GifRowSink = void (*)(const uint8_t* row, uint16_t y);
 extern GifRowSink gifRowSink;
 
-// The browser reaches the viewer through this header. A library member with a weak stand-in
-// for viewGif may come first in the archive; this reference makes the linker take the viewer
-// itself, whose definition then replaces the stand-in.
-[[gnu::used]] static GifResult (*const gifViewerLink)() = readGif;
