@@ -1,0 +1,18 @@
+// Overview colours: a foreground, a background and a coverage weight become one palette entry
+// whose colour blends the two, given out in the order the combinations first occur in a file.
+#pragma once
+
+#include <cstdint>
+
+// The 16 text colours as 8-bit red, green and blue.
+extern const uint8_t textPalette16[16][3];
+
+// (background * 16 + foreground) * 5 + weight -> palette index + 1; 0 while not given out.
+extern uint16_t colourCache[1280];
+// The next palette entry to give out, 1..256 (256: the palette is full).
+extern uint16_t nextPaletteEntry;
+
+void resetOverviewColours();
+// Foreground and background 0-15 (bold and blink applied), weight 0 (only background) to 4
+// (only foreground). Fills paletteBuffer as it goes.
+uint8_t overviewColour(uint8_t foreground, uint8_t background, uint8_t weight);

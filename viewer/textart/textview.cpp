@@ -1,0 +1,235 @@
+// The text view: display mode, its own keyboard interrupt handler for held keys, the
+// rendering, and the paced display and scrolling of the page buffer.
+#include "textart/textview.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "graphics/modes.h"
+#include "pc/files.h"
+#include "pc/interrupts.h"
+#include "pc/memory.h"
+#include "pc/ports.h"
+#include "shell/settings.h"
+#include "textart/ansi.h"
+#include "textui/screen.h"
+
+volatile uint8_t KeyState = 0;
+volatile uint8_t pauseHeld = 0;
+uint16_t scrollOffset = 0;
+
+namespace {
+
+constexpr uint8_t KeyboardVector = 9;
+constexpr uint16_t KeyboardData = 0x60;
+constexpr uint16_t KeyboardControl = 0x61;
+constexpr uint16_t InterruptCommand = 0x20;
+constexpr uint8_t EndOfInterrupt = 0x20;
+constexpr uint8_t BreakBit = 0x80;
+
+constexpr uint8_t ScanEsc = 1;
+constexpr uint8_t ScanEnter = 28;
+constexpr uint8_t ScanSpace = 57;
+
+constexpr uint32_t WindowBytes = 0x10000;
+
+pc::FarPtr savedKeyboardVector;
+
+uint8_t keyBit(uint8_t scanCode) {
+    switch (scanCode) {
+        case ScanEsc:
+        case ScanEnter:
+        case ScanSpace: return KeyStop;
+        case 80: return KeyDown;
+        case 72: return KeyUp;
+        case 81: return KeyPageDown;
+        case 73: return KeyPageUp;
+        case 71: return KeyHome;
+        case 79: return KeyEnd;
+        default: return 0;
+    }
+}
+
+void videoBios(uint16_t ax, uint16_t bx) {
+    pc::Regs r;
+    r.ax = ax;
+    r.bx = bx;
+    pc::int86(0x10, r);
+}
+
+bool allocatePageBuffer() {
+    pc::Regs r;
+    r.ax = 0x4800;
+    r.bx = PageBufferParagraphs;
+    pc::int86(0x21, r);
+    if (r.carry()) return false;
+    pageBufferSegment = r.ax;
+    pc::farFill(pc::FarPtr{pageBufferSegment, 0}, 0, PageBufferBytes);
+    return true;
+}
+
+void freePageBuffer() {
+    if (pageBufferSegment == 0) return;
+    pc::Regs r;
+    r.ax = 0x4900;
+    r.es = pageBufferSegment;
+    pc::int86(0x21, r);
+    pageBufferSegment = 0;
+}
+
+bool isOverview(ViewMode mode) {
+    return mode == ViewMode::Vga320 || mode == ViewMode::Vesa;
+}
+
+void setDisplayMode() {
+    const ViewerSettings& s = viewerSettings;
+    switch (s.viewMode) {
+        case ViewMode::Text50:
+            setVgaMode(0x03);
+            videoBios(0x1112, 0x00);  // ROM 8x8 font: 50 rows
+            videoBios(0x1003, s.blink);
+            break;
+        case ViewMode::Text25: videoBios(0x1003, s.blink); break;
+        case ViewMode::Vga320: setVgaMode(0x13); break;
+        case ViewMode::Vesa: setVesaMode(s.vesaModeNumber); break;
+    }
+}
+
+// One row of the overview into the VESA frame at linear offset `linear`, through window A.
+void copyVesaRow(uint32_t linear, const uint8_t* src, uint32_t n) {
+    while (n > 0) {
+        setBank(bankOf(linear));
+        uint32_t window = linear - uint32_t(currentBank) * windowGranularity * 1024u;
+        if (window >= WindowBytes) return;  // a granularity the window cannot reach
+        uint32_t part = std::min(n, WindowBytes - window);
+        pc::farCopy(pc::FarPtr{pc::GraphicsSegment, uint16_t(window)}, src, part);
+        linear += part;
+        src += part;
+        n -= part;
+    }
+}
+
+// Copies the shown page to the display; gives false when nothing was copied.
+bool showFrame(const uint8_t* page, uint32_t shownRows) {
+    const ViewerSettings& s = viewerSettings;
+    const uint8_t* top = page + scrollOffset;
+    switch (s.viewMode) {
+        case ViewMode::Text25:
+        case ViewMode::Text50: {
+            waitRetrace();
+            uint32_t bytes = s.viewMode == ViewMode::Text50 ? 8000 : 4000;
+            pc::farCopy(pc::FarPtr{pc::TextSegment, 0}, top, bytes);
+            return true;
+        }
+        case ViewMode::Vga320: {
+            waitRetrace();
+            uint32_t rows = std::min<uint32_t>(shownRows, 200);
+            for (uint32_t i = 0; i < rows; ++i)
+                pc::farCopy(pc::FarPtr{pc::GraphicsSegment, uint16_t(i * 320)}, top + i * 80, 80);
+            return true;
+        }
+        case ViewMode::Vesa: {
+            uint32_t rows = std::min<uint32_t>(shownRows, s.vesaHeight);
+            for (uint32_t i = 0; i < rows; ++i) copyVesaRow(i * uint32_t(s.vesaWidth), top + i * 80, 80);
+            return rows > 0;
+        }
+    }
+    return false;
+}
+
+uint32_t moveByKeys(uint32_t offset, uint8_t keys, uint32_t step, uint32_t limit) {
+    if ((keys & KeyUp) != 0 && offset >= step) offset -= step;
+    if ((keys & KeyDown) != 0) {
+        offset += step;
+        if (offset > limit) offset -= step;
+    }
+    if ((keys & KeyPageUp) != 0) offset = offset >= 2 * step ? offset - 2 * step : 0;
+    if ((keys & KeyPageDown) != 0) offset = std::min(offset + 2 * step, limit);
+    if ((keys & KeyHome) != 0) offset = 0;
+    if ((keys & KeyEnd) != 0) offset = limit;
+    return offset;
+}
+
+}  // namespace
+
+void viewKeyHandler() {
+    uint8_t code = pc::inPort(KeyboardData);
+    uint8_t key = uint8_t(code & ~BreakBit);
+    uint8_t bit = keyBit(key);
+    bool pauses = key == ScanEnter || key == ScanSpace;
+    if ((code & BreakBit) != 0) {
+        KeyState = uint8_t(KeyState & ~bit);
+        if (pauses) pauseHeld = 0;
+    } else {
+        KeyState = uint8_t(KeyState | bit);
+        if (pauses) pauseHeld = 1;
+    }
+    uint8_t control = pc::inPort(KeyboardControl);
+    pc::outPort(KeyboardControl, uint8_t(control | 0x80));
+    pc::outPort(KeyboardControl, control);
+    pc::outPort(InterruptCommand, EndOfInterrupt);
+}
+
+void showPageBuffer(uint16_t usedRows) {
+    const ViewerSettings& s = viewerSettings;
+    bool overview = isOverview(s.viewMode);
+    uint32_t shownRows = overview ? 2u * usedRows : usedRows;
+    uint32_t pageHeight = 25;
+    if (s.viewMode == ViewMode::Text50) pageHeight = 50;
+    if (s.viewMode == ViewMode::Vga320) pageHeight = 200;
+    if (s.viewMode == ViewMode::Vesa) pageHeight = s.vesaHeight;
+    uint32_t step = overview ? 80 : 160;
+    uint32_t limit = shownRows > pageHeight ? (shownRows - pageHeight) * step : 0;
+    const uint8_t* page = pc::farPtr(pageBufferSegment, 0);
+    scrollOffset = 0;
+    for (;;) {
+        if (!showFrame(page, shownRows)) pc::halt();
+        if (shownRows > pageHeight)
+            scrollOffset = uint16_t(moveByKeys(scrollOffset, KeyState, step, limit));
+        if ((KeyState & KeyStop) != 0) return;
+    }
+}
+
+void viewTextFile(const char* name) {
+    const ViewerSettings& s = viewerSettings;
+    setVgaMode(0x03);
+    pauseHeld = 0;
+    // The overview always draws into the page buffer, whatever scrollback says.
+    bool overview = isOverview(s.viewMode);
+    bool buffered = s.scrollback != 0 || overview;
+    if (buffered && !allocatePageBuffer()) {
+        messageBox("Not enough memory!");
+        return;
+    }
+    pc::FileStream file;
+    if (!file.open(name, "rb")) {
+        freePageBuffer();
+        char text[96];
+        std::snprintf(text, sizeof text, "Can't open %s", name);
+        messageBox(text);
+        return;
+    }
+    setDisplayMode();
+    hideCursor();
+    savedKeyboardVector = pc::getVector(KeyboardVector);
+    pc::setVector(KeyboardVector, pc::handlerEntry(viewKeyHandler));
+    KeyState = 0;
+    clearScreen(0x07);
+
+    RenderTarget target = !buffered  ? RenderTarget::Direct
+                          : overview ? RenderTarget::Overview
+                                     : RenderTarget::PageText;
+    uint16_t usedRows = renderAnsi(file, target);
+    if (target == RenderTarget::Direct) {
+        while ((KeyState & KeyStop) == 0) pc::halt();
+    } else {
+        if (overview) setPalette256(paletteBuffer);
+        showPageBuffer(usedRows);
+    }
+
+    pc::setVector(KeyboardVector, savedKeyboardVector);
+    setVgaMode(0x03);
+    videoBios(0x1104, 0x00);  // ROM 8x16 font: 25 rows
+    freePageBuffer();
+    file.close();
+}
