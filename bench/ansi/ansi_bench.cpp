@@ -1,0 +1,81 @@
+// Rendering 64 KB of colourful ANSI art into the page buffer, as cells and as overview pixels.
+// The text form should reach at least 150 MB/s; the figure is the bytes_per_second counter.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "textart/ansi.h"
+#include "textart/textview.h"
+
+namespace {
+
+constexpr size_t ArtBytes = 64 * 1024;
+
+// Rows of shaded blocks, half blocks and letters with a colour change every few cells, some
+// cursor moves and bold or blink runs: what scene art looks like to the interpreter. All of it
+// fits within the 409 rows, so every byte is read.
+std::string colourfulArt() {
+    static const uint8_t glyphs[] = {0xDB, 0xDC, 0xDF, 0xB0, 0xB1, 0xB2, 0xDD, 0xDE,
+                                     ' ',  'a',  'R',  '#',  0xC4, 0xCD, 0xBA, 0xFE};
+    std::string art = "\x1b[0m\x1b[2J";
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    while (art.size() < ArtBytes) {
+        int column = 0;
+        // 79 cells and a line end: a full row of 80 would wrap before its CR LF.
+        while (column < 79) {
+            uint32_t r = next();
+            if (r % 3 == 0) {
+                art += "\x1b[" + std::to_string(r % 2) + ";" + std::to_string(30 + r / 2 % 8) +
+                       ";" + std::to_string(40 + r / 16 % 8) + "m";
+            } else if (r % 11 == 0) {
+                art += "\x1b[" + std::to_string(30 + r % 8) + "m";
+            } else if (r % 29 == 0 && column < 74) {
+                art += "\x1b[3C";
+                column += 3;
+            }
+            int run = 1 + int(r % 4);
+            for (int i = 0; i < run && column < 79; ++i, ++column)
+                art += char(glyphs[(r >> 3 ^ uint32_t(i)) % sizeof glyphs]);
+        }
+        art += "\r\n";
+    }
+    art.resize(ArtBytes);
+    return art;
+}
+
+void renderArt(benchmark::State& state, RenderTarget target) {
+    const std::string art = colourfulArt();
+    std::vector<uint8_t> page(PageBufferBytes);
+    KeyState = 0;
+    pauseHeld = 0;
+    uint16_t rows = 0;
+    for (auto _ : state) {
+        rows = renderAnsiBytes(reinterpret_cast<const uint8_t*>(art.data()), art.size(), target,
+                               page.data());
+        benchmark::DoNotOptimize(page.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(art.size()));
+    state.counters["rows"] = rows;
+    if (rows == 0 || rows >= 409) state.SkipWithError("the art must fill less than the page");
+}
+
+void BM_RenderPageText(benchmark::State& state) {
+    renderArt(state, RenderTarget::PageText);
+}
+void BM_RenderOverview(benchmark::State& state) {
+    renderArt(state, RenderTarget::Overview);
+}
+
+BENCHMARK(BM_RenderPageText)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderOverview)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

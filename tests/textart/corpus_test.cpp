@@ -1,0 +1,75 @@
+// Every file of the shared art corpus, rendered into each target: nothing may land outside
+// the target, and the page-buffer forms must agree on the length of the file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "graphics/modes.h"
+#include "page_fixture.h"
+#include "pc/memory.h"
+#include "pc/testing.h"
+#include "shell/settings.h"
+#include "textart/ansi.h"
+#include "textart/textview.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<fs::path> corpusFiles() {
+    std::vector<fs::path> files;
+    fs::path dir = fs::path(CORPUS_DIR) / "ansi";
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return files;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.is_regular_file() && entry.path().filename() != "SOURCES.md")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(Corpus, EveryFileStaysInsideEachTarget) {
+    std::vector<fs::path> files = corpusFiles();
+    if (files.empty()) GTEST_SKIP() << "the shared art corpus is not there";
+    pc::testing::boot();
+    KeyState = 0;
+    pauseHeld = 0;
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        std::string art = readBytes(file);
+
+        GuardedPage text, overview;
+        uint16_t textRows = text.render(art, RenderTarget::PageText);
+        uint16_t overviewRows = overview.render(art, RenderTarget::Overview);
+        EXPECT_TRUE(text.guardsIntact());
+        EXPECT_TRUE(overview.guardsIntact());
+        EXPECT_EQ(textRows, overviewRows);
+        EXPECT_GT(textRows, 0);
+        EXPECT_LE(textRows, 409);
+        EXPECT_LE(nextPaletteEntry, 256);
+
+        for (ViewMode mode : {ViewMode::Text25, ViewMode::Text50}) {
+            viewerSettings.viewMode = mode;
+            uint32_t shown = mode == ViewMode::Text50 ? 8000 : 4000;
+            uint8_t* screen = pc::farPtr(pc::TextSegment, 0);
+            std::fill(screen + shown, screen + 0x8000, uint8_t(0x5A));
+            renderAnsiBytes(reinterpret_cast<const uint8_t*>(art.data()), art.size(),
+                            RenderTarget::Direct, nullptr);
+            EXPECT_TRUE(std::all_of(screen + shown, screen + 0x8000,
+                                    [](uint8_t b) { return b == 0x5A; }))
+                << "text memory below the screen changed";
+        }
+    }
+}
+
+}  // namespace
