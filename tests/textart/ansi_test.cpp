@@ -54,7 +54,11 @@ const std::vector<TextCase>& textCases() {
         {"save and restore", "ab\x1b[s\r\ncd\x1b[uX", {{0, 2, 'X', 0x07}}, 1},
         {"lone CR moves down, keeps the column", "ab\rc", {{1, 2, 'c', 0x07}}, 2},
         {"lone LF overprints the row", "ab\nc", {{0, 0, 'c', 0x07}, {0, 1, 'b', 0x07}}, 1},
-        {"lone ESC drops the next byte", "\x1b" "Xab", {{0, 0, 'a', 0x07}, {0, 1, 'b', 0x07}}, 1},
+        {"lone ESC drops the next byte",
+         "\x1b"
+         "Xab",
+         {{0, 0, 'a', 0x07}, {0, 1, 'b', 0x07}},
+         1},
         {"control bytes are glyphs", "\x01\x07\x1f", {{0, 0, 1, 0x07}, {0, 2, 0x1F, 0x07}}, 1},
         {"row wraps at column 80", std::string(81, 'w'), {{1, 0, 'w', 0x07}}, 2},
         {"exact row then CR LF", std::string(80, 'w') + "\r\n", {{0, 79, 'w', 0x07}}, 2},
@@ -69,7 +73,9 @@ const std::vector<TextCase>& textCases() {
     return cases;
 }
 
-void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PageText : public ::testing::TestWithParam<TextCase> {};
 
@@ -87,13 +93,11 @@ TEST_P(PageText, GivesTheCells) {
     EXPECT_TRUE(page.guardsIntact());
 }
 
-INSTANTIATE_TEST_SUITE_P(Sequences, PageText, ::testing::ValuesIn(textCases()),
-                         [](const auto& p) {
-                             std::string name;
-                             for (char ch : std::string(p.param.name))
-                                 name += std::isalnum(uint8_t(ch)) ? ch : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Sequences, PageText, ::testing::ValuesIn(textCases()), [](const auto& p) {
+    std::string name;
+    for (char ch : std::string(p.param.name)) name += std::isalnum(uint8_t(ch)) ? ch : '_';
+    return name;
+});
 
 TEST(PageTextLength, FiveHundredLinesStopAtRow409) {
     std::string art;
@@ -170,7 +174,9 @@ struct PixelCase {
     Rgb top, bottom;
 };
 
-void PrintTo(const PixelCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PixelCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class OverviewPixels : public ::testing::TestWithParam<PixelCase> {};
 
@@ -199,11 +205,11 @@ INSTANTIATE_TEST_SUITE_P(
         PixelCase{"LightShadeIsWeightOne", "\x1b[1;37m\xb0", {63, 63, 63}, {63, 63, 63}},
         PixelCase{"MediumShadeIsWeightTwo", "\x1b[37m\xb1", {85, 85, 85}, {85, 85, 85}},
         PixelCase{"DarkShadeIsWeightThree", "\x1b[37m\xb2", {127, 127, 127}, {127, 127, 127}},
-        PixelCase{"LeftHalfIsWeightThree", "\x1b[1;37;44m\xdd", {0xBF, 0xBF, 0xE9},
-                  {0xBF, 0xBF, 0xE9}},
+        PixelCase{
+            "LeftHalfIsWeightThree", "\x1b[1;37;44m\xdd", {0xBF, 0xBF, 0xE9}, {0xBF, 0xBF, 0xE9}},
         PixelCase{"LetterIsWeightTwo", "\x1b[1;37mA", {127, 127, 127}, {127, 127, 127}},
-        PixelCase{"BlinkBrightensTheBackground", "\x1b[5;41m ", {0xFF, 0x55, 0x55},
-                  {0xFF, 0x55, 0x55}}),
+        PixelCase{
+            "BlinkBrightensTheBackground", "\x1b[5;41m ", {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0x55}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(OverviewLayout, DefaultBlankAndUntouchedCellAreEntryZero) {

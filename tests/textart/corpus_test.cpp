@@ -15,6 +15,7 @@
 #include "pc/testing.h"
 #include "shell/settings.h"
 #include "textart/ansi.h"
+#include "textart/overview.h"
 #include "textart/textview.h"
 
 namespace fs = std::filesystem;
@@ -65,9 +66,9 @@ TEST(Corpus, EveryFileStaysInsideEachTarget) {
             std::fill(screen + shown, screen + 0x8000, uint8_t(0x5A));
             renderAnsiBytes(reinterpret_cast<const uint8_t*>(art.data()), art.size(),
                             RenderTarget::Direct, nullptr);
-            EXPECT_TRUE(std::all_of(screen + shown, screen + 0x8000,
-                                    [](uint8_t b) { return b == 0x5A; }))
-                << "text memory below the screen changed";
+            EXPECT_TRUE(std::all_of(screen + shown, screen + 0x8000, [](uint8_t b) {
+                return b == 0x5A;
+            })) << "text memory below the screen changed";
         }
     }
 }

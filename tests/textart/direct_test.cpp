@@ -39,7 +39,9 @@ class DirectScreen : public ::testing::Test {
             ASSERT_EQ(text[i], Pattern) << "byte " << i << " outside the screen changed";
     }
 
-    static uint8_t ch(int row, int column) { return pc::farPtr(pc::TextSegment, 0)[row * 160 + column * 2]; }
+    static uint8_t ch(int row, int column) {
+        return pc::farPtr(pc::TextSegment, 0)[row * 160 + column * 2];
+    }
     static uint8_t attr(int row, int column) {
         return pc::farPtr(pc::TextSegment, 0)[row * 160 + column * 2 + 1];
     }
@@ -94,9 +96,15 @@ TEST_F(DirectScreen, CellsAndColoursAsInThePageBuffer) {
 }
 
 TEST_F(DirectScreen, DownStopsAtTheLastScreenRow) {
-    render("\x1b[99B" "A", 25);
+    render(
+        "\x1b[99B"
+        "A",
+        25);
     EXPECT_EQ(ch(24, 0), 'A');
-    render("\x1b[99B" "B", 50);
+    render(
+        "\x1b[99B"
+        "B",
+        50);
     EXPECT_EQ(ch(49, 0), 'B');
 }
 
@@ -129,8 +137,8 @@ TEST_F(DirectScreen, EraseLineFromTheColumnToTheEnd) {
 
 TEST_F(DirectScreen, HostileSequencesStayOnTheScreen) {
     const char* const hostile[] = {
-        "\x1b[25;80HXYZ",        "\x1b[25;81HXYZ",      "\x1b[26;1HXYZ\x1b[K",
-        "\x1b[50;80HXYZ\x1b[K",  "\x1b[51;1HX\x1b[K",   "\x1b[99999;99999HXYZ\x1b[K",
+        "\x1b[25;80HXYZ",         "\x1b[25;81HXYZ",      "\x1b[26;1HXYZ\x1b[K",
+        "\x1b[50;80HXYZ\x1b[K",   "\x1b[51;1HX\x1b[K",   "\x1b[99999;99999HXYZ\x1b[K",
         "\x1b[1;32767HXYZ\x1b[K", "\x1b[409;1HXYZ\r\nX", "\x1b[30HX\rY\x1b[2J",
     };
     for (int height : {25, 50})

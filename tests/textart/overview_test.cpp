@@ -26,13 +26,11 @@ TEST_P(OverviewBlend, FirstCallOfAFileGivesEntryOne) {
     EXPECT_EQ(nextPaletteEntry, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Figures, OverviewBlend,
-                         ::testing::Values(BlendCase{12, 1, 1, 0x3F, 0x15, 0x94},
-                                           BlendCase{15, 0, 2, 0x7F, 0x7F, 0x7F},
-                                           BlendCase{7, 0, 1, 0x2A, 0x2A, 0x2A},
-                                           BlendCase{6, 9, 4, 0xAA, 0x55, 0x00},
-                                           BlendCase{6, 9, 0, 0x55, 0x55, 0xFF},
-                                           BlendCase{14, 5, 3, 0xE9, 0xBF, 0x6A}));
+INSTANTIATE_TEST_SUITE_P(
+    Figures, OverviewBlend,
+    ::testing::Values(BlendCase{12, 1, 1, 0x3F, 0x15, 0x94}, BlendCase{15, 0, 2, 0x7F, 0x7F, 0x7F},
+                      BlendCase{7, 0, 1, 0x2A, 0x2A, 0x2A}, BlendCase{6, 9, 4, 0xAA, 0x55, 0x00},
+                      BlendCase{6, 9, 0, 0x55, 0x55, 0xFF}, BlendCase{14, 5, 3, 0xE9, 0xBF, 0x6A}));
 
 TEST(OverviewColours, EveryBlendRoundsDown) {
     for (int fg = 0; fg < 16; ++fg)

@@ -51,8 +51,7 @@ struct DirectTarget {
         waitRetrace();
         pc::farMove(pc::FarPtr{pc::TextSegment, 0}, pc::FarPtr{pc::TextSegment, 160},
                     uint32_t(height - 1) * 160);
-        pc::farFillWords(pc::FarPtr{pc::TextSegment, uint16_t((height - 1) * 160)}, Blank07,
-                         80);
+        pc::farFillWords(pc::FarPtr{pc::TextSegment, uint16_t((height - 1) * 160)}, Blank07, 80);
     }
 
     void draw(uint8_t ch, int32_t row, int32_t column, uint8_t fg, uint8_t bg) const {
@@ -109,13 +108,18 @@ struct OverviewTarget {
 
     static uint8_t coverage(uint8_t ch, uint8_t fg, uint8_t bg) {
         switch (ch) {
-            case 219: return 4;
-            case 176: return 1;
-            case 177: return 2;
+            case 219:
+                return 4;
+            case 176:
+                return 1;
+            case 177:
+                return 2;
             case 178:
             case 221:
-            case 222: return 3;
-            default: return ch == ' ' || fg == bg ? 0 : 2;
+            case 222:
+                return 3;
+            default:
+                return ch == ' ' || fg == bg ? 0 : 2;
         }
     }
 
@@ -210,8 +214,12 @@ void finishSequence(AnsiState& s, const Target& out, uint8_t final) {
         case 'A':
             if (n <= s.row) s.row -= n;
             break;
-        case 'B': s.row = std::min(s.row + n, out.lastRow()); break;
-        case 'C': s.column = std::min(s.column + n, LastColumn); break;
+        case 'B':
+            s.row = std::min(s.row + n, out.lastRow());
+            break;
+        case 'C':
+            s.column = std::min(s.column + n, LastColumn);
+            break;
         case 'D':
             if (n <= s.column) s.column -= n;
             break;
@@ -234,9 +242,14 @@ void finishSequence(AnsiState& s, const Target& out, uint8_t final) {
                 out.eraseDisplay();
             }
             break;
-        case 'K': out.eraseLine(s.row, s.column); break;
-        case 'm': applyColours(s, held); break;
-        default: break;
+        case 'K':
+            out.eraseLine(s.row, s.column);
+            break;
+        case 'm':
+            applyColours(s, held);
+            break;
+        default:
+            break;
     }
 }
 
@@ -278,7 +291,8 @@ uint16_t interpret(Source& in, const Target& out) {
                     s.phase = AnsiPhase::Text;
                 }
                 continue;
-            case AnsiPhase::Text: break;
+            case AnsiPhase::Text:
+                break;
         }
 
         if (b == CtrlZ) s.rendering = false;
@@ -313,9 +327,12 @@ int32_t directHeight() {
 template <class Source>
 uint16_t renderInto(Source& in, RenderTarget target, uint8_t* page) {
     switch (target) {
-        case RenderTarget::Direct: return interpret(in, DirectTarget{directHeight()});
-        case RenderTarget::PageText: return interpret(in, PageTextTarget{page});
-        case RenderTarget::Overview: return interpret(in, OverviewTarget{page});
+        case RenderTarget::Direct:
+            return interpret(in, DirectTarget{directHeight()});
+        case RenderTarget::PageText:
+            return interpret(in, PageTextTarget{page});
+        case RenderTarget::Overview:
+            return interpret(in, OverviewTarget{page});
     }
     return 0;
 }

@@ -39,14 +39,22 @@ uint8_t keyBit(uint8_t scanCode) {
     switch (scanCode) {
         case ScanEsc:
         case ScanEnter:
-        case ScanSpace: return KeyStop;
-        case 80: return KeyDown;
-        case 72: return KeyUp;
-        case 81: return KeyPageDown;
-        case 73: return KeyPageUp;
-        case 71: return KeyHome;
-        case 79: return KeyEnd;
-        default: return 0;
+        case ScanSpace:
+            return KeyStop;
+        case 80:
+            return KeyDown;
+        case 72:
+            return KeyUp;
+        case 81:
+            return KeyPageDown;
+        case 73:
+            return KeyPageUp;
+        case 71:
+            return KeyHome;
+        case 79:
+            return KeyEnd;
+        default:
+            return 0;
     }
 }
 
@@ -89,9 +97,15 @@ void setDisplayMode() {
             videoBios(0x1112, 0x00);  // ROM 8x8 font: 50 rows
             videoBios(0x1003, s.blink);
             break;
-        case ViewMode::Text25: videoBios(0x1003, s.blink); break;
-        case ViewMode::Vga320: setVgaMode(0x13); break;
-        case ViewMode::Vesa: setVesaMode(s.vesaModeNumber); break;
+        case ViewMode::Text25:
+            videoBios(0x1003, s.blink);
+            break;
+        case ViewMode::Vga320:
+            setVgaMode(0x13);
+            break;
+        case ViewMode::Vesa:
+            setVesaMode(s.vesaModeNumber);
+            break;
     }
 }
 
@@ -130,7 +144,8 @@ bool showFrame(const uint8_t* page, uint32_t shownRows) {
         }
         case ViewMode::Vesa: {
             uint32_t rows = std::min<uint32_t>(shownRows, s.vesaHeight);
-            for (uint32_t i = 0; i < rows; ++i) copyVesaRow(i * uint32_t(s.vesaWidth), top + i * 80, 80);
+            for (uint32_t i = 0; i < rows; ++i)
+                copyVesaRow(i * uint32_t(s.vesaWidth), top + i * 80, 80);
             return rows > 0;
         }
     }
