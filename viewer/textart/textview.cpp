@@ -16,6 +16,7 @@
 
 volatile uint8_t KeyState = 0;
 volatile uint8_t pauseHeld = 0;
+volatile uint8_t keyTaps = 0;
 uint16_t scrollOffset = 0;
 
 namespace {
@@ -177,6 +178,7 @@ void viewKeyHandler() {
         if (pauses) pauseHeld = 0;
     } else {
         KeyState = uint8_t(KeyState | bit);
+        keyTaps = uint8_t(keyTaps | bit);
         if (pauses) pauseHeld = 1;
     }
     uint8_t control = pc::inPort(KeyboardControl);
@@ -199,9 +201,12 @@ void showPageBuffer(uint16_t usedRows) {
     scrollOffset = 0;
     for (;;) {
         if (!showFrame(page, shownRows)) pc::halt();
+        // No call point lies between the read and the clear: no tap can come in between.
+        uint8_t keys = uint8_t(KeyState | keyTaps);
+        keyTaps = 0;
         if (shownRows > pageHeight)
-            scrollOffset = uint16_t(moveByKeys(scrollOffset, KeyState, step, limit));
-        if ((KeyState & KeyStop) != 0) return;
+            scrollOffset = uint16_t(moveByKeys(scrollOffset, keys, step, limit));
+        if ((keys & KeyStop) != 0) return;
     }
 }
 
@@ -229,6 +234,7 @@ void viewTextFile(const char* name) {
     savedKeyboardVector = pc::getVector(KeyboardVector);
     pc::setVector(KeyboardVector, pc::handlerEntry(viewKeyHandler));
     KeyState = 0;
+    keyTaps = 0;
     clearScreen(0x07);
 
     RenderTarget target = !buffered  ? RenderTarget::Direct

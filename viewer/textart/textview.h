@@ -15,6 +15,9 @@ constexpr uint8_t KeyEnd = 0x40;
 // Written by viewKeyHandler at interrupt time, read afresh on every pass of a polling loop.
 extern volatile uint8_t KeyState;
 extern volatile uint8_t pauseHeld;  // 1 while Enter or Space is held
+// The KeyState bits of keys pressed since the display loop last looked, so that a key tapped
+// and let go between two frames still acts once.
+extern volatile uint8_t keyTaps;
 
 // Byte offset into the page buffer of the first shown row.
 extern uint16_t scrollOffset;
