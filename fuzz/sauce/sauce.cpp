@@ -12,21 +12,32 @@
 
 namespace {
 
-const std::filesystem::path& folder() {
-    static const std::filesystem::path dir = [] {
-        std::filesystem::path d =
+// A folder of this process, removed when it ends.
+struct Folder {
+    std::filesystem::path path;
+    Folder() {
+        path =
             std::filesystem::temp_directory_path() / ("sauce-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(d);
-        pc::testing::boot({}, d.string(), d.string());
-        return d;
-    }();
-    return dir;
+        std::filesystem::create_directories(path);
+    }
+    ~Folder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+const std::filesystem::path& folder() {
+    static const Folder dir;
+    return dir.path;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path& dir = folder();
+    // A fresh machine for every input: inputs stay independent, and the headless time limit
+    // of one machine is never reached.
+    pc::testing::boot({}, dir.string(), dir.string());
     {
         std::ofstream out(dir / "ART.ANS", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), std::streamsize(size));

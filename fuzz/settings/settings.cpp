@@ -13,22 +13,34 @@
 
 namespace {
 
-const std::filesystem::path& home() {
-    static const std::filesystem::path dir = [] {
-        std::filesystem::path d = std::filesystem::temp_directory_path() /
-                                  ("settings-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(d / "start");
-        std::filesystem::create_directories(d / "home");
-        pc::testing::boot({}, (d / "start").string(), (d / "home").string());
-        return d / "home";
-    }();
-    return dir;
+// A folder of this process, removed when it ends.
+struct Folder {
+    std::filesystem::path path;
+    Folder() {
+        path = std::filesystem::temp_directory_path() /
+               ("settings-fuzz-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(path / "start");
+        std::filesystem::create_directories(path / "home");
+    }
+    ~Folder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+const std::filesystem::path& folder() {
+    static const Folder dir;
+    return dir.path;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::filesystem::path& dir = home();
+    const std::filesystem::path& base = folder();
+    const std::filesystem::path dir = base / "home";
+    // A fresh machine for every input: inputs stay independent, and the headless time limit
+    // of one machine is never reached.
+    pc::testing::boot({}, (base / "start").string(), dir.string());
     {
         std::ofstream out(dir / "OM11.CFG", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), std::streamsize(size));

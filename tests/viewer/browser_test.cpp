@@ -50,3 +50,28 @@ TEST(ViewingBatch, PictureToItsViewerRipSkippedAndTheFontBackAfterwards) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScanFiles, KeepsMaskOrderAndStopsAt500Names) {
+    TempDir start;
+    for (int i = 0; i < 503; ++i) start.write("N" + std::to_string(1000 + i) + ".ANS", "x");
+    start.write("LAST.NFO", "x");
+    start.write("lower.doc", "x");
+    pc::testing::boot({}, start.path().string());
+    char arg0[] = "D:\\OMBREL.EXE";
+    char* argv[] = {arg0, nullptr};
+    setUpSettings(1, argv);
+    std::strcpy(viewerSettings.masks[0], "*.ZZZ");
+    scanFiles();
+    EXPECT_EQ(fileCount, 2);
+    EXPECT_STREQ(fileList[0], "LAST.NFO");
+    EXPECT_STREQ(fileList[1], "LOWER.DOC");
+
+    setUpSettings(1, argv);
+    scanFiles();
+    EXPECT_EQ(fileCount, 500);
+    for (int i = 0; i < fileCount; ++i) ASSERT_EQ(fileList[i][0], 'N') << i;
+}
+
+}  // namespace
