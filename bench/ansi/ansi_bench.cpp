@@ -2,9 +2,17 @@
 // The text form should reach at least 150 MB/s; the figure is the bytes_per_second counter.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include "pc/files.h"
+#include "pc/interrupts.h"
+#include "pc/testing.h"
 
 #include "textart/ansi.h"
 #include "textart/textview.h"
@@ -73,8 +81,41 @@ void BM_RenderOverview(benchmark::State& state) {
     renderArt(state, RenderTarget::Overview);
 }
 
+// The view's own path: the file read byte by byte through the DOS stream of a headless
+// machine, into the page buffer in DOS memory.
+void BM_RenderPageTextFromFile(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("ansi-bench-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string art = colourfulArt();
+    std::ofstream(dir / "ART.ANS", std::ios::binary) << art;
+    pc::testing::boot({}, dir.string());
+    pc::Regs r;
+    r.ax = 0x4800;
+    r.bx = PageBufferParagraphs;
+    pc::int86(0x21, r);
+    if (r.carry()) {
+        state.SkipWithError("no DOS block for the page buffer");
+        return;
+    }
+    pageBufferSegment = r.ax;
+    KeyState = 0;
+    uint16_t rows = 0;
+    for (auto _ : state) {
+        pc::FileStream file;
+        file.open("ART.ANS", "rb");
+        rows = renderAnsi(file, RenderTarget::PageText);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(art.size()));
+    state.counters["rows"] = rows;
+    pageBufferSegment = 0;
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
 BENCHMARK(BM_RenderPageText)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderOverview)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderPageTextFromFile)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -45,7 +45,12 @@ void renderOntoScreen(const uint8_t* data, size_t size, ViewMode mode) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    pc::testing::boot();
+    // One machine for the whole run; its script outlasts any number of scroll frames.
+    static const bool booted = [] {
+        pc::testing::boot({"--keys=wait 100000000"});
+        return true;
+    }();
+    (void)booted;
     KeyState = 0;
     pauseHeld = 0;
     renderIntoPage(data, size, RenderTarget::PageText);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,65 @@ INSTANTIATE_TEST_SUITE_P(Sequences, PageText, ::testing::ValuesIn(textCases()), 
     for (char ch : std::string(p.param.name)) name += std::isalnum(uint8_t(ch)) ? ch : '_';
     return name;
 });
+
+// The cells of the top-left corner as two lines a row: the characters (the block glyphs as
+// themselves, an untouched cell as '.') and the attributes in hex.
+std::string dump(const GuardedPage& page, int rows, int columns) {
+    std::string out;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            switch (uint8_t v = page.ch(r, c)) {
+                case 0:
+                    out += '.';
+                    break;
+                case 0xB0:
+                    out += "\u2591";
+                    break;
+                case 0xB1:
+                    out += "\u2592";
+                    break;
+                case 0xB2:
+                    out += "\u2593";
+                    break;
+                case 0xDB:
+                    out += "\u2588";
+                    break;
+                case 0xDC:
+                    out += "\u2584";
+                    break;
+                case 0xDF:
+                    out += "\u2580";
+                    break;
+                default:
+                    out += char(v);
+            }
+        }
+        out += "\n";
+        char hex[3];
+        for (int c = 0; c < columns; ++c) {
+            std::snprintf(hex, sizeof hex, "%02X", page.attr(r, c));
+            out += hex;
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+TEST(PageTextScreen, SmallPieceGivesItsGoldenCells) {
+    GuardedPage page;
+    std::string art =
+        "\x1b[0;1;34m\xdc\xdc\xdc\x1b[0;44;1;37m OMB \x1b[0;34m\xdf\xdf\xdf\r\n"
+        "\x1b[5;41m \x1b[0;31m\xb0\xb1\xb2\xdb\x1b[3C\x1b[7mREV\x1b[0m\r\n"
+        "\x1b[s\x1b[2;15H\x1b[1;33m*\x1b[u\x1b[32mgreen\x1b[1mbold\r\n";
+    EXPECT_EQ(page.render(art, RenderTarget::PageText), 3);
+    EXPECT_EQ(dump(page, 3, 16),
+              "\u2584\u2584\u2584 OMB \u2580\u2580\u2580.....\n"
+              "0909091F1F1F1F1F0101010000000000\n"
+              " \u2591\u2592\u2593\u2588...REV...*.\n"
+              "C1040404040000007070700000000E00\n"
+              "greenbold.......\n"
+              "0A0A0A0A0A0A0A0A0A00000000000000\n");
+}
 
 TEST(PageTextLength, FiveHundredLinesStopAtRow409) {
     std::string art;

@@ -148,9 +148,23 @@ struct OverviewTarget {
     static void eraseLine(int32_t, int32_t) {}
 };
 
+// The stream's bytes taken a buffer at a time: the same DOS reads as byte by byte, without a
+// call for every byte.
 struct FileSource {
     pc::FileStream& file;
-    int next() { return file.getByte(); }
+    uint8_t chunk[4096];
+    const uint8_t* at = chunk;
+    const uint8_t* end = chunk;
+
+    int next() {
+        if (at == end) {
+            uint32_t n = file.read(chunk, sizeof chunk);
+            if (n == 0) return -1;
+            at = chunk;
+            end = chunk + n;
+        }
+        return *at++;
+    }
 };
 
 struct MemorySource {
@@ -340,7 +354,7 @@ uint16_t renderInto(Source& in, RenderTarget target, uint8_t* page) {
 }  // namespace
 
 uint16_t renderAnsi(pc::FileStream& file, RenderTarget target) {
-    FileSource in{file};
+    FileSource in{file, {}};
     if (target == RenderTarget::Direct) return renderInto(in, target, nullptr);
     // Without a block the page targets would write over the vector table at segment 0.
     if (pageBufferSegment == 0) return 0;
