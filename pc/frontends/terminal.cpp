@@ -169,6 +169,10 @@ class TerminalFrontEnd final : public FrontEnd {
 
     void present() override {
         if (!restoreState.active) return;
+        // A terminal that takes its output slowly (a palette animation repaints every cell)
+        // gets fewer frames rather than a growing backlog.
+        int64_t now = wallNanos();
+        if (now < nextPaint_ && !resized && !continued) return;
         if (resized || continued) {
             if (continued && kitty_) writeAll(kittyPush, std::strlen(kittyPush));
             resized = 0;
@@ -198,6 +202,7 @@ class TerminalFrontEnd final : public FrontEnd {
         output_.clear();
         painter_.paint(grid_, cursor_, output_);
         writeAll(output_.data(), output_.size());
+        nextPaint_ = now + 2 * (wallNanos() - now);
     }
 
     void pollInput(std::vector<uint8_t>& scanCodes) override {
@@ -345,6 +350,7 @@ class TerminalFrontEnd final : public FrontEnd {
     int rows_ = 25;
     bool fiftyRows_ = false;
     int modeFrames_ = 0;
+    int64_t nextPaint_ = 0;
     bool kitty_ = false;
     bool attributesSeen_ = false;
     bool inputOpen_ = true;

@@ -58,6 +58,9 @@ class WindowRun : public ::testing::Test {
   protected:
     void open(const char* scale, int width, int height) {
         ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        // Plain software drawing: no GL stack needed.
+        ::setenv("SDL_RENDER_DRIVER", "software", 1);
+        ::setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
         pc::testing::boot({"--speed=max"});
         // A machine with a person in front: waiting for a key does not end the run.
         pc::detail::machine().options.display = pc::Display::Window;
