@@ -297,6 +297,44 @@ TEST_F(TextView, HeldKeyMovesOnceEveryFrameAndStopsInTheFrameOfItsRelease) {
     EXPECT_EQ(scrollOffset, 800);
 }
 
+struct HandlerCase {
+    const char* keys;
+    uint8_t keyState;
+    uint8_t pause;
+};
+
+TEST(ViewKeyHandler, KeepsTheHeldKeysAndSwallowsEveryKey) {
+    const HandlerCase cases[] = {
+        {"press Esc", KeyStop, 0},
+        {"press Space", KeyStop, 1},
+        {"press Enter", KeyStop, 1},
+        {"press Esc; release Esc", 0, 0},
+        // Letting go of one stop key clears Stop while another is still down.
+        {"press Enter; press Esc; release Enter", 0, 0},
+        {"press Space; press Esc; release Esc", 0, 1},
+        {"press Down; press Up; press PgDn; press PgUp; press Home; press End", 0x7E, 0},
+        {"press Down; press End; release Down", KeyEnd, 0},
+        {"press a; press Left; press F1; press Tab", 0, 0},
+    };
+    for (const HandlerCase& c : cases) {
+        SCOPED_TRACE(c.keys);
+        pc::testing::boot();
+        pc::FarPtr before = pc::getVector(9);
+        pc::setVector(9, pc::handlerEntry(viewKeyHandler));
+        KeyState = 0;
+        pauseHeld = 0;
+        pc::testing::addKeys(std::string(c.keys) + "; wait 100");
+        for (int i = 0; i < 30; ++i) pc::halt();
+        EXPECT_EQ(KeyState, c.keyState);
+        EXPECT_EQ(pauseHeld, c.pause);
+        pc::setVector(9, before);
+        pc::Regs r;
+        r.ax = 0x0100;
+        pc::int86(0x16, r);
+        EXPECT_TRUE(r.zero()) << "a key reached the BIOS buffer: " << std::hex << r.ax;
+    }
+}
+
 TEST_F(TextView, KeyTappedBetweenTwoFramesStillActsOnce) {
     // Down goes down and up within one frame; Esc right after a held key.
     boot("wait 3; press Down; wait 1ms; release Down; wait 3; hold Up 1; key Esc");
