@@ -585,4 +585,31 @@ TEST_F(OmbrelRun, SettingsThatCannotBeWrittenAreReportedAndTheExitGoesOn) {
     EXPECT_EQ(snap("failed").text(12, 20, 41), "Couldn't create OM11.CFG, setup not saved");
     EXPECT_EQ(snap("exit").text(0, 0, 6), "Ombrel");
 }
+
+TEST_F(OmbrelRun, NineMarksAreViewedInMarkingOrderWithoutTheFileUnderTheBar) {
+    for (int i = 0; i < 10; ++i) {
+        std::string name = "PIECE" + std::to_string(i) + ".NFO";
+        start.write(name, "This is " + name + "\r\n\x1a");
+    }
+    std::string keys = ToBrowser + "; snap list; " + repeat("key Down", 8) + "key Space; " +
+                       repeat("key Up", 8) + "key Space; " + repeat("key Down; key Space", 7) +
+                       "key Down; key Down; key Enter; ";
+    // The text view polls its own key state every frame, so the script waits frames there.
+    for (int v = 0; v < 9; ++v) keys += "wait 20; snap view" + std::to_string(v) + "; key Enter; ";
+    keys += "idle; snap after; " + Quit;
+    RunResult r = run(keys);
+    ASSERT_EQ(r.status, 0) << r.stderrText;
+    Snapshot list = snap("list");
+    std::vector<int> order = {8, 0, 1, 2, 3, 4, 5, 6, 7};
+    for (int v = 0; v < 9; ++v) {
+        Snapshot view = snap("view" + std::to_string(v));
+        EXPECT_EQ(trimmed(view.text(0)), "This is " + nameOn(list, order[size_t(v)]))
+            << "view " << v;
+    }
+    Snapshot after = snap("after");
+    EXPECT_EQ(after.attr(3, 24), 0x17);
+    for (int line = 0; line < 9; ++line) EXPECT_EQ(after.attr(3, 15 + line), 0x07) << line;
+    // Nothing else was viewed: the script's last view key reached the browser's list.
+    EXPECT_EQ(after.text(0), imageRowText(builtinBrowserScreen, 0));
+}
 }  // namespace
