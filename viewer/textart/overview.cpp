@@ -40,7 +40,7 @@ void resetOverviewColours() {
     colourCache[DefaultBlankKey] = 1;
 }
 
-uint8_t overviewColour(uint8_t foreground, uint8_t background, uint8_t weight) {
+uint8_t newOverviewColour(uint8_t foreground, uint8_t background, uint8_t weight) {
     // The interpreter never passes more; the mask keeps any other caller inside the cache.
     foreground &= 0x0F;
     background &= 0x0F;

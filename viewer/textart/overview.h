@@ -13,6 +13,17 @@ extern uint16_t colourCache[1280];
 extern uint16_t nextPaletteEntry;
 
 void resetOverviewColours();
+
+// Gives a combination without a cache entry the next palette entry, filled with its blend.
+uint8_t newOverviewColour(uint8_t foreground, uint8_t background, uint8_t weight);
+
 // Foreground and background 0-15 (bold and blink applied), weight 0 (only background) to 4
-// (only foreground). Fills paletteBuffer as it goes.
-uint8_t overviewColour(uint8_t foreground, uint8_t background, uint8_t weight);
+// (only foreground). Fills paletteBuffer as it goes; a combination seen before costs one
+// table read.
+inline uint8_t overviewColour(uint8_t foreground, uint8_t background, uint8_t weight) {
+    if (foreground < 16 && background < 16 && weight <= 4) {
+        uint16_t entry = colourCache[(background * 16u + foreground) * 5u + weight];
+        if (entry != 0) return uint8_t(entry - 1);
+    }
+    return newOverviewColour(foreground, background, weight);
+}
