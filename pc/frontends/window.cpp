@@ -200,20 +200,30 @@ class WindowFrontEnd final : public FrontEnd {
         if (!renderer_) return;
         screen::render(image_);
         if (image_.width <= 0 || image_.height <= 0) return;
-        if (!frame_ || frameW_ != image_.width || frameH_ != image_.height) {
-            if (frame_) SDL_DestroyTexture(frame_);
-            frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
-                                       SDL_TEXTUREACCESS_STREAMING, image_.width, image_.height);
-            if (!frame_) return;
-            SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
-            frameW_ = image_.width;
-            frameH_ = image_.height;
-        }
-        SDL_UpdateTexture(frame_, nullptr, image_.pixels.data(), image_.width * 4);
-
         int outW = 0, outH = 0;
         SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-        Rect dst = frameRect(settings_.scale, image_.width, image_.height, outW, outH);
+        // A frame like the one shown, in a window of the same size, is not drawn again: an
+        // idle program costs the scanout alone.
+        if (!exposed_ && outW == shownW_ && outH == shownH_ && image_.width == shown_.width &&
+            image_.height == shown_.height && image_.pixels == shown_.pixels) {
+            return;
+        }
+        exposed_ = false;
+        shownW_ = outW;
+        shownH_ = outH;
+        std::swap(shown_, image_);
+        if (!frame_ || frameW_ != shown_.width || frameH_ != shown_.height) {
+            if (frame_) SDL_DestroyTexture(frame_);
+            frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
+                                       SDL_TEXTUREACCESS_STREAMING, shown_.width, shown_.height);
+            if (!frame_) return;
+            SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
+            frameW_ = shown_.width;
+            frameH_ = shown_.height;
+        }
+        SDL_UpdateTexture(frame_, nullptr, shown_.pixels.data(), shown_.width * 4);
+
+        Rect dst = frameRect(settings_.scale, shown_.width, shown_.height, outW, outH);
         SDL_Texture* source = enlarged(dst);
         SDL_SetRenderTarget(renderer_, nullptr);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -317,6 +327,7 @@ class WindowFrontEnd final : public FrontEnd {
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) switchOff();
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseAll();
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED) exposed_ = true;
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
@@ -381,7 +392,10 @@ class WindowFrontEnd final : public FrontEnd {
     SDL_Texture* sharp_ = nullptr;
     int frameW_ = 0, frameH_ = 0, sharpW_ = 0, sharpH_ = 0;
     bool targets_ = false;
-    Image image_;
+    Image image_;  // the scanout of this frame
+    Image shown_;  // the frame in the window
+    int shownW_ = 0, shownH_ = 0;
+    bool exposed_ = true;
     std::vector<uint8_t> codes_;
     std::array<bool, SDL_NUM_SCANCODES> held_{};
     std::array<bool, SDL_NUM_SCANCODES> swallowed_{};
