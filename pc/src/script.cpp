@@ -389,8 +389,17 @@ void runScript() {
                     done = virtualNanos() >= s.deadline;
                     break;
                 case ScriptStep::Kind::Idle:
-                    if (!s.started) s.idleSeen = false;
+                    if (!s.started) {
+                        s.idleSeen = false;
+                        s.deadline = virtualNanos() + HeadlessTimeoutNanos;
+                    }
                     done = s.idleSeen;
+                    // A program that never waits for a key (a text view polls its own key
+                    // state) would hold a headless run at this step for ever.
+                    if (!done && headlessRun(m) && virtualNanos() >= s.deadline)
+                        endHeadless(m,
+                                    "the program did not wait for a key within 10 virtual "
+                                    "seconds of an idle step");
                     break;
                 case ScriptStep::Kind::Snap: {
                     std::string error;

@@ -13,6 +13,7 @@
 
 #include "pc/clock.h"
 #include "pc/interrupts.h"
+#include "pc/ports.h"
 #include "pc/testing.h"
 
 #include "png_reader.h"
@@ -208,6 +209,20 @@ TEST(ScriptRunner, HeadlessWaitWithNothingLeftEndsWith124) {
         FAIL() << "the wait should end the program";
     } catch (const pc::testing::ProgramExit& e) {
         EXPECT_EQ(e.code, 124);
+    }
+}
+
+TEST(ScriptRunner, IdleThatNeverComesEndsWith124) {
+    // The program polls the retrace for ever and never waits for a key.
+    pc::testing::boot({"--keys=idle; key a"});
+    try {
+        for (int i = 0; i < 2000; ++i)
+            while ((pc::inPort(0x3DA) & 8) == 0) {
+            }
+        FAIL() << "the idle step should end the run";
+    } catch (const pc::testing::ProgramExit& e) {
+        EXPECT_EQ(e.code, 124);
+        EXPECT_GE(pc::virtualNanos(), 10'000'000'000);
     }
 }
 
