@@ -59,8 +59,10 @@ constexpr int outputFd = STDOUT_FILENO;
 struct RestoreState {
     std::atomic<bool> active{false};
     termios saved{};
-    char sequence[128] = {};
-    size_t length = 0;
+    // Two copies, so that a signal never sees one half rewritten.
+    char sequences[2][128] = {};
+    size_t lengths[2] = {};
+    std::atomic<int> current{0};
 };
 RestoreState restoreState;
 volatile sig_atomic_t resized = 0;
@@ -88,7 +90,8 @@ void writeAll(const char* data, size_t n) {
 // Async-signal-safe: write and tcsetattr only.
 void restoreTerminal() {
     if (!restoreState.active.exchange(false)) return;
-    writeAll(restoreState.sequence, restoreState.length);
+    int i = restoreState.current.load();
+    writeAll(restoreState.sequences[i], restoreState.lengths[i]);
     ::tcsetattr(inputFd, TCSADRAIN, &restoreState.saved);
 }
 
@@ -244,8 +247,10 @@ class TerminalFrontEnd final : public FrontEnd {
         std::string s;
         if (kitty) s += kittyPop;
         s += "\x1b[?1004l\x1b[?2026l\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1049l";
-        std::memcpy(restoreState.sequence, s.data(), s.size());
-        restoreState.length = s.size();
+        int next = 1 - restoreState.current.load();
+        std::memcpy(restoreState.sequences[next], s.data(), s.size());
+        restoreState.lengths[next] = s.size();
+        restoreState.current = next;
     }
 
     void installHandlers() {
