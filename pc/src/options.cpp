@@ -77,14 +77,15 @@ bool parseMultitaskers(std::string_view list, std::vector<MultitaskerAnswer>& ou
             return false;
         }
         if (colon != std::string_view::npos) {
+            // A bare major (DoubleDos:2) is a version with minor 0.
             const std::string_view version = item.substr(colon + 1);
             const size_t dot = version.find('.');
             uint64_t major = 0, minor = 0;
-            if (dot == std::string_view::npos ||
-                !parseUnsigned(version.substr(0, dot), 10, 255, major) ||
-                !parseUnsigned(version.substr(dot + 1), 10, 255, minor)) {
+            if (!parseUnsigned(version.substr(0, dot), 10, 255, major) ||
+                (dot != std::string_view::npos &&
+                 !parseUnsigned(version.substr(dot + 1), 10, 255, minor))) {
                 error = "--multitasker: \"" + std::string(version) +
-                        "\" is not a version MAJOR.MINOR (such as 2.26)";
+                        "\" is not a version MAJOR or MAJOR.MINOR (such as 2.26)";
                 return false;
             }
             answer.major = uint8_t(major);
@@ -276,7 +277,7 @@ std::string optionsHelp() {
            "  --vesa-modes=LIST       VESA modes offered, in hex (default: 101,103,105,107)\n"
            "  --vesa-granularity=KB   VESA window granularity (default: 64)\n"
            "  --free-memory=BYTES     conventional memory DOS has free (default: 593920)\n"
-           "  --multitasker=KIND[:MAJOR.MINOR][,KIND...]\n"
+           "  --multitasker=KIND[:MAJOR[.MINOR]][,KIND...]\n"
            "                          answer as DesqView, TopView, Os2, WindowsEnhanced,\n"
            "                          DoubleDos, WindowsStandard, DosTaskSwitcher,\n"
            "                          MultiDosPlus, Vmix or WindowsNt (default: plain DOS)\n"

@@ -429,6 +429,7 @@ TEST_F(DosTest, VersionAndMultitaskerAnswers) {
         {"Os2:20.30", 0x1E14, 0xFF, 0, 0x00},
         {"WindowsNt", 0x001E, 0xFF, 0, 0x00},
         {"DoubleDos:2.0", 0x1606, 0xFF, 0, 0x02},
+        {"DoubleDos:2", 0x1606, 0xFF, 0, 0x02},  // a bare major, as users type it
         {"DoubleDos:3.0", 0x1606, 0xFF, 0, 0x03},
         {"DesqView:2.26,DoubleDos:1.0", 0x1606, 0x00, 0x021A, 0x01},
     };

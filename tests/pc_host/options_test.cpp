@@ -73,6 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
                             o.multitaskers[0].major == 2 && o.multitaskers[0].minor == 26 &&
                             o.multitaskers[0].hasVersion;
                  }},
+        GoodCase{"--multitasker=DoubleDos:2",
+                 [](const Options& o) {
+                     return o.multitaskers.size() == 1 && o.multitaskers[0].major == 2 &&
+                            o.multitaskers[0].minor == 0 && o.multitaskers[0].hasVersion;
+                 }},
         GoodCase{"--multitasker=WINDOWSENHANCED,Vmix:1.0",
                  [](const Options& o) {
                      return o.multitaskers.size() == 2 &&
@@ -114,7 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
         std::pair{"--vesa-granularity=128", "granularity"},
         std::pair{"--free-memory=lots", "bytes"}, std::pair{"--free-memory=9999999", "bytes"},
         std::pair{"--multitasker=Amiga", "unknown kind \"Amiga\""},
-        std::pair{"--multitasker=DesqView:2", "MAJOR.MINOR"},
+        std::pair{"--multitasker=DesqView:2.", "MAJOR.MINOR"},
+        std::pair{"--multitasker=DesqView:.26", "MAJOR.MINOR"},
+        std::pair{"--multitasker=DoubleDos:two", "MAJOR.MINOR"},
+        std::pair{"--multitasker=DesqView:2.256", "MAJOR.MINOR"},
         std::pair{"--char-width=10", "8 or 9"},
         std::pair{"--scale=stretch", "aspect, square or integer"}),
     [](const auto& p) { return pctest::caseName(p.index, p.param.first); });

@@ -12,7 +12,7 @@ enum class Display { Auto, Window, Terminal, None };
 enum class Speed { Default, Real, Max };
 enum class VideoCard { Vesa, Vga, Ega };
 
-// One environment the machine answers as (--multitasker=KIND[:MAJOR.MINOR]). The kinds are
+// One environment the machine answers as (--multitasker=KIND[:MAJOR[.MINOR]]). The kinds are
 // those of the intro's multitasker report.
 enum class Multitasker : uint8_t {
     None = 0,
