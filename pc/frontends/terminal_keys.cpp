@@ -537,7 +537,7 @@ void KeyTracker::pressHeld(const KeyEvent& event, int64_t nowNanos, std::vector<
         // A press of its own: a new key, the same key pressed again before an auto-repeat
         // could have begun, or the next character of pasted text.
         releaseHeld(out);
-        setModifiers(event.modifiers, out);
+        setModifiers(event.modifiers, event.key, out);
         heldKey_ = event.key;
         appendMake(event.key, out);
         // The first repeat comes after the terminal's repeat delay, once the press is over.
@@ -550,14 +550,14 @@ void KeyTracker::pressHeld(const KeyEvent& event, int64_t nowNanos, std::vector<
     releaseAt_ = nowNanos + std::clamp(hold, minHoldNanos, maxHoldNanos);
 }
 
-void KeyTracker::setModifiers(uint8_t modifiers, std::vector<uint8_t>& out) {
+void KeyTracker::setModifiers(uint8_t modifiers, PcKey pressed, std::vector<uint8_t>& out) {
     static constexpr std::pair<uint8_t, PcKey> keys[] = {
         {ModCtrl, leftCtrlKey}, {ModAlt, leftAltKey}, {ModShift, leftShiftKey}};
     heldModifiers_ = modifiers;
     madeModifiers_ = 0;
     for (auto [bit, key] : keys) {
         bool heldExactly = std::find(exactHeld_.begin(), exactHeld_.end(), key) != exactHeld_.end();
-        if ((modifiers & bit) && !heldExactly) {
+        if ((modifiers & bit) && !heldExactly && key != pressed) {
             appendMake(key, out);
             madeModifiers_ |= bit;
         }

@@ -108,7 +108,8 @@ class KeyTracker {
     void releaseExact(PcKey key, std::vector<uint8_t>& out);
     void pressHeld(const KeyEvent& event, int64_t nowNanos, std::vector<uint8_t>& out);
     void releaseHeld(std::vector<uint8_t>& out);
-    void setModifiers(uint8_t modifiers, std::vector<uint8_t>& out);
+    // Presses the modifier keys a key comes with, except the key itself when it is one.
+    void setModifiers(uint8_t modifiers, PcKey key, std::vector<uint8_t>& out);
 
     // Keys held through exact events (kitty protocol).
     std::vector<PcKey> exactHeld_;
