@@ -28,9 +28,11 @@ namespace pc {
 namespace term {
 
 TextScreen captureTextScreen() {
+    static GlyphMap glyphs;
     TextScreen s;
     s.rows = std::clamp(screen::textRows(), 1, 400);
     s.cellHeight = std::max(screen::cellHeight(), 1);
+    s.characters = glyphs.update(screen::fontGlyph(0), s.cellHeight);
     s.cells.resize(size_t(s.rows) * 80);
     for (int r = 0; r < s.rows; ++r) {
         for (int c = 0; c < 80; ++c) s.cells[size_t(r) * 80 + size_t(c)] = screen::cell(r, c);

@@ -2,9 +2,11 @@
 #include "terminal_paint.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "cp437.h"
+#include "rom_fonts.h"
 
 namespace pc::term {
 
@@ -72,6 +74,38 @@ uint8_t nearest256(Rgb c) {
 char32_t unicodeOf(uint8_t code) {
     if (code == 0x00 || code == 0xFF) return U' ';
     return detail::cp437ToUnicode[code];
+}
+
+CharacterMap codePageCharacters() {
+    CharacterMap map{};
+    for (int code = 0; code < 256; ++code) map[size_t(code)] = unicodeOf(uint8_t(code));
+    return map;
+}
+
+const CharacterMap& GlyphMap::update(const uint8_t* font, int cellHeight) {
+    const int lines = cellHeight == 8 ? 8 : 16;
+    if (lines == lastHeight_ && std::equal(last_.begin(), last_.end(), font)) return characters_;
+    std::copy(font, font + last_.size(), last_.begin());
+    lastHeight_ = lines;
+    const uint8_t* rom = lines == 8 ? detail::romFont8x8 : detail::romFont8x16;
+    auto distance = [&](const uint8_t* glyph, int code) {
+        int d = 0;
+        for (int y = 0; y < lines; ++y)
+            d += std::popcount(unsigned(glyph[y] ^ rom[code * lines + y]));
+        return d;
+    };
+    for (int code = 0; code < 256; ++code) {
+        const uint8_t* glyph = font + code * 32;
+        int best = code, bestDistance = distance(glyph, code);
+        // Redrawn glyphs are nearly always pieces of boxes and blocks: they are matched among
+        // the line-drawing and block characters, which a terminal font has.
+        for (int other = 0xB0; other <= 0xDF && bestDistance > 0; ++other) {
+            const int d = distance(glyph, other);
+            if (d < bestDistance) best = other, bestDistance = d;
+        }
+        characters_[size_t(code)] = unicodeOf(uint8_t(best));
+    }
+    return characters_;
 }
 
 // ---- Painter ----
@@ -242,7 +276,7 @@ void composeText(const TextScreen& screen, const TextLayout& layout, int columns
             Cell& c = grid[size_t(top + r) * size_t(columns) + size_t(left + x)];
             int background = screen.blinkEnabled ? (t.attr >> 4) & 7 : t.attr >> 4;
             bool hidden = screen.blinkEnabled && (t.attr & 0x80) && !screen.blinkVisible;
-            c.ch = hidden ? U' ' : unicodeOf(t.ch);
+            c.ch = hidden ? U' ' : screen.characters[t.ch];
             c.fg = screen.colours[t.attr & 15];
             c.bg = screen.colours[background];
             // Only the colours that show take part in telling cells apart.

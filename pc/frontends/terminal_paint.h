@@ -2,6 +2,7 @@
 // writes only the cells that changed since the last frame.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -79,8 +80,14 @@ class Painter {
 };
 
 // The text mode as the monitor shows it, read from the video hardware.
+// The terminal character of each of the 256 codes: code page 437, unless the program loaded
+// a font of its own (see GlyphMap).
+using CharacterMap = std::array<char32_t, 256>;
+CharacterMap codePageCharacters();
+
 struct TextScreen {
-    int rows = 25;                // rows that fill the 400 scan lines
+    int rows = 25;  // rows that fill the 400 scan lines
+    CharacterMap characters = codePageCharacters();
     int cellHeight = 16;          // scan lines a row
     std::vector<TextCell> cells;  // rows x 80, as shown (start address applied)
     Rgb colours[16];
@@ -123,5 +130,20 @@ void composeMessage(const std::vector<std::string>& lines, int columns, int rows
 
 // The Unicode character a code page 437 code shows as; 00h and FFh as spaces.
 char32_t unicodeOf(uint8_t code);
+
+// A program may redraw glyphs in its own font (a menu set draws box edges of its own on the
+// line-drawing codes). A terminal cannot show those shapes, so each redrawn code is shown as the
+// line-drawing or block character whose ROM glyph looks most like the new one; unchanged codes
+// keep their own.
+class GlyphMap {
+  public:
+    // `font` holds 256 glyphs of 32 bytes, the first `cellHeight` lines used.
+    const CharacterMap& update(const uint8_t* font, int cellHeight);
+
+  private:
+    std::array<uint8_t, 256 * 32> last_{};
+    int lastHeight_ = -1;
+    CharacterMap characters_ = codePageCharacters();
+};
 
 }  // namespace pc::term

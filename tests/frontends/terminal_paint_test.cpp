@@ -1,7 +1,11 @@
 // The terminal painter and the composition of text and graphics frames into cells.
 #include "terminal_paint.h"
 
+#include "rom_fonts.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <random>
 #include <string>
@@ -224,6 +228,29 @@ TEST(Cp437, EveryCodeIsPrintable) {
     }
     EXPECT_EQ(unicodeOf(0x01), U'\u263a');
     EXPECT_EQ(unicodeOf(0xDB), U'\u2588');
+}
+
+// A font of 32-byte glyph slots made from the ROM font.
+std::vector<uint8_t> romFontPlane() {
+    std::vector<uint8_t> plane(256 * 32, 0);
+    for (int c = 0; c < 256; ++c)
+        std::copy_n(detail::romFont8x16 + c * 16, 16, plane.begin() + c * 32);
+    return plane;
+}
+
+TEST(GlyphMap, RedrawnCodesShowAsTheirNearestBoxPiece) {
+    GlyphMap map;
+    std::vector<uint8_t> font = romFontPlane();
+    EXPECT_EQ(map.update(font.data(), 16), codePageCharacters()) << "the ROM font as it is";
+
+    // A menu set draws a box's left edge on C4h and its top edge on CDh.
+    for (int y = 0; y < 16; ++y) font[0xC4 * 32 + y] = 0xC0;
+    for (int y = 0; y < 16; ++y) font[0xCD * 32 + y] = y < 2 ? 0xFF : 0x00;
+    const CharacterMap& shown = map.update(font.data(), 16);
+    EXPECT_EQ(shown[0xC4], U'\u258c') << "left half block";
+    EXPECT_EQ(shown[0xCD], U'\u2500') << "a single line";
+    EXPECT_EQ(shown['A'], U'A');
+    EXPECT_EQ(shown[0xC9], U'\u2554') << "codes the font keeps stay as they are";
 }
 
 // A text screen whose row r holds the letter 'A' + r in column 0 on a grey background.
