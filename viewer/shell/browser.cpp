@@ -100,21 +100,6 @@ void keepBarOnList() {
     if (cursorRow >= listRows()) cursorRow = uint16_t(std::max(listRows() - 1, 0));
 }
 
-struct Key {
-    bool extended;
-    uint8_t code;
-};
-
-Key readKey() {
-    pc::Regs r;
-    r.ax = 0x0700;
-    pc::int86(0x21, r);
-    if (r.al() != 0) return {false, r.al()};
-    r.ax = 0x0700;
-    pc::int86(0x21, r);
-    return {true, r.al()};
-}
-
 void openMenuBar() {
     saveRect(rowSave, 0, 0, 80, 1);
     drawMenuBar();

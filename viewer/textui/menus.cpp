@@ -36,21 +36,6 @@ constexpr uint8_t KeyEnter = 13, KeyEsc = 27, KeyBackspace = 8;
 // Room for the largest box a menu can have: 10 items of 19 characters.
 uint8_t pullDownSave[(19 + 4) * (10 + 2) * 2];
 
-struct Key {
-    bool extended;
-    uint8_t code;  // the character, or the scan code of an extended key
-};
-
-Key readKey() {
-    pc::Regs r;
-    r.ax = 0x0700;
-    pc::int86(0x21, r);
-    if (r.al() != 0) return {false, r.al()};
-    r.ax = 0x0700;
-    pc::int86(0x21, r);
-    return {true, r.al()};
-}
-
 bool keyWaiting() {
     pc::Regs r;
     r.ax = 0x0B00;

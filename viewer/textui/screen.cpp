@@ -133,14 +133,18 @@ void showCursor() {
     setCursorShape(0x0607);
 }
 
-void waitKey() {
+Key readKey() {
     pc::Regs r;
     r.ax = 0x0700;
     pc::int86(0x21, r);
-    if (r.al() == 0) {
-        r.ax = 0x0700;
-        pc::int86(0x21, r);
-    }
+    if (r.al() != 0) return {false, r.al()};
+    r.ax = 0x0700;
+    pc::int86(0x21, r);
+    return {true, r.al()};
+}
+
+void waitKey() {
+    readKey();
 }
 
 void saveRect(uint8_t* area, int left, int top, int right, int bottom) {

@@ -18,6 +18,12 @@ void setCursor(int column, int row);
 void hideCursor();
 void showCursor();
 void waitKey();
+// A key read through DOS: an extended key comes as 0 and then its scan code.
+struct Key {
+    bool extended;
+    uint8_t code;  // the character, or the scan code of an extended key
+};
+Key readKey();
 // Right and bottom exclusive; `area` holds two bytes a cell.
 void saveRect(uint8_t* area, int left, int top, int right, int bottom);
 void restoreRect(const uint8_t* area, int left, int top, int right, int bottom);
