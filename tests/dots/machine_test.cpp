@@ -2,7 +2,6 @@
 // hand, and the program from start to end text.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -17,17 +16,16 @@
 #include "pc/screen.h"
 #include "pc/testing.h"
 #include "pellux.h"
+#include "test_machine.h"
+#include "test_names.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string caseName(const char* name) {
-    std::string out = name;
-    for (char& ch : out)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return out;
-}
+using testsupport::caseName;
+using testsupport::exitCodeOf;
+using testsupport::textRow;
 
 // A folder of its own for each test, holding the point files it writes.
 class PointFolder {
@@ -51,26 +49,8 @@ class PointFolder {
     fs::path path_;
 };
 
-// Runs `body` and gives the exit code it ended the program with, or -1 when it returned.
-template <class Body>
-int exitCodeOf(Body body) {
-    try {
-        body();
-    } catch (const pc::testing::ProgramExit& e) {
-        return e.code;
-    }
-    return -1;
-}
-
 uint8_t* frame() {
     return pc::farPtr(pc::GraphicsSegment, 0);
-}
-
-std::string textRow(int row) {
-    std::string text;
-    for (int column = 0; column < 80; ++column) text += char(pc::screen::cell(row, column).ch);
-    while (!text.empty() && (text.back() == ' ' || text.back() == 0)) text.pop_back();
-    return text;
 }
 
 // ---- The point files ----

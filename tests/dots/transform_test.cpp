@@ -1,23 +1,17 @@
 // The dot demo's tables, rotation, projection and morph against values worked out by hand.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <ostream>
 #include <string>
 
 #include "pellux.h"
+#include "test_names.h"
 
 namespace {
 
-// Test names from the cases' names: letters and digits kept, '_' for the rest.
-std::string caseName(const char* name) {
-    std::string out = name;
-    for (char& ch : out)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return out;
-}
+using testsupport::caseName;
 
 TEST(TablesTest, FollowTheRuleWithTheFourFixedCosineEntries) {
     for (int i = 0; i < 256; ++i) {

@@ -2,7 +2,6 @@
 // frame by frame, the keys, the end, and every line of the multitasker report.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -18,34 +17,16 @@
 #include "pc/screen.h"
 #include "pc/testing.h"
 #include "prelude.h"
+#include "test_machine.h"
+#include "test_names.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-std::string caseName(const char* name) {
-    std::string out = name;
-    for (char& ch : out)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return out;
-}
-
-template <class Body>
-int exitCodeOf(Body body) {
-    try {
-        body();
-    } catch (const pc::testing::ProgramExit& e) {
-        return e.code;
-    }
-    return -1;
-}
-
-std::string textRow(int row) {
-    std::string text;
-    for (int column = 0; column < 80; ++column) text += char(pc::screen::cell(row, column).ch);
-    while (!text.empty() && (text.back() == ' ' || text.back() == 0)) text.pop_back();
-    return text;
-}
+using testsupport::caseName;
+using testsupport::exitCodeOf;
+using testsupport::textRow;
 
 // The line of a message: the prefix and a blank in attribute 7, the text in 9.
 void expectMessageLine(int row, const std::string& text) {

@@ -3,24 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "escape_pack.h"
+#include "test_names.h"
 #include "unpack.h"
 
 namespace {
 
-// Test names from the cases' names: letters and digits kept, '_' for the rest.
-std::string caseName(const char* name) {
-    std::string out = name;
-    for (char& ch : out)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return out;
-}
+using testsupport::caseName;
 
 using Bytes = std::vector<uint8_t>;
 

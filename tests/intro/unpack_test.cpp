@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -12,17 +11,12 @@
 #include <vector>
 
 #include "blocks.h"
+#include "test_names.h"
 #include "unpack.h"
 
 namespace {
 
-// Test names from the cases' names: letters and digits kept, '_' for the rest.
-std::string caseName(const char* name) {
-    std::string out = name;
-    for (char& ch : out)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return out;
-}
+using testsupport::caseName;
 
 using Bytes = std::vector<uint8_t>;
 
