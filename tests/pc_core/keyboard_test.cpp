@@ -7,6 +7,7 @@
 #include "pc/clock.h"
 #include "pc/interrupts.h"
 #include "pc/ports.h"
+#include "test_machine.h"
 
 namespace {
 
@@ -244,16 +245,7 @@ TEST_F(KeyboardTest, ReadWaitsForTheKeyboard) {
 
 namespace {
 
-// The exit code with which `body` ended the headless run, or -1.
-template <typename F>
-int exitCode(F body) {
-    try {
-        body();
-    } catch (const pc::testing::ProgramExit& e) {
-        return e.code;
-    }
-    return -1;
-}
+using testsupport::exitCodeOf;
 
 using IdleTest = CoreTest;
 
@@ -261,12 +253,12 @@ TEST_F(IdleTest, WaitingForAKeyWithTheScriptUsedUpEndsTheRun) {
     boot({}, false);
     Regs r;
     r.ax = 0x0000;
-    EXPECT_EQ(exitCode([&r] { pc::int86(0x16, r); }), 124);
+    EXPECT_EQ(exitCodeOf([&r] { pc::int86(0x16, r); }), 124);
 
     // A key test finds nothing for a whole frame: idle, too.
     boot({}, false);
     int64_t start = pc::virtualNanos();
-    EXPECT_EQ(exitCode([] {
+    EXPECT_EQ(exitCodeOf([] {
                   for (int i = 0; i < 1000; ++i) {
                       Regs t;
                       t.ax = 0x0100;

@@ -2,6 +2,7 @@
 #include "dos_fixture.h"
 #include "pc/console.h"
 #include "pc/screen.h"
+#include "test_machine.h"
 
 using pc::Regs;
 
@@ -9,12 +10,6 @@ namespace {
 
 uint8_t dosKey(uint8_t function) {
     return DosTest::call(Regs{.ax = uint16_t(function << 8)}).al();
-}
-
-std::string screenRow(int row) {
-    std::string out;
-    for (int c = 0; c < 80; ++c) out += char(pc::screen::cell(row, c).ch);
-    return out.substr(0, out.find_last_not_of(" \0", std::string::npos, 2) + 1);
 }
 
 }  // namespace
@@ -45,7 +40,7 @@ TEST_F(DosTest, CtrlBreakEndsTheProgramAtAKeyReadThatChecksIt) {
     } catch (const pc::testing::ProgramExit& e) {
         EXPECT_EQ(e.code, 255);
     }
-    EXPECT_EQ(screenRow(0), "^C");
+    EXPECT_EQ(testsupport::textRow(0), "^C");
 }
 
 TEST_F(DosTest, KeyReadWithoutBreakCheckGoesOn) {
