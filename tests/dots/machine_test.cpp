@@ -3,51 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "pc/interrupts.h"
 #include "pc/memory.h"
 #include "pc/screen.h"
 #include "pc/testing.h"
 #include "pellux.h"
+#include "temp_dir.h"
 #include "test_machine.h"
 #include "test_names.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 using testsupport::caseName;
 using testsupport::exitCodeOf;
+using testsupport::TempDir;
 using testsupport::textRow;
-
-// A folder of its own for each test, holding the point files it writes.
-class PointFolder {
-  public:
-    PointFolder() {
-        static int serial = 0;
-        path_ = fs::temp_directory_path() /
-                ("pellux-test-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-        fs::create_directories(path_);
-    }
-    ~PointFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    void write(const std::string& name, const std::string& text) const {
-        std::ofstream(path_ / name, std::ios::binary) << text;
-    }
-    std::string path() const { return path_.string(); }
-
-  private:
-    fs::path path_;
-};
 
 uint8_t* frame() {
     return pc::farPtr(pc::GraphicsSegment, 0);
@@ -135,11 +109,11 @@ class ReadTest : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadTest, ReadsBothShapes) {
     const ReadCase& c = GetParam();
-    PointFolder folder;
+    TempDir folder;
     // Names as a Linux user might spell them: DOS matches them without regard to case.
     if (!c.points1.empty()) folder.write("points1.dat", c.points1);
     if (!c.points2.empty()) folder.write("POINTS2.DAT", c.points2);
-    pc::testing::boot({}, folder.path());
+    pc::testing::boot({}, folder.path().string());
     int code = exitCodeOf([] {
         startDemo();
         loadShapes();
@@ -323,10 +297,10 @@ TEST_F(FrameTest, FirstCycleMorphsFromTheFirstFileToTheSecond) {
 // ---- The whole program ----
 
 TEST(ProgramTest, EndsWithItsTextAndLeavesTheKeyInTheBuffer) {
-    PointFolder folder;
+    TempDir folder;
     folder.write("POINTS1.DAT", "2\r\n10 0 0\r\n0 10 0\r\n");
     folder.write("points2.dat", "2\r\n0 0 10\r\n-10 0 0\r\n");
-    pc::testing::boot({"--keys=wait 20; key a"}, folder.path());
+    pc::testing::boot({"--keys=wait 20; key a"}, folder.path().string());
     int code = exitCodeOf([] { EXPECT_EQ(pelluxMain(1, nullptr), 0); });
     EXPECT_EQ(code, -1);
     EXPECT_EQ(pc::screen::mode(), 0x03);
@@ -349,10 +323,10 @@ TEST(ProgramTest, EndsWithItsTextAndLeavesTheKeyInTheBuffer) {
 }
 
 TEST(ProgramTest, NoPointsShowABlackScreenUntilAKey) {
-    PointFolder folder;
+    TempDir folder;
     folder.write("POINTS1.DAT", "0\r\n");
     folder.write("points2.dat", "0\r\n");
-    pc::testing::boot({"--keys=wait 10; key Space"}, folder.path());
+    pc::testing::boot({"--keys=wait 10; key Space"}, folder.path().string());
     startDemo();
     loadShapes();
     setVideoMode(0x13);
