@@ -1,82 +1,25 @@
 #include "snapshot.h"
 
-#include <zlib.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <sstream>
+
+#include "png_reader.h"
 
 namespace gifsnap {
 
 namespace {
 
-uint32_t bigEndian(const uint8_t* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-
-int paeth(int a, int b, int c) {
-    int p = a + b - c;
-    int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc) return a;
-    return pb <= pc ? b : c;
-}
-
-// 8-bit RGB or RGBA, not interlaced: what a scanout snapshot is.
-bool readPng(const std::string& path, Snapshot& s) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
-    if (file.size() < 8 + 25) return false;
-    size_t at = 8;
-    int channels = 0;
-    std::vector<uint8_t> compressed;
-    while (at + 12 <= file.size()) {
-        uint32_t length = bigEndian(&file[at]);
-        std::string type(file.begin() + long(at) + 4, file.begin() + long(at) + 8);
-        const uint8_t* data = &file[at + 8];
-        if (at + 12 + length > file.size()) return false;
-        if (type == "IHDR") {
-            s.width = int(bigEndian(data));
-            s.height = int(bigEndian(data + 4));
-            if (data[8] != 8 || data[12] != 0) return false;
-            channels = data[9] == 2 ? 3 : data[9] == 6 ? 4 : 0;
-            if (channels == 0) return false;
-        } else if (type == "IDAT") {
-            compressed.insert(compressed.end(), data, data + length);
-        }
-        at += 12 + length;
-    }
-    const size_t stride = size_t(s.width) * size_t(channels);
-    std::vector<uint8_t> raw((stride + 1) * size_t(s.height));
-    uLongf rawSize = uLongf(raw.size());
-    if (uncompress(raw.data(), &rawSize, compressed.data(), uLong(compressed.size())) != Z_OK ||
-        rawSize != raw.size())
-        return false;
-    std::vector<uint8_t> previous(stride, 0), line(stride);
-    s.pixels.resize(size_t(s.width) * size_t(s.height));
-    for (int y = 0; y < s.height; ++y) {
-        const uint8_t* src = &raw[size_t(y) * (stride + 1)];
-        uint8_t filter = src[0];
-        ++src;
-        for (size_t i = 0; i < stride; ++i) {
-            int a = i >= size_t(channels) ? line[i - size_t(channels)] : 0;
-            int b = previous[i];
-            int c = i >= size_t(channels) ? previous[i - size_t(channels)] : 0;
-            int predictor = filter == 1   ? a
-                            : filter == 2 ? b
-                            : filter == 3 ? (a + b) / 2
-                            : filter == 4 ? paeth(a, b, c)
-                                          : 0;
-            line[i] = uint8_t(src[i] + predictor);
-        }
-        for (int x = 0; x < s.width; ++x) {
-            const uint8_t* p = &line[size_t(x) * size_t(channels)];
-            s.pixels[size_t(y) * size_t(s.width) + size_t(x)] = Rgb{p[0], p[1], p[2]};
-        }
-        previous.swap(line);
-    }
+// The scanout picture: the shared reader's 0x00RRGGBB pixels as colours.
+bool readPicture(const std::string& path, Snapshot& s) {
+    const testsupport::Png png = testsupport::readPng(path);
+    if (!png.error.empty()) return false;
+    s.width = png.width;
+    s.height = png.height;
+    s.pixels.clear();
+    s.pixels.reserve(png.pixels.size());
+    for (uint32_t p : png.pixels)
+        s.pixels.push_back(Rgb{uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
     return true;
 }
 
@@ -125,7 +68,7 @@ Snapshot readSnapshot(const std::string& dir, const std::string& name) {
         size_t rows = lines.size() / 2;
         for (size_t i = 0; i < rows && i < lines.size(); ++i) s.textRows.push_back(lines[i]);
     }
-    s.found = readPng(dir + "/" + name + ".png", s);
+    s.found = readPicture(dir + "/" + name + ".png", s);
     return s;
 }
 

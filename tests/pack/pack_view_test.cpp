@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "text_lines.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -49,13 +51,6 @@ std::vector<ArtFile> packFiles() {
     return files;
 }
 
-std::vector<std::string> readLines(const fs::path& p) {
-    std::ifstream in(p);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 class PackViewer : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -78,7 +73,7 @@ class PackViewer : public ::testing::Test {
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     std::vector<std::string> snap(const std::string& name) {
-        return readLines(dir_ / "snaps" / (name + ".txt"));
+        return testsupport::readLines((dir_ / "snaps" / (name + ".txt")).string());
     }
 
     fs::path dir_;

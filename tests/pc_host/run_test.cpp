@@ -17,6 +17,7 @@
 #include "pc/testing.h"
 
 #include "png_reader.h"
+#include "text_lines.h"
 
 #include "case_name.h"
 
@@ -73,7 +74,7 @@ TEST_F(ProbeRun, HeadlessWaitWithTheScriptUsedUpEndsWith124AndTheExitSnapshot) {
     EXPECT_EQ(r.status, 124) << r.err;
     EXPECT_NE(r.err.find("waits for a key"), std::string::npos) << r.err;
 
-    const pctest::Png png = pctest::readPng((dir_ / "snaps" / "final.png").string());
+    const testsupport::Png png = testsupport::readPng((dir_ / "snaps" / "final.png").string());
     ASSERT_TRUE(png.error.empty()) << png.error;
     ASSERT_EQ(png.width, 320);
     ASSERT_EQ(png.height, 200);
@@ -88,7 +89,7 @@ TEST_F(ProbeRun, HeadlessWaitWithTheScriptUsedUpEndsWith124AndTheExitSnapshot) {
     for (auto [x, y] : {std::pair{0, 0}, {319, 0}, {25, 30}, {319, 199}, {160, 100}})
         EXPECT_EQ(png.pixels[size_t(y) * 320 + size_t(x)], expected(x, y)) << x << "," << y;
 
-    const auto lines = pctest::readLines((dir_ / "snaps" / "final.txt").string());
+    const auto lines = testsupport::readLines((dir_ / "snaps" / "final.txt").string());
     ASSERT_EQ(lines.size(), 257u);
     EXPECT_EQ(lines[0].rfind("mode 13h", 0), 0u) << lines[0];
     EXPECT_EQ(lines[1 + 0x41], "41 01 10 3E");

@@ -16,6 +16,7 @@
 #include "png_reader.h"
 #include "rom_fonts.h"
 #include "snapshot.h"
+#include "text_lines.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ TEST_F(Snapshot, Mode13hImageAndDac) {
     std::string error;
     ASSERT_TRUE(pc::detail::writeSnapshot("pic", error)) << error;
 
-    const pctest::Png png = pctest::readPng(path("pic.png"));
+    const testsupport::Png png = testsupport::readPng(path("pic.png"));
     ASSERT_TRUE(png.error.empty()) << png.error;
     ASSERT_EQ(png.width, 320);
     ASSERT_EQ(png.height, 200);
@@ -62,7 +63,7 @@ TEST_F(Snapshot, Mode13hImageAndDac) {
     EXPECT_EQ(png.pixels[199 * 320 + 5], 0xAAAAAAu);
     EXPECT_EQ(png.pixels[1], 0x000000u);
 
-    const auto lines = pctest::readLines(path("pic.txt"));
+    const auto lines = testsupport::readLines(path("pic.txt"));
     ASSERT_EQ(lines.size(), 257u);
     EXPECT_EQ(lines[0].rfind("mode 13h", 0), 0u) << lines[0];
     EXPECT_EQ(lines[1], "00 00 00 00");
@@ -88,7 +89,7 @@ TEST_F(Snapshot, TextRowsInUnicodeAndAttributesInHex) {
 
     std::string error;
     ASSERT_TRUE(pc::detail::writeSnapshot("text", error)) << error;
-    const auto lines = pctest::readLines(path("text.txt"));
+    const auto lines = testsupport::readLines(path("text.txt"));
     ASSERT_EQ(lines.size(), 1u + 25 + 25);
     EXPECT_EQ(lines[0].rfind("mode 03h", 0), 0u) << lines[0];
     EXPECT_EQ(lines[1], "Hi \u2500\u2588\u263A\u00DF\u00A0\u2302" + std::string(71, ' '));
@@ -100,7 +101,7 @@ TEST_F(Snapshot, TextRowsInUnicodeAndAttributesInHex) {
     for (int i = 0; i < 79; ++i) attrs24 += "07";
     EXPECT_EQ(lines[50], attrs24 + "CE");
 
-    const pctest::Png png = pctest::readPng(path("text.png"));
+    const testsupport::Png png = testsupport::readPng(path("text.png"));
     ASSERT_TRUE(png.error.empty()) << png.error;
     EXPECT_EQ(png.width, 720);
     EXPECT_EQ(png.height, 400);

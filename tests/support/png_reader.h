@@ -1,15 +1,17 @@
-// A small PNG reader for the tests: 8-bit RGB, no interlace, every filter type.
+// A small PNG reader for the tests: 8-bit RGB, no interlace, every filter type, the CRC of
+// every chunk checked. Snapshots are written in this form.
 #pragma once
 
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-namespace pctest {
+namespace testsupport {
 
 struct Png {
     int width = 0;
@@ -103,11 +105,4 @@ inline Png readPng(const std::string& path) {
     return png;
 }
 
-inline std::vector<std::string> readLines(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(f, line);) lines.push_back(line);
-    return lines;
-}
-
-}  // namespace pctest
+}  // namespace testsupport
