@@ -65,7 +65,11 @@ struct ClockState {
     int64_t wallBase = 0;       // wall ns at virtual time 0 (real speed)
     int64_t lastInputPoll = 0;  // wall ns of the last front-end poll
     uint64_t callSerial = 0;    // counts call points, to tell a polling loop from other work
-    uint64_t wakeSerial = 0;    // counts deliveries and keyboard latch loads
+    // The call point of the outermost service call in progress (INT 21h 0Bh calls INT 16h
+    // within), so that a loop of tests is seen through the services it goes through.
+    uint64_t serviceSerial = 0;
+    int serviceDepth = 0;
+    uint64_t wakeSerial = 0;  // counts deliveries and keyboard latch loads
     // The last port read, to see a polling loop that found nothing new.
     uint16_t lastPolledPort = 0;
     uint8_t lastPolledValue = 0;
@@ -96,7 +100,7 @@ struct KeyboardState {
     int biosPauseSkip = 0;
     bool breakFlag = false;            // set by INT 1Bh, taken by takeBreakFlag
     int64_t emptyTestSince = -1;       // INT 16h 01h has found nothing since this time
-    uint64_t emptyTestSerial = ~0ull;  // the call point of the last INT 16h 01h that found nothing
+    uint64_t emptyTestSerial = ~0ull;  // the last call point of a key test that found nothing
 };
 
 // The text part of the console of the small programs.

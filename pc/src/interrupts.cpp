@@ -125,6 +125,13 @@ void endOfInterrupt() {
 
 void int86(uint8_t vector, Regs& r) {
     detail::callPoint(detail::ServiceCost);
+    detail::ClockState& c = detail::machine().core.clock;
+    if (c.serviceDepth == 0) c.serviceSerial = c.callSerial;
+    struct Nesting {
+        int& depth;
+        explicit Nesting(int& d) : depth(d) { ++depth; }
+        ~Nesting() { --depth; }
+    } nesting(c.serviceDepth);
     detail::dispatch(detail::readVector(vector), r, true);
 }
 

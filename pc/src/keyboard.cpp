@@ -435,8 +435,9 @@ void biosKeyboardService(Regs& r) {
         case 0x01:
         case 0x11: {
             uint16_t word = 0;
-            // A loop that does nothing but test the keyboard waits for something to happen.
-            if (k.emptyTestSerial + 1 == c.callSerial && !firstKey(word, fn == 0x01))
+            // A loop that does nothing but test the keyboard, here or through DOS, waits for
+            // something to happen.
+            if (k.emptyTestSerial + 1 == c.serviceSerial && !firstKey(word, fn == 0x01))
                 waitFrameOrInterrupt();
             if (firstKey(word, fn == 0x01)) {
                 k.emptyTestSince = -1;

@@ -1,5 +1,6 @@
 // Keyboard input through DOS: 07h and 08h without echo, 0Bh, and Ctrl-Break.
 #include "dos_fixture.h"
+#include "pc/clock.h"
 #include "pc/console.h"
 #include "pc/screen.h"
 #include "test_machine.h"
@@ -48,4 +49,18 @@ TEST_F(DosTest, KeyReadWithoutBreakCheckGoesOn) {
     uint8_t key = 0;
     while (key == 0) key = dosKey(0x07);  // the break may leave a 0000h word before the x
     EXPECT_EQ(key, 'x');
+}
+
+TEST_F(DosTest, KeyStatusLoopWaitsAFrameAtATime) {
+    // A menu's loop: nothing but 0Bh until a key comes. Each test after the first waits for the
+    // next frame or key instead of spinning, and the key is seen as soon as it arrives.
+    boot({"--keys=wait 5; key a"});
+    const uint64_t start = pc::frameNumber();
+    int tests = 0;
+    while (dosKey(0x0B) == 0x00) ++tests;
+    const uint64_t frames = pc::frameNumber() - start;
+    EXPECT_GE(frames, 5u);
+    EXPECT_LE(frames, 6u);
+    EXPECT_LE(tests, 8);
+    EXPECT_EQ(dosKey(0x07), 'a');
 }
