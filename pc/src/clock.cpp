@@ -28,9 +28,8 @@ constexpr int64_t RetraceNanos = 2 * LineNanos;
 constexpr int64_t BlankBeforeNanos = 12 * LineNanos;
 constexpr int64_t BlankAfterNanos = 37 * LineNanos;
 
-constexpr int64_t InputPollNanos = 1000000;  // wall time between front-end polls
-constexpr int64_t MaxLagNanos = 50000000;    // virtual time may trail the wall by this much
-constexpr int64_t SleepSliceNanos = 1000000;
+constexpr int64_t InputPollNanos = 1000000;   // wall time between front-end polls
+constexpr int64_t MaxLagNanos = 50000000;     // virtual time may trail the wall by this much
 constexpr int64_t AheadSlackNanos = 2000000;  // run ahead this far before a call point sleeps
 
 int64_t wallNanos() {
@@ -203,7 +202,9 @@ void waitUntil(int64_t t, bool wakeOnInterrupt) {
         if (c.realSpeed) {
             int64_t w = wallAsVirtual();
             if (w < next) {
-                int64_t slice = std::min(next - w, SleepSliceNanos);
+                // One sleep to the next event (at most a frame away): the front end wakes
+                // early for input, so there is nothing to poll for in between.
+                int64_t slice = next - w;
                 FrontEnd* fe = frontEnd();
                 if (fe != nullptr) {
                     fe->waitInput(slice);

@@ -1,6 +1,11 @@
 // The virtual clock: frames, retrace, call point costs, waits and halt at maximum speed.
 #include "pc/clock.h"
+
+#include <chrono>
+#include <thread>
+
 #include "core_fixture.h"
+#include "pc/frontend.h"
 #include "pc/interrupts.h"
 #include "pc/ports.h"
 
@@ -127,6 +132,36 @@ TEST_F(ClockTest, TimerTicksCountEighteenASecond) {
     uint32_t ticks = uint32_t(r.cx) << 16 | r.dx;
     EXPECT_EQ(ticks, 182u);
     EXPECT_NEAR(double(bda16(0x6C)), 182.0, 1.0);
+}
+
+}  // namespace
+
+namespace {
+
+// A front end that counts how often the machine goes to sleep.
+class SleepCounter final : public pc::FrontEnd {
+  public:
+    void present() override {}
+    void pollInput(std::vector<uint8_t>&) override {}
+    void waitInput(int64_t nanos) override {
+        ++sleeps;
+        if (nanos > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(nanos));
+    }
+    int sleeps = 0;
+};
+
+TEST_F(ClockTest, IdleWaitAtRealSpeedSleepsOnceAFrame) {
+    // At real speed a program that halts sleeps through each frame in one piece rather than
+    // waking every millisecond to look around.
+    pc::testing::boot({"--speed=real", "--keys=wait 1000000"});
+    SleepCounter counter;
+    pc::setFrontEnd(&counter);
+    pc::halt();
+    counter.sleeps = 0;
+    for (int i = 0; i < 10; ++i) pc::halt();
+    pc::setFrontEnd(nullptr);
+    EXPECT_LE(counter.sleeps, 20);
+    EXPECT_GE(counter.sleeps, 1);
 }
 
 }  // namespace
