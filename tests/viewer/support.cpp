@@ -8,6 +8,7 @@
 
 #include "cp437.h"
 #include "pc/memory.h"
+#include "sauce_writer.h"
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -16,35 +17,24 @@ std::string readFile(const fs::path& path) {
     return s.str();
 }
 
-namespace {
-
-std::string padded(const std::string& s, size_t n) {
-    std::string out = s.substr(0, n);
-    out.resize(n, ' ');
-    return out;
-}
-
-void putLe(std::string& s, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) s.push_back(char(v >> (8 * i) & 0xFF));
-}
-
-}  // namespace
-
 std::string sauceRecord(const SauceFields& f) {
-    std::string r = f.id.substr(0, 5);
-    r.resize(5, ' ');
-    r += padded(f.version, 2) + padded(f.title, 35) + padded(f.author, 20) + padded(f.group, 20) +
-         padded(f.date, 8);
-    putLe(r, f.fileSize, 4);
-    r.push_back(char(f.dataType));
-    r.push_back(char(f.fileType));
-    putLe(r, 80, 2);
-    putLe(r, 25, 2);
-    putLe(r, 0, 4);
-    r.push_back(0);  // comments
-    r.push_back(char(f.tFlags));
-    r.append(22, '\0');
-    return r;
+    packart::SauceFields fields;
+    fields.title = f.title;
+    fields.author = f.author;
+    fields.group = f.group;
+    fields.date = f.date;
+    fields.dataType = f.dataType;
+    fields.fileType = f.fileType;
+    fields.tInfo1 = 80;
+    fields.tInfo2 = 25;
+    fields.tFlags = f.tFlags;
+    const std::vector<uint8_t> record = packart::makeSauceRecord(fields, f.fileSize);
+    std::string r(record.begin(), record.end());
+    // The pack writer always writes "SAUCE00"; a test may ask for another identification.
+    std::string id = f.id.substr(0, 5), version = f.version.substr(0, 2);
+    id.resize(5, ' ');
+    version.resize(2, ' ');
+    return id + version + r.substr(7);
 }
 
 std::string textRow(int row) {
