@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "../fuzz_folder.h"
 #include "dos_fs.h"
 
 namespace fs = std::filesystem;
@@ -18,12 +19,9 @@ using namespace pc::detail;
 namespace {
 
 struct Tree {
-    fs::path base, drive;
+    FuzzFolder folder{"pcdos-fuzz"};
+    fs::path base = folder.path, drive = base / "drive";
     Tree() {
-        std::string templ = (fs::temp_directory_path() / "pcdos-fuzz-XXXXXX").string();
-        if (::mkdtemp(templ.data()) == nullptr) std::abort();
-        base = templ;
-        drive = base / "drive";
         fs::create_directories(drive / "Art" / "Old");
         fs::create_directories(base / "outside");
         std::ofstream(base / "secret.txt") << "outside";
@@ -34,10 +32,6 @@ struct Tree {
         fs::create_symlink(base / "secret.txt", drive / "link.txt");
         fs::create_symlink(base / "outside", drive / "away");
         fs::create_symlink(drive / "Art", drive / "near");
-    }
-    ~Tree() {
-        std::error_code ec;
-        fs::remove_all(base, ec);
     }
 };
 

@@ -1,40 +1,18 @@
 // The SAUCE reader over arbitrary file contents: the browser's summary and the information
 // screen, which draws every field of the record onto the lower text page.
-#include <unistd.h>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "../fuzz_folder.h"
 #include "pc/testing.h"
 #include "sauce/sauce.h"
 
-namespace {
-
-// A folder of this process, removed when it ends.
-struct Folder {
-    std::filesystem::path path;
-    Folder() {
-        path =
-            std::filesystem::temp_directory_path() / ("sauce-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-    }
-    ~Folder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
-const std::filesystem::path& folder() {
-    static const Folder dir;
-    return dir.path;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::filesystem::path& dir = folder();
+    static const FuzzFolder folder("sauce-fuzz");
+    const std::filesystem::path& dir = folder.path;
     // A fresh machine for every input: inputs stay independent, and the headless time limit
     // of one machine is never reached.
     pc::testing::boot({}, dir.string(), dir.string());

@@ -1,42 +1,32 @@
 // The settings file reader over arbitrary OM11.CFG contents: whatever the file holds, the
 // settings that come out are in range and the file written back is the 52-byte layout.
-#include <unistd.h>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "../fuzz_folder.h"
 #include "pc/testing.h"
 #include "shell/settings.h"
 #include "textui/menuset.h"
 
 namespace {
 
-// A folder of this process, removed when it ends.
-struct Folder {
-    std::filesystem::path path;
-    Folder() {
-        path = std::filesystem::temp_directory_path() /
-               ("settings-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path / "start");
-        std::filesystem::create_directories(path / "home");
-    }
-    ~Folder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
+// The machine's start folder and its home, where the settings file is.
+struct Drives {
+    FuzzFolder base{"settings-fuzz"};
+    Drives() {
+        std::filesystem::create_directories(base.path / "start");
+        std::filesystem::create_directories(base.path / "home");
     }
 };
-
-const std::filesystem::path& folder() {
-    static const Folder dir;
-    return dir.path;
-}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::filesystem::path& base = folder();
+    static const Drives drives;
+    const std::filesystem::path& base = drives.base.path;
     const std::filesystem::path dir = base / "home";
     // A fresh machine for every input: inputs stay independent, and the headless time limit
     // of one machine is never reached.

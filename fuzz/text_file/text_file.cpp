@@ -1,13 +1,12 @@
 // Text files read as numbers: whatever a point file holds, reading ends without a fault,
 // every error is 106, and the end of the file reads as 0 without an error. The first input
 // byte picks the mix of Read and ReadLn calls; the rest is the file.
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "../fuzz_folder.h"
 #include "pc/console.h"
 #include "pc/testing.h"
 
@@ -15,18 +14,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Folder {
-    fs::path path;
-    Folder() {
-        std::string templ = (fs::temp_directory_path() / "pcdos-text-XXXXXX").string();
-        if (::mkdtemp(templ.data()) == nullptr) std::abort();
-        path = templ;
-        pc::testing::boot({}, path.string(), path.string());
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
+struct Folder : FuzzFolder {
+    Folder() : FuzzFolder("pcdos-text") { pc::testing::boot({}, path.string(), path.string()); }
 };
 
 void check(bool ok) {
