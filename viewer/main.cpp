@@ -8,6 +8,8 @@ int main(int argc, char** argv) {
         "Usage: ombrel [options] [MASK1 [MASK2 [MASK3 [MASK4]]]]\n"
         "Views the art files of the current directory that match the four masks\n"
         "(default *.ANS *.GIF *.NFO *.DOC). Quote the masks so the shell leaves them alone:\n"
-        "  ombrel '*.ANS' '*.TXT'\n"};
+        "  ombrel '*.ANS' '*.TXT'\n"
+        "Once OM11.CFG exists (written at Quit to DOS), its saved masks are used instead:\n"
+        "change them with File > Set File Masks, or delete the file to start afresh.\n"};
     return pc::run(argc, argv, info, ombrelMain);
 }
