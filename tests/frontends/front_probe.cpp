@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "pc/pc.h"
+#include "quarters.h"
 
 namespace {
 
@@ -54,13 +55,7 @@ int echo(const char* pidFile) {
 
 int graphics() {
     setMode(0x0013);
-    uint8_t* frame = pc::farPtr(pc::GraphicsSegment, 0);
-    for (int y = 0; y < 200; ++y) {
-        for (int x = 0; x < 320; ++x) {
-            static constexpr uint8_t quarters[4] = {1, 2, 4, 14};
-            frame[y * 320 + x] = quarters[(y >= 100) * 2 + (x >= 160)];
-        }
-    }
+    drawQuarters();
     readKeyWord();
     setMode(0x0003);
     return 4;

@@ -13,6 +13,7 @@
 #include "pc/pc.h"
 #include "pc/screen.h"
 #include "pc/testing.h"
+#include "quarters.h"
 #include "window.h"
 
 namespace {
@@ -139,13 +140,7 @@ TEST_F(WindowRun, FourThirdsScalingFillsTheShapeWithSharpPixels) {
     open("aspect", 800, 480);
     if (!window_) return;
     setMode(0x0013);
-    uint8_t* frame = pc::farPtr(pc::GraphicsSegment, 0);
-    for (int y = 0; y < 200; ++y) {
-        for (int x = 0; x < 320; ++x) {
-            static constexpr uint8_t quarters[4] = {1, 2, 4, 14};
-            frame[y * 320 + x] = quarters[(y >= 100) * 2 + (x >= 160)];
-        }
-    }
+    drawQuarters();
     pc::delayMilliseconds(30);
     pc::Image img = shown();
     ASSERT_EQ(img.width, 800);
