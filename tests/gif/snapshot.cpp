@@ -1,10 +1,9 @@
 #include "snapshot.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "png_reader.h"
+#include "snapshot_text.h"
 
 namespace gifsnap {
 
@@ -20,13 +19,6 @@ bool readPicture(const std::string& path, Snapshot& s) {
     s.pixels.reserve(png.pixels.size());
     for (uint32_t p : png.pixels)
         s.pixels.push_back(Rgb{uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
-    return true;
-}
-
-bool isHex(const std::string& t) {
-    if (t.size() != 2) return false;
-    for (char c : t)
-        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
     return true;
 }
 
@@ -46,28 +38,11 @@ bool Snapshot::shows(const std::string& text) const {
 
 Snapshot readSnapshot(const std::string& dir, const std::string& name) {
     Snapshot s;
-    std::ifstream txt(dir + "/" + name + ".txt");
-    std::string line;
-    if (!std::getline(txt, line) || line.rfind("mode ", 0) != 0) return s;
-    s.mode = uint16_t(std::strtoul(line.c_str() + 5, nullptr, 16));
-    std::vector<std::string> lines;
-    while (std::getline(txt, line)) lines.push_back(line);
-    for (const std::string& l : lines) {
-        std::istringstream fields(l);
-        std::string n, r, g, b, rest;
-        if (fields >> n >> r >> g >> b && !(fields >> rest) && isHex(n) && isHex(r) && isHex(g) &&
-            isHex(b)) {
-            s.dac.push_back(Rgb{uint8_t(std::stoul(r, nullptr, 16)),
-                                uint8_t(std::stoul(g, nullptr, 16)),
-                                uint8_t(std::stoul(b, nullptr, 16))});
-        }
-    }
-    if (s.dac.size() != 256) {
-        s.dac.clear();
-        // Text modes: the character rows come first, then as many rows of attribute digits.
-        size_t rows = lines.size() / 2;
-        for (size_t i = 0; i < rows && i < lines.size(); ++i) s.textRows.push_back(lines[i]);
-    }
+    const testsupport::SnapshotText text = testsupport::readSnapshotText(dir + "/" + name + ".txt");
+    if (!text.found || text.modeLine.rfind("mode ", 0) != 0) return s;
+    s.mode = uint16_t(std::strtoul(text.modeLine.c_str() + 5, nullptr, 16));
+    for (const auto& d : text.dac) s.dac.push_back(Rgb{d[0], d[1], d[2]});
+    s.textRows = text.rows;
     s.found = readPicture(dir + "/" + name + ".png", s);
     return s;
 }

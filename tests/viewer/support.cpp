@@ -9,6 +9,7 @@
 #include "cp437.h"
 #include "pc/memory.h"
 #include "sauce_writer.h"
+#include "snapshot_text.h"
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -58,13 +59,6 @@ std::vector<uint8_t> textMemory() {
 
 namespace {
 
-bool isAttrLine(const std::string& line) {
-    if (line.size() != 160) return false;
-    for (char c : line)
-        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-    return true;
-}
-
 // The UTF-8 characters of a line.
 std::vector<std::string> characters(const std::string& line) {
     std::vector<std::string> out;
@@ -104,30 +98,12 @@ std::string Snapshot::text(int row, int column, int count) const {
 }
 
 Snapshot readSnapshot(const fs::path& file) {
+    testsupport::SnapshotText text = testsupport::readSnapshotText(file.string());
     Snapshot snap;
-    std::ifstream in(file);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    if (lines.empty()) return snap;
-    snap.mode = lines[0];
-    size_t firstAttr = lines.size();
-    for (size_t i = 1; i < lines.size(); ++i)
-        if (isAttrLine(lines[i])) {
-            firstAttr = i;
-            break;
-        }
-    size_t count = 0;
-    while (firstAttr + count < lines.size() && isAttrLine(lines[firstAttr + count])) ++count;
-    if (count == 0 || firstAttr < 1 + count) return snap;
-    for (size_t i = 0; i < count; ++i) {
-        snap.rows.push_back(lines[firstAttr - count + i]);
-        std::vector<uint8_t> attrs;
-        const std::string& hex = lines[firstAttr + i];
-        for (size_t c = 0; c < 80; ++c)
-            attrs.push_back(uint8_t(std::stoul(hex.substr(c * 2, 2), nullptr, 16)));
-        snap.attrs.push_back(attrs);
-    }
-    snap.ok = true;
+    snap.mode = text.modeLine;
+    snap.rows = text.rows;
+    snap.attrs = text.attrs;
+    snap.ok = !text.rows.empty();
     return snap;
 }
 
