@@ -75,7 +75,7 @@ void put(std::string_view text) {
     for (char ch : text) {
         switch (ch) {
             case 7:
-                ++state().bells;
+                detail::ringBell();
                 continue;
             case 8:
                 if (col > 0) --col;

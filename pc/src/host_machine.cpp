@@ -29,6 +29,12 @@ void resetHost(Machine& m) {
     }
 }
 
+void ringBell() {
+    Machine& m = machine();
+    ++m.core.console.bells;
+    if (m.host.frontEnd != nullptr) m.host.frontEnd->bell();
+}
+
 }  // namespace detail
 
 void setFrontEnd(FrontEnd* frontEnd) {

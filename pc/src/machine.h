@@ -70,6 +70,9 @@ void dosCloseAll();
 
 // ---- Calls into the host side (host_*.cpp) ----
 
+// Character 7 reached the screen: counted, and passed to the front end to sound.
+void ringBell();
+
 // The start of a vertical retrace: present the frame, advance the key script's frame count.
 void onRetrace();
 // Runs key script steps that are due now (called at every call point).

@@ -201,7 +201,7 @@ void teletype(uint8_t ch, uint8_t colour) {
     bool text = inTextMode();
     switch (ch) {
         case 7:
-            ++machine().core.console.bells;
+            ringBell();
             break;
         case 8:
             if (col > 0) --col;

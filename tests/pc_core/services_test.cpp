@@ -5,6 +5,7 @@
 #include "core_fixture.h"
 #include "pc/clock.h"
 #include "pc/console.h"
+#include "pc/frontend.h"
 #include "pc/interrupts.h"
 #include "pc/testing.h"
 
@@ -130,6 +131,15 @@ void setCursor(int row, int col) {
 
 using ConsoleTest = CoreTest;
 
+class BellCounter final : public pc::FrontEnd {
+  public:
+    void present() override {}
+    void pollInput(std::vector<uint8_t>&) override {}
+    void waitInput(int64_t) override {}
+    void bell() override { ++bells; }
+    int bells = 0;
+};
+
 TEST_F(ConsoleTest, StartTakesAttributeUnderCursorWithoutBlink) {
     setCursor(3, 5);
     pc::pokeByte(pc::FarPtr{0xB800, uint16_t((3 * 80 + 5) * 2 + 1)}, 0x9F);
@@ -157,6 +167,17 @@ TEST_F(ConsoleTest, WritesAtCursorScrollsAndRingsTheBell) {
     EXPECT_EQ(attrAt(0, 0), 0x09);
     EXPECT_EQ(m().core.console.bells, 1u);
     EXPECT_EQ(bda16(0x50), 0x0100);
+
+    // The front end hears the bell, from the console and from the BIOS's teletype output.
+    BellCounter counter;
+    pc::setFrontEnd(&counter);
+    pc::con::write("\a\a");
+    Regs t;
+    t.ax = 0x0E07;
+    pc::int86(0x10, t);
+    pc::setFrontEnd(nullptr);
+    EXPECT_EQ(counter.bells, 3);
+    EXPECT_EQ(rowText(1), "");
 
     setCursor(24, 78);
     pc::con::write("xyz");  // wraps past column 79 and scrolls

@@ -8,7 +8,7 @@
 namespace pc {
 
 class FrontEnd {
-public:
+  public:
     virtual ~FrontEnd() = default;
     // Shows the current frame (the screen:: view is valid during the call). Called at the start
     // of every vertical retrace.
@@ -20,6 +20,8 @@ public:
     virtual void waitInput(int64_t nanos) = 0;
     // True once the user has closed the front end (the window): the machine is switched off.
     virtual bool closed() const { return false; }
+    // Character 7 was written to the screen: sound the bell if the front end has one.
+    virtual void bell() {}
     // Called once when the program ends, to give the terminal or window back.
     virtual void shutdown() {}
     // False for front ends without a person in front (headless): time runs at maximum speed by
