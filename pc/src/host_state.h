@@ -42,6 +42,10 @@ struct ScriptState {
 struct HostState {
     FrontEnd* frontEnd = nullptr;
     ScriptState script;
+    // The video state of the last frame, while a program with its own keyboard handler is
+    // watched for standing still (see onRetrace).
+    uint64_t stillHash = 0;
+    bool stillHashValid = false;
     bool exiting = false;      // exitProgram is under way (a snapshot or close must not re-enter)
     bool testMachine = false;  // built by pc::testing: a program's end throws instead of exiting
 };

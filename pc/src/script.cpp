@@ -4,10 +4,12 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "pc/clock.h"
 #include "pc/frontend.h"
+#include "pc/memory.h"
 #include "pc/program.h"
 
 #include "machine.h"
@@ -266,6 +268,69 @@ void checkTimeout(Machine& m) {
         endHeadless(m, "the key script was used up 10 virtual seconds ago");
 }
 
+// A program waits for an idle step or ends a used-up headless script when it idles.
+bool idleWanted(const Machine& m) {
+    const ScriptState& s = m.host.script;
+    if (s.next < s.steps.size()) return s.steps[s.next].kind == ScriptStep::Kind::Idle;
+    return headlessRun(m) && s.usedUp;
+}
+
+void mix(uint64_t& h, const uint8_t* p, size_t n) {
+    for (; n >= 8; n -= 8, p += 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    }
+    for (; n > 0; --n, ++p) h = (h ^ *p) * 0x100000001B3ull;
+}
+
+// Everything the scanout shows a frame from, but the blink phases.
+uint64_t videoStateHash(Machine& m) {
+    VgaState& v = m.core.vga;
+    syncVesaWindow(m);
+    uint64_t h = 0xCBF29CE484222325ull;
+    const uint8_t regs[] = {v.biosMode,
+                            uint8_t(v.vesaMode),
+                            uint8_t(v.vesaMode >> 8),
+                            uint8_t(v.blinkEnabled),
+                            uint8_t(v.nineDotCells),
+                            uint8_t(v.lineGraphics)};
+    mix(h, regs, sizeof regs);
+    mix(h, v.crtc, sizeof v.crtc);
+    mix(h, &v.dac[0][0], sizeof v.dac);
+    mix(h, v.attributePalette, sizeof v.attributePalette);
+    mix(h, v.font, sizeof v.font);
+    if (v.vesaMode != 0) {
+        mix(h, v.vesaFrame.data(), v.vesaFrame.size());
+    } else if (v.biosMode == 0x03) {
+        mix(h, m.memory.data() + FarPtr{TextSegment, 0}.linear(), 0x8000);
+    } else {
+        mix(h, m.memory.data() + FarPtr{GraphicsSegment, 0}.linear(), 0x10000);
+    }
+    return h;
+}
+
+// A program that reads the keyboard through a handler of its own (the text view polls the
+// key state its handler keeps) never waits for a key where the machine can see it. It is
+// taken to wait when its handler is in place, nothing came from the keyboard for a whole
+// frame and the screen stood still through that frame.
+void watchStillScreen(Machine& m) {
+    HostState& h = m.host;
+    const FarPtr vector9{peekWord(FarPtr{0, 9 * 4 + 2}), peekWord(FarPtr{0, 9 * 4})};
+    const bool quiet =
+        keyboardIdle() && m.core.clock.now - m.core.keyboard.lastDelivery >= framePeriod();
+    if (!idleWanted(m) || vector9 == builtinEntry(0x09) || !quiet) {
+        h.stillHashValid = false;
+        return;
+    }
+    const uint64_t hash = videoStateHash(m);
+    const bool still = h.stillHashValid && hash == h.stillHash;
+    h.stillHash = hash;
+    h.stillHashValid = true;
+    if (still) noteIdle();
+}
+
 struct RunningGuard {
     explicit RunningGuard(bool& flag) : flag_(flag) { flag_ = true; }
     ~RunningGuard() { flag_ = false; }
@@ -394,8 +459,8 @@ void runScript() {
                         s.deadline = virtualNanos() + HeadlessTimeoutNanos;
                     }
                     done = s.idleSeen;
-                    // A program that never waits for a key (a text view polls its own key
-                    // state) would hold a headless run at this step for ever.
+                    // A program that never waits for a key where the machine can see it
+                    // (a loop over the retrace alone) would hold a headless run here for ever.
                     if (!done && headlessRun(m) && virtualNanos() >= s.deadline)
                         endHeadless(m,
                                     "the program did not wait for a key within 10 virtual "
@@ -431,6 +496,7 @@ void onRetrace() {
         --s.framesLeft;
     if (m.host.frontEnd != nullptr) m.host.frontEnd->present();
     checkTimeout(m);
+    watchStillScreen(m);
 }
 
 void noteIdle() {

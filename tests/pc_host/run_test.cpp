@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 
 #include "pc/clock.h"
 #include "pc/interrupts.h"
+#include "pc/memory.h"
 #include "pc/ports.h"
 #include "pc/testing.h"
 
@@ -226,6 +228,63 @@ TEST(ScriptRunner, IdleThatNeverComesEndsWith124) {
         EXPECT_GE(pc::virtualNanos(), 10'000'000'000);
     }
 }
+
+// A text view's way of waiting: its own keyboard handler keeps a flag, and the view copies
+// its page to the screen after every retrace until the flag is set.
+volatile bool escSeen = false;
+
+void escWatcher() {
+    if (pc::inPort(0x60) == 0x01) escSeen = true;
+    pc::outPort(0x20, 0x20);
+}
+
+struct StillCase {
+    const char* script;
+    bool screenChanges;  // the page differs in every frame
+    bool idles;          // the idle step is met (otherwise the run ends with 124)
+};
+
+class OwnHandlerIdle : public ::testing::TestWithParam<StillCase> {};
+
+TEST_P(OwnHandlerIdle, StillScreenWithAQuietKeyboardIsIdle) {
+    const StillCase& c = GetParam();
+    pc::testing::boot({std::string("--keys=") + c.script});
+    escSeen = false;
+    pc::setVector(0x09, pc::handlerEntry(escWatcher));
+    static uint8_t page[4000];
+    std::fill(std::begin(page), std::end(page), uint8_t(0x41));
+    const uint64_t start = pc::frameNumber();
+    int code = -1;
+    try {
+        while (!escSeen) {
+            while ((pc::inPort(0x3DA) & 8) == 0) {
+            }
+            while ((pc::inPort(0x3DA) & 8) != 0) {
+            }
+            if (c.screenChanges) ++page[0];
+            pc::farCopy(pc::FarPtr{0xB800, 0}, page, sizeof page);
+        }
+    } catch (const pc::testing::ProgramExit& e) {
+        code = e.code;
+    }
+    if (c.idles) {
+        EXPECT_EQ(code, -1) << "the view ended by its Esc";
+        EXPECT_LE(pc::frameNumber() - start, 6u);
+    } else {
+        EXPECT_EQ(code, 124);
+        EXPECT_GE(pc::virtualNanos(), 10'000'000'000);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Script, OwnHandlerIdle,
+                         ::testing::Values(StillCase{"idle; key Esc", false, true},
+                                           StillCase{"idle; key Esc", true, false},
+                                           StillCase{"press Down; idle; key Esc", false, false}),
+                         [](const auto& p) {
+                             return pctest::caseName(
+                                 p.index, std::string(p.param.script) +
+                                              (p.param.screenChanges ? " changing" : " still"));
+                         });
 
 TEST(ScriptRunner, KeysAddedLaterRun) {
     pc::testing::boot();
