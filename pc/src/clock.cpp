@@ -18,10 +18,11 @@ namespace detail {
 namespace {
 
 // 449 lines of 800 dots at 25.175 MHz (mode 13h; mode 03h's 900 dots at 28.322 MHz give the
-// same line within 1 ns): 70.086 Hz.
+// same line within 1 ns): 31.778 us a line, 70.086 Hz. The frame is kept to the nanosecond, so
+// the rate holds over long runs.
 constexpr int64_t LineNanos = 31778;
-constexpr int64_t VgaFrameNanos = 449 * LineNanos;
-constexpr int64_t VesaFrameNanos = 16666667;
+constexpr int64_t VgaFrameNanos = 14268123;
+constexpr int64_t VesaFrameNanos = 16666666;
 // Retrace starts the frame and lasts two lines; the blank runs from 12 lines before it (the
 // end of the 400 shown lines) to 37 lines after its start.
 constexpr int64_t RetraceNanos = 2 * LineNanos;

@@ -56,7 +56,8 @@ TEST_F(ClockTest, FrameRateFollowsTheMode) {
         uint16_t ax, bx;
         uint64_t frames;
     };
-    const Case cases[] = {{0x0003, 0, 70}, {0x0013, 0, 70}, {0x4F02, 0x101, 60}};
+    // Over 1000 seconds, so that a rate a little off shows.
+    const Case cases[] = {{0x0003, 0, 70086}, {0x0013, 0, 70086}, {0x4F02, 0x101, 60000}};
     for (const Case& c : cases) {
         SetUp();
         pc::Regs r;
@@ -64,7 +65,7 @@ TEST_F(ClockTest, FrameRateFollowsTheMode) {
         r.bx = c.bx;
         pc::int86(0x10, r);
         uint64_t frame = pc::frameNumber();
-        pc::delayMilliseconds(1000);
+        pc::delayMilliseconds(1000000);
         EXPECT_EQ(pc::frameNumber() - frame, c.frames) << std::hex << c.ax << " " << c.bx;
     }
 }
