@@ -95,7 +95,12 @@ std::vector<uint8_t> encodeLzw(const std::vector<uint8_t>& indices, int minimumC
         }
         prefix = pixel;
     }
-    if (prefix >= 0) bits.put(uint32_t(prefix), codeSize);
+    if (prefix >= 0) {
+        bits.put(uint32_t(prefix), codeSize);
+        // The decoder adds an entry after this last code too, and reads the end code with the
+        // size that entry gives.
+        if (next < 4096 && next + 1 > (1 << codeSize) && codeSize < 12) ++codeSize;
+    }
     bits.put(uint32_t(end), codeSize);
     const std::vector<uint8_t> data = bits.finish();
 
