@@ -17,7 +17,7 @@ shoot() {  # shoot PROGRAM KEYS...
 }
 
 # The browser, its menu, the information screen, a text view, an overview and a picture.
-shoot viewer/ombrel "idle; snap title; key Enter; wait 30; idle; snap browser;" \
+shoot ombrel "idle; snap title; key Enter; wait 30; idle; snap browser;" \
     "key Esc; key Right; key Right; key Right; wait 2; snap menu; key Esc; wait 2;" \
     "key Down; key Down; key F1; wait 40; snap sauce; key Enter; wait 30; idle;" \
     "key Up; key Up; key Down; key Down; key Down; key Down; key Down; key Enter; wait 40; snap view; key Esc; idle;" \
@@ -25,8 +25,8 @@ shoot viewer/ombrel "idle; snap title; key Enter; wait 30; idle; snap browser;" 
     "key Esc; key Down; key Down; key Enter; idle; key Enter; wait 60; snap overview; key Esc; idle;" \
     "key Esc; key Up; key Up; key Enter; idle;" \
     "key Down; key Down; key Down; key Down; key Down; key Down; key Enter; wait 40; snap picture; key x; idle"
-shoot intro/prelude "wait 40; snap prelude; key Esc; wait 5"
-shoot dots/pellux "wait 160; snap pellux; key x; wait 5"
+shoot prelude "wait 40; snap prelude; key Esc; wait 5"
+shoot pellux "wait 160; snap pellux; key x; wait 5"
 
 for name in title browser menu sauce view overview picture prelude pellux; do
     if [ -f "$scratch/$name.png" ]; then
