@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "bios_data.h"
 #include "machine.h"
 #include "pc/clock.h"
 #include "pc/interrupts.h"
@@ -15,6 +16,8 @@ namespace pc::con {
 
 namespace {
 
+using detail::bda16;
+using detail::bda8;
 using detail::machine;
 
 detail::ConsoleState& state() {
@@ -22,13 +25,6 @@ detail::ConsoleState& state() {
 }
 
 constexpr int64_t VideoByteNanos = 62;
-
-uint8_t bda8(uint16_t off) {
-    return peekByte(FarPtr{BiosDataSegment, off});
-}
-uint16_t bda16(uint16_t off) {
-    return peekWord(FarPtr{BiosDataSegment, off});
-}
 
 int columns() {
     return bda16(0x004A) == 0 ? 80 : bda16(0x004A);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "bios_data.h"
 #include "machine.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
@@ -35,19 +36,6 @@ constexpr uint8_t LastE1 = 0x01, LastE0 = 0x02, RightCtrlHeld = 0x04, RightAltHe
 
 KeyboardState& kb() {
     return machine().core.keyboard;
-}
-
-uint8_t bda8(uint16_t off) {
-    return peekByte(FarPtr{BiosDataSegment, off});
-}
-void setBda8(uint16_t off, uint8_t v) {
-    pokeByte(FarPtr{BiosDataSegment, off}, v);
-}
-uint16_t bda16(uint16_t off) {
-    return peekWord(FarPtr{BiosDataSegment, off});
-}
-void setBda16(uint16_t off, uint16_t v) {
-    pokeWord(FarPtr{BiosDataSegment, off}, v);
 }
 
 // The words a key stores: plain, with Shift, with Ctrl, with Alt (0: the key stores nothing).

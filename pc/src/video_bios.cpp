@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "bios_data.h"
 #include "machine.h"
 #include "pc/memory.h"
 #include "rom_fonts.h"
@@ -13,19 +14,6 @@ namespace {
 
 VgaState& vga() {
     return machine().core.vga;
-}
-
-uint8_t bda8(uint16_t off) {
-    return peekByte(FarPtr{BiosDataSegment, off});
-}
-void setBda8(uint16_t off, uint8_t v) {
-    pokeByte(FarPtr{BiosDataSegment, off}, v);
-}
-uint16_t bda16(uint16_t off) {
-    return peekWord(FarPtr{BiosDataSegment, off});
-}
-void setBda16(uint16_t off, uint16_t v) {
-    pokeWord(FarPtr{BiosDataSegment, off}, v);
 }
 
 // ---- Palettes ----
