@@ -58,7 +58,7 @@ uint8_t pollingRead(uint16_t port) {
 
 uint8_t inPort(uint16_t port) {
     callPoint(PortCost);
-    if (port == 0x3DA || port == 0x60) return pollingRead(port);
+    if (port == 0x3DA || port == 0x60 || port == 0x64) return pollingRead(port);
     return readPort(port);
 }
 

@@ -221,6 +221,21 @@ TEST_F(ProgramHandlerTest, ChainsToTheBiosHandler) {
     EXPECT_EQ(drain(0x10), (std::vector<uint16_t>{0x1E61}));
 }
 
+TEST_F(KeyboardTest, StatusPollWaitsForTheByte) {
+    // With interrupts off, a program polls the controller's status for the next byte: the
+    // polling waits for the keyboard rather than spinning through the frames.
+    boot({"--keys=wait 3; key a"});
+    pc::disableInterrupts();
+    const uint64_t start = pc::frameNumber();
+    int reads = 0;
+    while ((pc::inPort(0x64) & 0x01) == 0) ++reads;
+    EXPECT_EQ(pc::inPort(0x60), 0x1E);
+    pc::enableInterrupts();
+    EXPECT_GE(pc::frameNumber() - start, 3u);
+    EXPECT_LE(pc::frameNumber() - start, 4u);
+    EXPECT_LE(reads, 10);
+}
+
 TEST_F(KeyboardTest, ReadWaitsForTheKeyboard) {
     pc::detail::keyboardReceive(0x1E);
     pc::detail::keyboardReceive(0x9E);
