@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/options.h"
 #include "script.h"
 
 #include "case_name.h"
@@ -127,5 +128,47 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"key F13", "unknown key \"F13\""},
                       ErrorCase{"idle now", "\"idle\" takes nothing"}),
     [](const auto& p) { return pctest::caseName(p.index, p.param.script); });
+
+}  // namespace
+
+namespace {
+
+TEST(ScriptKeys, EveryKeyNameOfHelpIsAccepted) {
+    // The names --help lists after "keys:", up to the single characters.
+    const std::string help = pc::optionsHelp();
+    const size_t from = help.find("keys: ");
+    const size_t to = help.find("single characters");
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    std::vector<std::string> names;
+    std::string word;
+    for (char c : help.substr(from + 6, to - from - 6) + " ") {
+        if (c == ' ' || c == ',' || c == '\n') {
+            if (!word.empty()) names.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    ASSERT_GE(names.size(), 15u);
+    for (const std::string& name : names) {
+        std::vector<std::string> keys = {name};
+        if (name == "F1-F12") {
+            keys.clear();
+            for (int f = 1; f <= 12; ++f) keys.push_back("F" + std::to_string(f));
+        }
+        for (const std::string& key : keys) {
+            std::vector<ScriptStep> steps;
+            std::string error;
+            EXPECT_TRUE(pc::detail::parseKeyScript("key " + key, steps, error)) << error;
+        }
+    }
+    for (const char* modified : {"Ctrl+K", "Shift+K", "Alt+K", "Ctrl+Break"}) {
+        std::vector<ScriptStep> steps;
+        std::string error;
+        EXPECT_TRUE(pc::detail::parseKeyScript(std::string("key ") + modified, steps, error))
+            << error;
+    }
+}
 
 }  // namespace
