@@ -29,9 +29,11 @@ constexpr int64_t RetraceNanos = 2 * LineNanos;
 constexpr int64_t BlankBeforeNanos = 12 * LineNanos;
 constexpr int64_t BlankAfterNanos = 37 * LineNanos;
 
-constexpr int64_t InputPollNanos = 1000000;   // wall time between front-end polls
-constexpr int64_t MaxLagNanos = 50000000;     // virtual time may trail the wall by this much
-constexpr int64_t AheadSlackNanos = 2000000;  // run ahead this far before a call point sleeps
+constexpr int64_t InputPollNanos = 1000000;  // wall time between front-end polls
+constexpr int64_t MaxLagNanos = 50000000;    // virtual time may trail the wall by this much
+constexpr int64_t AheadSlackNanos = 2000000;
+constexpr int64_t WallLookNanos = 250000;
+constexpr uint64_t WallLookCalls = 256;  // run ahead this far before a call point sleeps
 
 int64_t wallNanos() {
     using namespace std::chrono;
@@ -70,9 +72,9 @@ void pollFrontEnd() {
 }
 
 // The wall clock, as virtual time (real speed). Drops lag beyond MaxLagNanos.
-int64_t wallAsVirtual() {
+int64_t wallAsVirtual(int64_t wall = wallNanos()) {
     ClockState& c = clk();
-    int64_t w = wallNanos() - c.wallBase;
+    int64_t w = wall - c.wallBase;
     if (w - c.now > MaxLagNanos) {
         c.wallBase += (w - c.now) - MaxLagNanos;
         w = c.now + MaxLagNanos;
@@ -114,9 +116,8 @@ void afterAdvance() {
 }
 
 // At real speed: polls the front end about every millisecond of wall time.
-void pollIfDue() {
+void pollIfDue(int64_t w) {
     ClockState& c = clk();
-    int64_t w = wallNanos();
     if (w - c.lastInputPoll >= InputPollNanos) {
         c.lastInputPoll = w;
         pollFrontEnd();
@@ -174,12 +175,17 @@ void callPoint(int64_t costNanos) {
     ClockState& c = clk();
     ++c.callSerial;
     advanceTo(c.now + costNanos);
-    if (c.realSpeed && c.depth == 0) {
-        pollIfDue();
+    // Reading the wall clock costs more than most call points: it is looked at once the
+    // virtual clock has moved on by a fraction of the slack, or every so many call points.
+    if (c.realSpeed && c.depth == 0 &&
+        (c.now - c.lastWallLook >= WallLookNanos || c.callSerial % WallLookCalls == 0)) {
+        c.lastWallLook = c.now;
+        const int64_t wall = wallNanos();
+        pollIfDue(wall);
         // An unpaced loop runs ahead of the wall clock by its modelled costs: let the wall
         // catch up, so the loop runs at the speed of the machine it stands for.
-        if (c.now - wallAsVirtual() > AheadSlackNanos) {
-            int64_t ahead = c.now - wallAsVirtual();
+        const int64_t ahead = c.now - wallAsVirtual(wall);
+        if (ahead > AheadSlackNanos) {
             FrontEnd* fe = frontEnd();
             if (fe != nullptr) {
                 fe->waitInput(ahead);

@@ -64,6 +64,7 @@ struct ClockState {
     bool speedDecided = false;
     int64_t wallBase = 0;       // wall ns at virtual time 0 (real speed)
     int64_t lastInputPoll = 0;  // wall ns of the last front-end poll
+    int64_t lastWallLook = 0;   // virtual ns when a call point last read the wall clock
     uint64_t callSerial = 0;    // counts call points, to tell a polling loop from other work
     // The call point of the outermost service call in progress (INT 21h 0Bh calls INT 16h
     // within), so that a loop of tests is seen through the services it goes through.

@@ -7,11 +7,6 @@
 
 namespace pc::detail {
 
-Machine& machine() {
-    static Machine m;
-    return m;
-}
-
 void resetMachine(const Options& options, const std::string& programName,
                   const std::string& dosName, const std::string& startDir,
                   const std::string& homeDir) {

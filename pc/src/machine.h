@@ -32,7 +32,11 @@ struct Machine {
     HostState host;
 };
 
-Machine& machine();
+// Inline, since nearly every call point asks for it several times.
+inline Machine& machine() {
+    static Machine m;
+    return m;
+}
 
 // Builds the machine afresh: memory, vector table, BIOS data, video mode 03h, DOS drives.
 void resetMachine(const Options& options, const std::string& programName,
