@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -38,25 +37,48 @@ struct HelpOption {
     std::vector<std::string> choices;  // "auto", "window", ... for --display=auto|window|...
 };
 
+bool isNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+bool isWordChar(char c) {
+    return isNameChar(c) || (c >= 'A' && c <= 'Z');
+}
+
+// Every "--name" of --help once, with the choices of a "--name=a|b|c".
 std::vector<HelpOption> helpOptions() {
     const std::string help = pc::optionsHelp();
-    const std::regex option(R"((--[a-z][a-z0-9-]*)(=([A-Za-z0-9]+(\|[A-Za-z0-9]+)+))?)");
     std::vector<HelpOption> out;
     std::set<std::string> seen;
-    for (auto it = std::sregex_iterator(help.begin(), help.end(), option);
-         it != std::sregex_iterator(); ++it) {
-        const std::string name = (*it)[1];
-        if (!seen.insert(name).second) continue;
-        HelpOption o{name, {}};
-        std::stringstream choices((*it)[3].str());
-        for (std::string c; std::getline(choices, c, '|');) o.choices.push_back(c);
-        out.push_back(o);
+    for (size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at)) {
+        size_t end = at + 2;
+        while (end < help.size() && isNameChar(help[end])) ++end;
+        HelpOption o{help.substr(at, end - at), {}};
+        at = end;
+        if (o.name.size() < 3) continue;
+        if (end < help.size() && help[end] == '=') {
+            size_t v = end + 1;
+            while (v < help.size() && (isWordChar(help[v]) || help[v] == '|')) ++v;
+            const std::string value = help.substr(end + 1, v - end - 1);
+            if (value.find('|') != std::string::npos) {
+                std::stringstream choices(value);
+                for (std::string c; std::getline(choices, c, '|');) o.choices.push_back(c);
+            }
+        }
+        if (seen.insert(o.name).second) out.push_back(o);
     }
     return out;
 }
 
+// `word` stands in `text` on its own, not as part of a longer name.
 bool hasWord(const std::string& text, const std::string& word) {
-    return std::regex_search(text, std::regex("(^|[^A-Za-z0-9-])" + word + "($|[^A-Za-z0-9-])"));
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+        const size_t end = at + word.size();
+        if ((at == 0 || !isWordChar(text[at - 1])) &&
+            (end == text.size() || !isWordChar(text[end])))
+            return true;
+    }
+    return false;
 }
 
 class Manual : public ::testing::TestWithParam<const char*> {};
