@@ -172,6 +172,11 @@ class TerminalFrontEnd final : public FrontEnd {
         return true;
     }
 
+    // The terminal's own bell stands for the PC speaker's beep.
+    void bell() override {
+        if (restoreState.active) writeAll("\a", 1);
+    }
+
     void present() override {
         if (!restoreState.active) return;
         // A terminal that takes its output slowly (a palette animation repaints every cell)
