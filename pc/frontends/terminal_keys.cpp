@@ -553,7 +553,6 @@ void KeyTracker::pressHeld(const KeyEvent& event, int64_t nowNanos, std::vector<
 void KeyTracker::setModifiers(uint8_t modifiers, PcKey pressed, std::vector<uint8_t>& out) {
     static constexpr std::pair<uint8_t, PcKey> keys[] = {
         {ModCtrl, leftCtrlKey}, {ModAlt, leftAltKey}, {ModShift, leftShiftKey}};
-    heldModifiers_ = modifiers;
     madeModifiers_ = 0;
     for (auto [bit, key] : keys) {
         bool heldExactly = std::find(exactHeld_.begin(), exactHeld_.end(), key) != exactHeld_.end();
@@ -573,7 +572,7 @@ void KeyTracker::releaseHeld(std::vector<uint8_t>& out) {
         if (madeModifiers_ & bit) appendBreak(key, out);
     }
     heldKey_ = noKey;
-    heldModifiers_ = madeModifiers_ = 0;
+    madeModifiers_ = 0;
     releaseAt_ = -1;
 }
 

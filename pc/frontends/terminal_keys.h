@@ -115,8 +115,7 @@ class KeyTracker {
     std::vector<PcKey> exactHeld_;
     // The one key held from ordinary presses, the modifiers pressed for it, and its timing.
     PcKey heldKey_ = noKey;
-    uint8_t heldModifiers_ = 0;  // the modifiers of the held press
-    uint8_t madeModifiers_ = 0;  // those whose keys this tracker pressed (not held exactly)
+    uint8_t madeModifiers_ = 0;  // its modifiers whose keys this tracker pressed (not held exactly)
     bool repeating_ = false;     // the held key is being auto-repeated
     PcKey lastKey_ = noKey;      // the last ordinary press, held or not, and when it came
     uint8_t lastModifiers_ = 0;
