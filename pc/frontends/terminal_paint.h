@@ -51,9 +51,6 @@ class Painter {
     // Appends the bytes that turn the last painted frame into `cells` (columns x rows).
     void paint(const std::vector<Cell>& cells, const CursorState& cursor, std::string& out);
 
-    int columns() const { return columns_; }
-    int rows() const { return rows_; }
-
     // Updates that change more cells than this are wrapped in synchronized output.
     static constexpr int syncThreshold = 24;
 
@@ -79,12 +76,12 @@ class Painter {
     bool cursorBlock_ = false;
 };
 
-// The text mode as the monitor shows it, read from the video hardware.
 // The terminal character of each of the 256 codes: code page 437, unless the program loaded
 // a font of its own (see GlyphMap).
 using CharacterMap = std::array<char32_t, 256>;
 CharacterMap codePageCharacters();
 
+// The text mode as the monitor shows it, read from the video hardware.
 struct TextScreen {
     int rows = 25;  // rows that fill the 400 scan lines
     CharacterMap characters = codePageCharacters();
