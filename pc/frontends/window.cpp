@@ -20,7 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstring>
+#include <cstdlib>
 
 #include "frontends.h"
 #include "pc/program.h"
