@@ -31,6 +31,14 @@ constexpr uint16_t dacData = 0x3C9;
 // Colours 241 to 255 go to the DAC once, straight from the palette.
 constexpr int fixedColoursStart = 3 * 241;
 
+// The prefix and its blank; the text that follows is in messageColour.
+void writePrefix() {
+    pc::con::setAttribute(prefixColour);
+    pc::con::write(messagePrefix);
+    pc::con::write(" ");
+    pc::con::setAttribute(messageColour);
+}
+
 }  // namespace
 
 void setMessageStyle() {
@@ -41,19 +49,13 @@ void setMessageStyle() {
 }
 
 void writeMessage(std::string_view text) {
-    pc::con::setAttribute(prefixColour);
-    pc::con::write(messagePrefix);
-    pc::con::write(" ");
-    pc::con::setAttribute(messageColour);
+    writePrefix();
     pc::con::write(text);
     pc::con::setAttribute(7);
 }
 
 void writeMessageLine(std::string_view text) {
-    pc::con::setAttribute(prefixColour);
-    pc::con::write(messagePrefix);
-    pc::con::write(" ");
-    pc::con::setAttribute(messageColour);
+    writePrefix();
     pc::con::writeLine(text);
     pc::con::setAttribute(7);
 }
