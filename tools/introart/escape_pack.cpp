@@ -51,7 +51,7 @@ std::vector<uint8_t> packEscapeRuns(std::span<const uint8_t> data) {
     }
 
     std::vector<uint8_t> stream;
-    // Offsets in the stream where each element begins, to check the decoder's read limit.
+    // Where the last element begins in the stream, to check the decoder's read limit.
     size_t lastElementStart = 0;
     int mode = 0;
     for (size_t i = 0; i < produced;) {
