@@ -173,30 +173,45 @@ TEST_F(AnimationTest, EverySetFadesInHoldsAndFadesOutWhileItsRampsTurn) {
     }
 }
 
-TEST_F(AnimationTest, OtherKeyIsReadAndDropped) {
-    storeKey(0x1E61);  // a
-    EXPECT_TRUE(animationFrame());
-    EXPECT_EQ(animation.lastKey, 'a');
-    EXPECT_TRUE(keyboardBufferEmpty());
-    EXPECT_TRUE(animationFrame());
+// A key other than Esc is read in the frame that finds it (an extended key's scan code in the
+// next one) and dropped; a scan code of 1Bh, like Esc's character, ends the loop.
+struct KeyCase {
+    const char* name;
+    uint16_t key;  // scan code high, character low
+    struct Frame {
+        bool goesOn;
+        uint8_t lastKey;
+    };
+    std::vector<Frame> frames;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
-TEST_F(AnimationTest, ExtendedKeyIsReadInTwoFrames) {
-    storeKey(0x4800);  // Up
-    EXPECT_TRUE(animationFrame());
-    EXPECT_EQ(animation.lastKey, 0);
-    EXPECT_TRUE(animationFrame());
-    EXPECT_EQ(animation.lastKey, 0x48);
-    EXPECT_TRUE(animationFrame());
+const KeyCase keyCases[] = {
+    {"other key is read and dropped", 0x1E61, {{true, 'a'}, {true, 'a'}}},
+    {"extended key is read in two frames", 0x4800, {{true, 0}, {true, 0x48}, {true, 0x48}}},
+    // Alt+]: character 0, scan code 1Bh.
+    {"scan code of 1Bh ends the loop as Esc does", 0x1B00, {{true, 0}, {false, 0x1B}}},
+};
+
+class AnimationKeyTest : public AnimationTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(AnimationKeyTest, IsReadFrameByFrame) {
+    const KeyCase& c = GetParam();
+    storeKey(c.key);
+    for (size_t k = 0; k < c.frames.size(); ++k) {
+        EXPECT_EQ(animationFrame(), c.frames[k].goesOn) << "frame " << k + 1;
+        EXPECT_EQ(animation.lastKey, c.frames[k].lastKey) << "frame " << k + 1;
+        if (k == 0) {
+            EXPECT_TRUE(keyboardBufferEmpty());
+        }
+    }
 }
 
-TEST_F(AnimationTest, ScanCodeOf1BhEndsTheLoopAsEscDoes) {
-    storeKey(0x1B00);  // Alt+]: character 0, scan code 1Bh
-    EXPECT_TRUE(animationFrame());
-    EXPECT_EQ(animation.lastKey, 0);
-    EXPECT_FALSE(animationFrame());
-    EXPECT_EQ(animation.lastKey, 0x1B);
-}
+INSTANTIATE_TEST_SUITE_P(Keys, AnimationKeyTest, ::testing::ValuesIn(keyCases),
+                         [](const auto& p) { return caseName(p.param.name); });
 
 TEST_F(AnimationTest, EscEndsTheLoopAfterItsFrame) {
     for (int k = 0; k < 5; ++k) ASSERT_TRUE(animationFrame());
