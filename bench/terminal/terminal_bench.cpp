@@ -2,7 +2,7 @@
 // bytes each writes (a one-cell change has to stay under 64 bytes).
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <string>
 #include <vector>
 
