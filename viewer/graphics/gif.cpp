@@ -160,20 +160,5 @@ void putPictureRow(const uint8_t* row, uint16_t y) {
         return;
     }
 
-    const uint32_t granularity = uint32_t(windowGranularity) * 1024u;
-    if (granularity == 0) return;
-    uint32_t linear = uint32_t(y) * modeWidth;
-    // A row that crosses the end of the window goes on at the start of the bank that holds
-    // its next byte.
-    while (width != 0) {
-        setBank(bankOf(linear));
-        uint32_t offset = linear - uint32_t(currentBank) * granularity;
-        if (offset >= 0x10000u) return;
-        uint32_t room = 0x10000u - offset;
-        uint32_t count = width < room ? width : room;
-        pc::farCopy(pc::FarPtr{pc::GraphicsSegment, uint16_t(offset)}, row, count);
-        row += count;
-        linear += count;
-        width -= count;
-    }
+    copyToVesaFrame(uint32_t(y) * modeWidth, row, width);
 }

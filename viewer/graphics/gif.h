@@ -63,4 +63,3 @@ void putPictureRow(const uint8_t* row, uint16_t y);
 // Where decodeImage sends finished rows: putPictureRow, unless a tool looks at them itself.
 using GifRowSink = void (*)(const uint8_t* row, uint16_t y);
 extern GifRowSink gifRowSink;
-

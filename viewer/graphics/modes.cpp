@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "pc/interrupts.h"
+#include "pc/memory.h"
 #include "pc/ports.h"
 #include "shell/farbuf.h"
 #include "shell/settings.h"
@@ -94,6 +95,22 @@ void setBank(uint16_t bank) {
     if (bank == currentBank) return;
     currentBank = bank;
     setWindowA(bank);
+}
+
+void copyToVesaFrame(uint32_t linear, const uint8_t* src, uint32_t n) {
+    const uint32_t granularity = uint32_t(windowGranularity) * 1024u;
+    if (granularity == 0) return;
+    while (n != 0) {
+        setBank(bankOf(linear));
+        uint32_t offset = linear - uint32_t(currentBank) * granularity;
+        if (offset >= 0x10000u) return;  // a granularity the window cannot reach
+        uint32_t room = 0x10000u - offset;
+        uint32_t count = n < room ? n : room;
+        pc::farCopy(pc::FarPtr{pc::GraphicsSegment, uint16_t(offset)}, src, count);
+        src += count;
+        linear += count;
+        n -= count;
+    }
 }
 
 void setPalette256(const uint8_t* palette) {

@@ -23,5 +23,8 @@ void setVesaMode(uint16_t mode);
 void setVgaMode(uint8_t mode);
 uint16_t bankOf(uint32_t linearOffset);
 void setBank(uint16_t bank);
+// Copies n bytes to the VESA frame at linear byte offset `linear` through window A, moving the
+// window wherever the run crosses its end; nothing is written without a granularity.
+void copyToVesaFrame(uint32_t linear, const uint8_t* src, uint32_t n);
 void setPalette256(const uint8_t* palette);
 uint16_t choosePictureMode(uint16_t width, uint16_t height);

@@ -32,8 +32,6 @@ constexpr uint8_t ScanEsc = 1;
 constexpr uint8_t ScanEnter = 28;
 constexpr uint8_t ScanSpace = 57;
 
-constexpr uint32_t WindowBytes = 0x10000;
-
 pc::FarPtr savedKeyboardVector;
 
 uint8_t keyBit(uint8_t scanCode) {
@@ -110,20 +108,6 @@ void setDisplayMode() {
     }
 }
 
-// One row of the overview into the VESA frame at linear offset `linear`, through window A.
-void copyVesaRow(uint32_t linear, const uint8_t* src, uint32_t n) {
-    while (n > 0) {
-        setBank(bankOf(linear));
-        uint32_t window = linear - uint32_t(currentBank) * windowGranularity * 1024u;
-        if (window >= WindowBytes) return;  // a granularity the window cannot reach
-        uint32_t part = std::min(n, WindowBytes - window);
-        pc::farCopy(pc::FarPtr{pc::GraphicsSegment, uint16_t(window)}, src, part);
-        linear += part;
-        src += part;
-        n -= part;
-    }
-}
-
 // Copies the shown page to the display; gives false when nothing was copied.
 bool showFrame(const uint8_t* page, uint32_t shownRows) {
     const ViewerSettings& s = viewerSettings;
@@ -146,7 +130,7 @@ bool showFrame(const uint8_t* page, uint32_t shownRows) {
         case ViewMode::Vesa: {
             uint32_t rows = std::min<uint32_t>(shownRows, s.vesaHeight);
             for (uint32_t i = 0; i < rows; ++i)
-                copyVesaRow(i * uint32_t(s.vesaWidth), top + i * 80, 80);
+                copyToVesaFrame(i * uint32_t(s.vesaWidth), top + i * 80, 80);
             return rows > 0;
         }
     }
