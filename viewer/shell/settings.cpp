@@ -27,9 +27,9 @@ constexpr int SettingsBytes = 4 * MaskField + 4;
 constexpr int ModeItems = 7;
 
 // Copies a text into an 80-byte slot, NUL after it; longer texts keep their first 79 bytes.
-void setSlot(char (&slot)[80], const char* text, size_t maxLength = 79) {
+void setSlot(char (&slot)[80], const char* text) {
     std::memset(slot, 0, sizeof slot);
-    std::strncpy(slot, text, maxLength);
+    std::strncpy(slot, text, sizeof slot - 1);
 }
 
 // Makes a path (drive letter, colon, then an optional directory) current.
