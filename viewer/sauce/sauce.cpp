@@ -119,16 +119,12 @@ void drawSauceInfo(const char* name) {
     bool present = readRecordBytes(name, &record, RecordBytes) == int(RecordBytes) &&
                    std::memcmp(record.id, "SAUC", 4) == 0;
     Attr normal = menuSet.normalAttr, high = menuSet.highlightAttr;
-    auto label = [&](const char* text, int row) {
-        putText(text, 17, row, normal & 0x0F, normal >> 4);
-    };
-    auto value = [&](const char* text, int row) { putText(text, 29, row, high & 0x0F, high >> 4); };
     if (present) {
         drawFrame(15, 29, 65, 39);
         char line[40];
         std::snprintf(line, sizeof line, "SAUCE Version %c%c", record.version[0],
                       record.version[1]);
-        putText(line, 255, 30, high & 0x0F, high >> 4);
+        putAttrText(line, 255, 30, high);
         char title[36], author[21], group[21];
         fieldText(title, record.title);
         fieldText(author, record.author);
@@ -150,12 +146,12 @@ void drawSauceInfo(const char* name) {
                                  date,
                                  (record.tFlags & 1) != 0 ? "Active" : "Not Active"};
         for (int i = 0; i < 8; ++i) {
-            label(labels[i], 31 + i);
-            value(values[i], 31 + i);
+            putAttrText(labels[i], 17, 31 + i, normal);
+            putAttrText(values[i], 29, 31 + i, high);
         }
     } else {
         drawFrame(24, 35, 56, 37);
-        putText("No SAUCE information for file", 255, 36, high & 0x0F, high >> 4);
+        putAttrText("No SAUCE information for file", 255, 36, high);
     }
 }
 

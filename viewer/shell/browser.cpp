@@ -50,8 +50,7 @@ void paintLine(int row, uint8_t colour, bool foreground) {
 }
 
 void blanks(int from, int to, int row) {
-    for (int column = from; column <= to; ++column)
-        putCell(' ', column, row, menuSet.listAttr & 0x0F, menuSet.listAttr >> 4);
+    for (int column = from; column <= to; ++column) putAttrCell(' ', column, row, menuSet.listAttr);
 }
 
 // A SAUCE string for the list: the codes putText acts on (colour bytes 1 and 2, line feed
@@ -62,7 +61,7 @@ void putField(const char* text, size_t cells, int column, int row) {
         char c = text[i];
         shown[i] = (c == 1 || c == 2 || c == 10) ? ' ' : c;
     }
-    putText(shown, column, row, menuSet.listAttr & 0x0F, menuSet.listAttr >> 4);
+    putAttrText(shown, column, row, menuSet.listAttr);
 }
 
 void moveBar(int step) {
@@ -165,7 +164,7 @@ void drawFileList() {
         int k = topIndex + i;
         int row = menuSet.firstListRow + i;
         const char* name = fileList[k];
-        putText(name, menuSet.nameColumn + 1, row, menuSet.listAttr & 0x0F, menuSet.listAttr >> 4);
+        putAttrText(name, menuSet.nameColumn + 1, row, menuSet.listAttr);
         blanks(menuSet.nameColumn + 1 + int(std::strlen(name)), menuSet.nameColumn + NameCells,
                row);
         blanks(menuSet.titleColumn + 1, menuSet.titleColumn + TitleCells, row);

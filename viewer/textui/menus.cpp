@@ -43,21 +43,6 @@ bool keyWaiting() {
     return r.al() != 0;
 }
 
-uint8_t fg(Attr a) {
-    return a & 0x0F;
-}
-uint8_t bg(Attr a) {
-    return a >> 4;
-}
-
-void putAttrText(const char* text, int column, int row, Attr attr) {
-    putText(text, column, row, fg(attr), bg(attr));
-}
-
-void putAttrCell(uint8_t ch, int column, int row, Attr attr) {
-    putCell(ch, column, row, fg(attr), bg(attr));
-}
-
 // The box of a menu: x is the column of its items, w the longest item, n the item count.
 struct Box {
     int x, w, n;
@@ -118,7 +103,7 @@ void drawMenuBar() {
         ++column;
     }
     for (; column <= 78; ++column) putAttrCell(' ', column, 0, menuSet.normalAttr);
-    putCell(177, 79, 0, bg(menuSet.normalAttr), 0);
+    putCell(177, 79, 0, menuSet.normalAttr >> 4, 0);
 }
 
 void drawPullDown() {

@@ -99,6 +99,14 @@ void putText(const char* text, int column, int row, uint8_t foreground, uint8_t 
     }
 }
 
+void putAttrCell(uint8_t ch, int column, int row, Attr attr) {
+    putCell(ch, column, row, attr & 0x0F, attr >> 4);
+}
+
+void putAttrText(const char* text, int column, int row, Attr attr) {
+    putText(text, column, row, attr & 0x0F, attr >> 4);
+}
+
 int visibleLength(const char* text) {
     int length = 0;
     for (const char* p = text; *p != 0; ++p) {
@@ -215,7 +223,7 @@ void closeWindow(int) {
 void messageBox(const char* text) {
     int h = visibleLength(text) / 2;
     int window = openWindow(38 - h, 11, 42 + h, 13);
-    putText(text, 40 - h, 12, menuSet.normalAttr & 0x0F, menuSet.normalAttr >> 4);
+    putAttrText(text, 40 - h, 12, menuSet.normalAttr);
     waitKey();
     closeWindow(window);
 }

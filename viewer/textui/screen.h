@@ -12,6 +12,9 @@ constexpr Attr makeAttr(uint8_t foreground, uint8_t background) {
 
 void putCell(uint8_t ch, int column, int row, uint8_t foreground, uint8_t background);
 void putText(const char* text, int column, int row, uint8_t foreground, uint8_t background);
+// The same with the colours of one attribute byte.
+void putAttrCell(uint8_t ch, int column, int row, Attr attr);
+void putAttrText(const char* text, int column, int row, Attr attr);
 int visibleLength(const char* text);
 void clearScreen(Attr attr);
 void setCursor(int column, int row);
