@@ -36,6 +36,12 @@ constexpr PcKey upKey = grey(0x48), downKey = grey(0x50), leftKey = grey(0x4B),
                 deleteKey = grey(0x53);
 constexpr PcKey keypad5Key = 0x4C;
 
+// The numeric keypad's digit keys, 0 to 9.
+constexpr PcKey keypadDigitKey(int digit) {
+    constexpr uint8_t makes[10] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
+    return makes[digit];
+}
+
 constexpr PcKey functionKey(int n) {  // F1..F12
     return n <= 10 ? PcKey(0x3A + n) : PcKey(0x57 + (n - 11));
 }

@@ -113,9 +113,7 @@ PcKey letterKey(char c) {
 
 // The application keypad of SS3 (numeric keypad keys, Num Lock off).
 PcKey keypadKey(char c) {
-    static constexpr uint8_t digits[10] = {0x52, 0x4F, 0x50, 0x51, 0x4B,
-                                           0x4C, 0x4D, 0x47, 0x48, 0x49};
-    if (c >= 'p' && c <= 'y') return digits[c - 'p'];
+    if (c >= 'p' && c <= 'y') return keypadDigitKey(c - 'p');
     switch (c) {
         case 'M':
             return grey(0x1C);

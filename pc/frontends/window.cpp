@@ -79,9 +79,7 @@ keys::PcKey pcKeyOfScancode(int scancode) {
         for (int i = 0; i < 26; ++i) t[SDL_SCANCODE_A + i] = letters[i];
         for (int i = 0; i < 10; ++i) t[SDL_SCANCODE_1 + i] = PcKey(0x02 + i);  // 1..9, 0
         for (int i = 0; i < 12; ++i) t[SDL_SCANCODE_F1 + i] = functionKey(i + 1);
-        static constexpr uint8_t keypadDigits[10] = {0x4F, 0x50, 0x51, 0x4B, 0x4C,
-                                                     0x4D, 0x47, 0x48, 0x49, 0x52};
-        for (int i = 0; i < 10; ++i) t[SDL_SCANCODE_KP_1 + i] = keypadDigits[i];  // 1..9, 0
+        for (int i = 0; i < 10; ++i) t[SDL_SCANCODE_KP_1 + i] = keypadDigitKey((i + 1) % 10);
         const std::pair<SDL_Scancode, PcKey> others[] = {
             {SDL_SCANCODE_RETURN, enterKey},
             {SDL_SCANCODE_ESCAPE, escKey},

@@ -84,6 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SequenceCase{"shift_f3", "\x1b[1;2R", {0x2A, 0x3D, 0xBD, 0xAA}},
                       SequenceCase{"shift_tab", "\x1b[Z", {0x2A, 0x0F, 0x8F, 0xAA}},
                       SequenceCase{"keypad_enter", "\x1bOM", {0xE0, 0x1C, 0xE0, 0x9C}},
+                      SequenceCase{"keypad_0_application_mode", "\x1bOp", {0x52, 0xD2}},
+                      SequenceCase{"keypad_9_application_mode", "\x1bOy", {0x49, 0xC9}},
                       SequenceCase{
                           "alt_up_old_xterm", "\x1b\x1b[A", {0x38, 0xE0, 0x48, 0xE0, 0xC8, 0xB8}},
                       SequenceCase{"text_beyond_ascii_dropped", "\xc3\xa9", {}},
