@@ -96,16 +96,15 @@ TEST_F(DirectScreen, CellsAndColoursAsInThePageBuffer) {
 }
 
 TEST_F(DirectScreen, DownStopsAtTheLastScreenRow) {
-    render(
-        "\x1b[99B"
-        "A",
-        25);
-    EXPECT_EQ(ch(24, 0), 'A');
-    render(
-        "\x1b[99B"
-        "B",
-        50);
-    EXPECT_EQ(ch(49, 0), 'B');
+    struct Case {
+        int height;
+        char mark;
+    };
+    for (const Case& c : {Case{25, 'A'}, Case{50, 'B'}}) {
+        SCOPED_TRACE(c.height);
+        render(std::string("\x1b[99B") + c.mark, c.height);
+        EXPECT_EQ(ch(c.height - 1, 0), c.mark);
+    }
 }
 
 TEST_F(DirectScreen, EraseDisplayBlanksEveryRowAndHomesTheCursor) {
