@@ -140,6 +140,9 @@ constexpr uint16_t ProgramCodeSegment = 0xE000;
 constexpr uint16_t VideoRomSegment = 0xC000;
 FarPtr builtinEntry(uint8_t vector);
 void installBuiltinVectors(Machine& m);
+// The vector table at 0000:0000, read and written without a call point.
+FarPtr readVector(uint8_t vector);
+void writeVector(uint8_t vector, FarPtr entry);
 
 // Costs of call points in ns.
 constexpr int64_t PortCost = 1000;

@@ -139,21 +139,6 @@ void version(Regs& r) {
     r.ax = v;
 }
 
-FarPtr vectorAt(uint8_t n) {
-    const uint8_t* p = dosMemory(FarPtr{0, uint16_t(n * 4)}, 4);
-    if (p == nullptr) return FarPtr{};
-    return FarPtr{uint16_t(p[2] | (p[3] << 8)), uint16_t(p[0] | (p[1] << 8))};
-}
-
-void setVectorAt(uint8_t n, FarPtr entry) {
-    uint8_t* p = dosMemory(FarPtr{0, uint16_t(n * 4)}, 4);
-    if (p == nullptr) return;
-    p[0] = uint8_t(entry.off);
-    p[1] = uint8_t(entry.off >> 8);
-    p[2] = uint8_t(entry.seg);
-    p[3] = uint8_t(entry.seg >> 8);
-}
-
 void readHandle(Regs& r) {
     DosState& dos = machine().dos;
     uint8_t* dst = dosMemory(FarPtr{r.ds, r.dx}, r.cx);
@@ -225,7 +210,7 @@ void dosInterrupt(Regs& r) {
             dos.dta = FarPtr{r.ds, r.dx};
             break;
         case 0x25:
-            setVectorAt(r.al(), FarPtr{r.ds, r.dx});
+            writeVector(r.al(), FarPtr{r.ds, r.dx});
             break;
         case 0x2B:
             setDate(r);
@@ -238,7 +223,7 @@ void dosInterrupt(Regs& r) {
             version(r);
             break;
         case 0x35: {
-            const FarPtr v = vectorAt(r.al());
+            const FarPtr v = readVector(r.al());
             r.es = v.seg;
             r.bx = v.off;
             break;
@@ -344,7 +329,7 @@ void resetDos(Machine& m) {
 
     // MultiDos Plus marks its INT 21h entry with its name in the five bytes before it.
     if (answerOf(Multitasker::MultiDosPlus) != nullptr) {
-        const FarPtr entry = vectorAt(0x21);
+        const FarPtr entry = readVector(0x21);
         const uint32_t at = entry.linear();
         if (!entry.isNull() && at >= 5) {
             std::memcpy(m.memory.data() + (at - 5), "MDOS+", 5);

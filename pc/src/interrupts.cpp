@@ -51,11 +51,6 @@ FarPtr programEntry(size_t index) {
     return FarPtr{ProgramCodeSegment, uint16_t((index + 1) * ProgramEntryStride)};
 }
 
-FarPtr readVector(uint8_t vector) {
-    return FarPtr{peekWord(FarPtr{0, uint16_t(vector * 4 + 2)}),
-                  peekWord(FarPtr{0, uint16_t(vector * 4)})};
-}
-
 // Runs the code at a far address. Addresses that hold neither a built-in handler nor a
 // program handler act as a bare IRET.
 void dispatch(FarPtr entry, Regs& r, bool clearInterruptFlag) {
@@ -81,12 +76,18 @@ void dispatch(FarPtr entry, Regs& r, bool clearInterruptFlag) {
 
 }  // namespace
 
+FarPtr readVector(uint8_t vector) {
+    return FarPtr{peekWord(FarPtr{0, uint16_t(vector * 4 + 2)}),
+                  peekWord(FarPtr{0, uint16_t(vector * 4)})};
+}
+
+void writeVector(uint8_t vector, FarPtr entry) {
+    pokeWord(FarPtr{0, uint16_t(vector * 4)}, entry.off);
+    pokeWord(FarPtr{0, uint16_t(vector * 4 + 2)}, entry.seg);
+}
+
 void installBuiltinVectors(Machine&) {
-    for (int v = 0; v < 256; ++v) {
-        FarPtr e = builtinEntry(uint8_t(v));
-        pokeWord(FarPtr{0, uint16_t(v * 4)}, e.off);
-        pokeWord(FarPtr{0, uint16_t(v * 4 + 2)}, e.seg);
-    }
+    for (int v = 0; v < 256; ++v) writeVector(uint8_t(v), builtinEntry(uint8_t(v)));
 }
 
 void deliverInterrupts() {
@@ -154,8 +155,7 @@ FarPtr getVector(uint8_t vector) {
 
 void setVector(uint8_t vector, FarPtr entry) {
     detail::callPoint(detail::ServiceCost);
-    pokeWord(FarPtr{0, uint16_t(vector * 4)}, entry.off);
-    pokeWord(FarPtr{0, uint16_t(vector * 4 + 2)}, entry.seg);
+    detail::writeVector(vector, entry);
 }
 
 void callInterruptHandler(FarPtr entry) {

@@ -317,10 +317,9 @@ uint64_t videoStateHash(Machine& m) {
 // frame and the screen stood still through that frame.
 void watchStillScreen(Machine& m) {
     HostState& h = m.host;
-    const FarPtr vector9{peekWord(FarPtr{0, 9 * 4 + 2}), peekWord(FarPtr{0, 9 * 4})};
     const bool quiet =
         keyboardIdle() && m.core.clock.now - m.core.keyboard.lastDelivery >= framePeriod();
-    if (!idleWanted(m) || vector9 == builtinEntry(0x09) || !quiet) {
+    if (!idleWanted(m) || readVector(0x09) == builtinEntry(0x09) || !quiet) {
         h.stillHashValid = false;
         return;
     }
