@@ -56,9 +56,9 @@ void boot(const std::vector<std::string>& layerOptions, const std::string& start
     const std::string start =
         startDir.empty() ? std::filesystem::current_path().string() : startDir;
     detail::Machine& m = detail::machine();
+    // The reset keeps the front end; a test machine has none.
     m.host.frontEnd = nullptr;
     detail::resetMachine(options, "test", "TEST.EXE", start, home);
-    m.host.frontEnd = nullptr;
     m.host.testMachine = true;
 }
 
