@@ -438,8 +438,7 @@ size_t SequenceDecoder::decodeCsi(size_t at, Output& out, bool atTimeout, bool a
         case 'Z':
             pushKey(out, tabKey, uint8_t(mods | ModShift), KeyAction::Press, false);
             break;
-        case 'I':
-            out.focusGained = true;
+        case 'I':  // focus back: nothing is held, nothing to do
             break;
         case 'O':
             out.focusLost = true;

@@ -47,7 +47,6 @@ class SequenceDecoder {
     struct Output {
         std::vector<KeyEvent> keys;
         bool focusLost = false;
-        bool focusGained = false;
         bool kittyFlagsReply = false;  // CSI ? flags u
         bool attributesReply = false;  // CSI ? ... c (primary device attributes)
     };
