@@ -90,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                           "alt_up_old_xterm", "\x1b\x1b[A", {0x38, 0xE0, 0x48, 0xE0, 0xC8, 0xB8}},
                       SequenceCase{"text_beyond_ascii_dropped", "\xc3\xa9", {}},
                       SequenceCase{"unknown_sequence_dropped", "\x1b[99x", {}},
-                      SequenceCase{"terminal_replies_ignored", "\x1b[?62;22c\x1b[?0u", {}}),
+                      SequenceCase{"terminal_replies_ignored", "\x1b[?62;22c\x1b[?0u", {}},
+                      SequenceCase{"focus_in_ignored", "\x1b[I", {}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(EscTimeout, LoneEscWaitsForTheTimeoutButSplitSequencesJoin) {
