@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "bios_data.h"
 #include "pc/memory.h"
 
 namespace pc::detail {
@@ -24,27 +25,20 @@ void resetMachine(const Options& options, const std::string& programName,
 
 namespace {
 
-void pokeBda8(uint16_t off, uint8_t v) {
-    pokeByte(FarPtr{BiosDataSegment, off}, v);
-}
-void pokeBda16(uint16_t off, uint16_t v) {
-    pokeWord(FarPtr{BiosDataSegment, off}, v);
-}
-
 // The BIOS data area as the power-on self test leaves it (the video part is set by the mode
 // set that follows).
 void initBiosData() {
-    pokeBda16(0x0010, 0x0026);  // equipment: 80x25 colour, no floppies reported
-    pokeBda16(0x0013, 640);     // conventional memory in KB
-    pokeBda8(0x0017, 0x00);
-    pokeBda8(0x0018, 0x00);
-    pokeBda16(0x001A, 0x001E);  // keyboard buffer head
-    pokeBda16(0x001C, 0x001E);  // and tail: empty
-    pokeBda8(0x0071, 0x00);
-    pokeBda16(0x0063, 0x03D4);
-    pokeBda16(0x0080, 0x001E);  // keyboard buffer start
-    pokeBda16(0x0082, 0x003E);  // and end
-    pokeBda8(0x0096, 0x10);     // an enhanced (101/102-key) keyboard is installed
+    setBda16(0x0010, 0x0026);  // equipment: 80x25 colour, no floppies reported
+    setBda16(0x0013, 640);     // conventional memory in KB
+    setBda8(0x0017, 0x00);
+    setBda8(0x0018, 0x00);
+    setBda16(0x001A, 0x001E);  // keyboard buffer head
+    setBda16(0x001C, 0x001E);  // and tail: empty
+    setBda8(0x0071, 0x00);
+    setBda16(0x0063, 0x03D4);
+    setBda16(0x0080, 0x001E);  // keyboard buffer start
+    setBda16(0x0082, 0x003E);  // and end
+    setBda8(0x0096, 0x10);     // an enhanced (101/102-key) keyboard is installed
 }
 
 }  // namespace
