@@ -1,7 +1,6 @@
 // DOS paths inside the mounts of the drives, and the current drive and folders.
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <ctime>
 
 #include "dos_fs.h"

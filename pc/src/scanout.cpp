@@ -2,7 +2,6 @@
 // and the snapshots draw through here.
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "pc/clock.h"
 #include "pc/screen.h"
