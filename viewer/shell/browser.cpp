@@ -6,7 +6,6 @@
 
 #include "graphics/gif.h"
 #include "pc/interrupts.h"
-#include "pc/memory.h"
 #include "sauce/sauce.h"
 #include "shell/farbuf.h"
 #include "shell/settings.h"
