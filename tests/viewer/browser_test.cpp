@@ -2,6 +2,7 @@
 // end of its name and brings the menu set's font and screen back afterwards.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "pc/screen.h"
@@ -72,6 +73,31 @@ TEST(ScanFiles, KeepsMaskOrderAndStopsAt500Names) {
     scanFiles();
     EXPECT_EQ(fileCount, 500);
     for (int i = 0; i < fileCount; ++i) ASSERT_EQ(fileList[i][0], 'N') << i;
+}
+
+}  // namespace
+
+namespace {
+
+// After a batch the directory may hold fewer files than before while the list stays scrolled:
+// the lines past the last file keep the browser screen, not the names of the earlier scan.
+TEST(FileList, LinesPastTheLastFileShowTheBrowserScreen) {
+    pc::testing::boot();
+    applyMenuSet();
+    showBrowserScreen();
+    for (int i = 0; i < 20; ++i) std::snprintf(fileList[i], sizeof fileList[i], "OLD%02d.ANS", i);
+    fileCount = 12;
+    topIndex = 10;
+    cursorRow = 0;
+    sauceCount = 0;
+    markedCount = 0;
+    drawFileList();
+    const int column = menuSet.nameColumn + 1;
+    EXPECT_EQ(charAt(column, menuSet.firstListRow + 1), 'O');  // file 11, the last one
+    for (int line = 2; line < menuSet.listRows; ++line) {
+        const int row = menuSet.firstListRow + line;
+        EXPECT_EQ(charAt(column, row), builtinBrowserScreen[(row * 80 + column) * 2]) << line;
+    }
 }
 
 }  // namespace

@@ -158,7 +158,9 @@ void scanFiles() {
 }
 
 void drawFileList() {
-    int n = std::min(listRows(), fileCount);
+    // The lines from the list's current top; after a batch the directory may hold fewer files,
+    // and the names past the last one are those of an earlier scan.
+    int n = std::clamp(fileCount - topIndex, 0, listRows());
     for (int i = 0; i < n; ++i) {
         int k = topIndex + i;
         int row = menuSet.firstListRow + i;
