@@ -226,7 +226,7 @@ uint16_t createFile(DosState& dos, std::string_view path, uint16_t& handle) {
 }
 
 uint16_t closeFile(DosState& dos, uint16_t handle) {
-    if (handle < DosFirstFileHandle) return handle < DosHandleCount ? 0 : DosInvalidHandle;
+    if (handle < DosFirstFileHandle) return 0;  // the standard devices: nothing to close
     DosOpenFile* f = fileOf(dos, handle);
     if (f == nullptr) return DosInvalidHandle;
     return finish(*f);
@@ -240,7 +240,7 @@ void closeAllFiles(DosState& dos) {
 
 uint16_t readFile(DosState& dos, uint16_t handle, uint8_t* dst, uint16_t n, uint16_t& count) {
     count = 0;
-    if (handle < DosFirstFileHandle && handle < DosHandleCount) return 0;  // devices: nothing
+    if (handle < DosFirstFileHandle) return 0;  // devices: nothing
     DosOpenFile* f = fileOf(dos, handle);
     if (f == nullptr) return DosInvalidHandle;
     if (!f->canRead) return DosAccessDenied;
