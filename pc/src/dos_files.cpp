@@ -40,7 +40,7 @@ bool validNewName(const std::string& name) {
     return name.find_first_of("*?\"<>|+=;,[] ") == std::string::npos;
 }
 
-// Makes the temporary file beside `target`; gives its descriptor or -1.
+// Makes a temporary file in `folder`; gives its descriptor or -1.
 int makeTemporary(const std::string& folder, std::string& temporary) {
     std::string templ = folder + "/.~dosXXXXXX";
     const int fd = ::mkostemp(templ.data(), O_CLOEXEC);
