@@ -50,10 +50,6 @@ TEST(ViewingBatch, PictureToItsViewerRipSkippedAndTheFontBackAfterwards) {
     EXPECT_FALSE(pc::screen::cursorVisible());
 }
 
-}  // namespace
-
-namespace {
-
 TEST(ScanFiles, KeepsMaskOrderAndStopsAt500Names) {
     TempDir start;
     for (int i = 0; i < 503; ++i) start.write("N" + std::to_string(1000 + i) + ".ANS", "x");
@@ -74,10 +70,6 @@ TEST(ScanFiles, KeepsMaskOrderAndStopsAt500Names) {
     EXPECT_EQ(fileCount, 500);
     for (int i = 0; i < fileCount; ++i) ASSERT_EQ(fileList[i][0], 'N') << i;
 }
-
-}  // namespace
-
-namespace {
 
 // After a batch the directory may hold fewer files than before while the list stays scrolled:
 // the lines past the last file keep the browser screen, not the names of the earlier scan.
