@@ -66,6 +66,16 @@ void setStartAddress(uint16_t start) {
     pc::outPortWord(0x3D4, uint16_t(0x0C | (start >> 8) << 8));
 }
 
+// Moves the shown start one row a frame over 25 frames, towards page 1 or back to page 0.
+void slidePage(bool down) {
+    pc::disableInterrupts();
+    for (int k = 1; k <= 25; ++k) {
+        waitRetrace();
+        setStartAddress(uint16_t(down ? 80 * k : 2000 - 80 * k));
+    }
+    pc::enableInterrupts();
+}
+
 }  // namespace
 
 void putCell(uint8_t ch, int column, int row, uint8_t foreground, uint8_t background) {
@@ -254,19 +264,9 @@ void waitRetrace() {
 }
 
 void slideDown() {
-    pc::disableInterrupts();
-    for (int k = 1; k <= 25; ++k) {
-        waitRetrace();
-        setStartAddress(uint16_t(80 * k));
-    }
-    pc::enableInterrupts();
+    slidePage(true);
 }
 
 void slideUp() {
-    pc::disableInterrupts();
-    for (int k = 1; k <= 25; ++k) {
-        waitRetrace();
-        setStartAddress(uint16_t(2000 - 80 * k));
-    }
-    pc::enableInterrupts();
+    slidePage(false);
 }
