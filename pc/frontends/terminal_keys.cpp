@@ -169,25 +169,25 @@ TypedKey kittyKey(int code) {
         case 57414:
             return {grey(0x1C), 0};
         case 57417:
-            return {0x4B, 0};
+            return {keypadDigitKey(4), 0};  // keypad Left
         case 57418:
-            return {0x4D, 0};
+            return {keypadDigitKey(6), 0};  // keypad Right
         case 57419:
-            return {0x48, 0};
+            return {keypadDigitKey(8), 0};  // keypad Up
         case 57420:
-            return {0x50, 0};
+            return {keypadDigitKey(2), 0};  // keypad Down
         case 57421:
-            return {0x49, 0};
+            return {keypadDigitKey(9), 0};  // keypad Page Up
         case 57422:
-            return {0x51, 0};
+            return {keypadDigitKey(3), 0};  // keypad Page Down
         case 57423:
-            return {0x47, 0};
+            return {keypadDigitKey(7), 0};  // keypad Home
         case 57424:
-            return {0x4F, 0};
+            return {keypadDigitKey(1), 0};  // keypad End
         case 57425:
-            return {0x52, 0};
+            return {keypadDigitKey(0), 0};  // keypad Insert
         case 57426:
-            return {0x53, 0};
+            return {0x53, 0};  // keypad Delete
         case 57427:
             return {keypad5Key, 0};
         case 57441:
