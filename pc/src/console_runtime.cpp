@@ -2,9 +2,7 @@
 // report, and text files read as numbers the way Pascal's Read and ReadLn read them.
 #include <dlfcn.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "dos_fs.h"
@@ -84,14 +82,9 @@ TextFile::~TextFile() {
 
 int TextFile::open(const char* dosName) {
     close();
-    uint8_t* name = farPtr(detail::DosDataSegment, detail::DosNameBufferOffset);
-    const size_t n = std::min<size_t>(std::strlen(dosName), 127);
-    std::memcpy(name, dosName, n);
-    name[n] = 0;
     Regs r;
     r.ax = 0x3D00;
-    r.ds = detail::DosDataSegment;
-    r.dx = detail::DosNameBufferOffset;
+    detail::passDosName(r, dosName);
     int86(0x21, r);
     if (r.carry()) return error_ = r.ax;
     handle_ = r.ax;
@@ -106,20 +99,12 @@ int TextFile::open(const char* dosName) {
 int TextFile::peek() {
     if (!open_ || atEnd_) return -1;
     if (pos_ == len_) {
-        Regs r;
-        r.ax = 0x3F00;
-        r.bx = handle_;
-        r.cx = uint16_t(sizeof buffer_);
-        r.ds = detail::DosDataSegment;
-        r.dx = detail::DosTransferOffset;
-        int86(0x21, r);
         pos_ = 0;
-        len_ = r.carry() ? 0 : std::min<uint32_t>(r.ax, sizeof buffer_);
+        len_ = detail::readThroughDos(handle_, buffer_, sizeof buffer_);
         if (len_ == 0) {
             atEnd_ = true;
             return -1;
         }
-        std::memcpy(buffer_, farPtr(detail::DosDataSegment, detail::DosTransferOffset), len_);
     }
     if (buffer_[pos_] == CtrlZ) {
         atEnd_ = true;

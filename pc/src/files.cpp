@@ -10,15 +10,9 @@
 
 namespace pc {
 
-namespace {
+namespace detail {
 
-using detail::DosDataSegment;
-using detail::DosNameBufferOffset;
-using detail::DosTransferOffset;
-using detail::DosTransferSize;
-
-// Puts an ASCIZ name into DOS's name buffer and points DS:DX at it.
-void passName(Regs& r, const char* name) {
+void passDosName(Regs& r, const char* name) {
     uint8_t* buffer = farPtr(DosDataSegment, DosNameBufferOffset);
     const size_t n = std::min<size_t>(std::strlen(name), 127);
     std::memcpy(buffer, name, n);
@@ -26,6 +20,29 @@ void passName(Regs& r, const char* name) {
     r.ds = DosDataSegment;
     r.dx = DosNameBufferOffset;
 }
+
+uint32_t readThroughDos(uint16_t handle, uint8_t* dst, uint32_t n) {
+    n = std::min<uint32_t>(n, DosTransferSize);
+    Regs r;
+    r.ax = 0x3F00;
+    r.bx = handle;
+    r.cx = uint16_t(n);
+    r.ds = DosDataSegment;
+    r.dx = DosTransferOffset;
+    int86(0x21, r);
+    if (r.carry()) return 0;
+    const uint32_t got = std::min<uint32_t>(r.ax, n);
+    std::memcpy(dst, farPtr(DosDataSegment, DosTransferOffset), got);
+    return got;
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::DosDataSegment;
+using detail::DosTransferOffset;
+using detail::DosTransferSize;
 
 // Hands `n` buffered bytes to DOS; true when all of them were written.
 bool flushBuffer(uint16_t handle, const uint8_t* bytes, uint32_t n) {
@@ -52,7 +69,7 @@ bool FileStream::open(const char* dosName, const char* mode) {
     const bool write = mode != nullptr && mode[0] == 'w';
     Regs r;
     r.ax = write ? 0x3C00 : 0x3D00;
-    passName(r, dosName);
+    detail::passDosName(r, dosName);
     int86(0x21, r);
     if (r.carry()) return false;
     handle_ = r.ax;
@@ -65,17 +82,8 @@ bool FileStream::fill() {
     pos_ = len_ = 0;
     if (handle_ == 0 || writing_) return false;
     static_assert(sizeof buffer_ <= DosTransferSize);
-    Regs r;
-    r.ax = 0x3F00;
-    r.bx = handle_;
-    r.cx = uint16_t(sizeof buffer_);
-    r.ds = DosDataSegment;
-    r.dx = DosTransferOffset;
-    int86(0x21, r);
-    if (r.carry() || r.ax == 0) return false;
-    len_ = std::min<uint32_t>(r.ax, sizeof buffer_);
-    std::memcpy(buffer_, farPtr(DosDataSegment, DosTransferOffset), len_);
-    return true;
+    len_ = detail::readThroughDos(handle_, buffer_, sizeof buffer_);
+    return len_ > 0;
 }
 
 int FileStream::getByte() {
