@@ -40,7 +40,7 @@ void fillDetails(const std::string& hostFolder, DosEntry& entry);
 // ---- Paths (dos_paths.cpp) ----
 
 struct ResolvedPath {
-    uint16_t error = 0;  // 0, DosPathNotFound or DosInvalidDrive
+    uint16_t error = 0;  // 0 or DosPathNotFound (an unmounted drive too)
     int drive = 0;
     std::vector<std::string> folderParts;  // DOS names of the containing folder from the root
     std::string folder;                    // its host path
