@@ -42,7 +42,7 @@ bool validNewName(const std::string& name) {
 
 // Makes a temporary file in `folder`; gives its descriptor or -1.
 int makeTemporary(const std::string& folder, std::string& temporary) {
-    std::string templ = folder + "/.~dosXXXXXX";
+    std::string templ = folder + "/" + std::string(DosTemporaryPrefix) + "XXXXXX";
     const int fd = ::mkostemp(templ.data(), O_CLOEXEC);
     if (fd >= 0) temporary = templ;
     return fd;

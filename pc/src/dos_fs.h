@@ -14,6 +14,10 @@ namespace pc::detail {
 
 // ---- Names (dos_names.cpp) ----
 
+// Temporary files of writes in progress start with this (dos_files.cpp); listings leave them
+// out.
+constexpr std::string_view DosTemporaryPrefix = ".~dos";
+
 // A host name that DOS can show as it is (upper-cased): 1-8 characters, optionally a dot and
 // 1-3 more, all of them valid in DOS names.
 bool fitsShortName(std::string_view hostName);

@@ -17,9 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Temporary files of writes in progress start with this; listings leave them out.
-constexpr std::string_view TemporaryPrefix = ".~dos";
-
 char upper(char c) {
     return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
 }
@@ -159,7 +156,7 @@ std::vector<DosEntry> listFolder(const std::string& mountRoot, const std::string
     while (const dirent* d = ::readdir(dir)) {
         std::string host = d->d_name;
         if (host == "." || host == "..") continue;
-        if (host.compare(0, TemporaryPrefix.size(), TemporaryPrefix) == 0) continue;
+        if (host.compare(0, DosTemporaryPrefix.size(), DosTemporaryPrefix) == 0) continue;
         // The entry type comes with the name; only links and file systems that do not give
         // it need a look at the file itself.
         unsigned char type = d->d_type;
