@@ -419,12 +419,10 @@ void setVesaMode(Regs& r) {
         return;
     }
     VgaState& v = vga();
+    syncVesaWindow(machine());
     if (clear || v.vesaFrame.size() != videoMemoryBytes()) {
-        syncVesaWindow(machine());
         v.vesaFrame.resize(videoMemoryBytes());
         if (clear) std::fill(v.vesaFrame.begin(), v.vesaFrame.end(), uint8_t(0));
-    } else {
-        syncVesaWindow(machine());
     }
     v.vesaMode = number;
     v.biosMode = 0xFF;
