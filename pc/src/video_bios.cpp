@@ -60,6 +60,13 @@ void loadVga256Dac(VgaState& v) {
     }
 }
 
+// The attribute controller and DAC of the 256-colour modes (13h and the VESA modes).
+void set256ColourPalettes(VgaState& v) {
+    for (int i = 0; i < 16; ++i) v.attributePalette[i] = uint8_t(i);
+    v.attributeModeControl = 0x41;
+    loadVga256Dac(v);
+}
+
 // ---- Fonts ----
 
 void loadFont(VgaState& v, const uint8_t* glyphs, int height, int first, int count) {
@@ -420,17 +427,13 @@ void setVesaMode(Regs& r) {
     }
     VgaState& v = vga();
     syncVesaWindow(machine());
-    if (clear || v.vesaFrame.size() != videoMemoryBytes()) {
-        v.vesaFrame.resize(videoMemoryBytes());
-        if (clear) std::fill(v.vesaFrame.begin(), v.vesaFrame.end(), uint8_t(0));
-    }
+    v.vesaFrame.resize(videoMemoryBytes());
+    if (clear) std::fill(v.vesaFrame.begin(), v.vesaFrame.end(), uint8_t(0));
     v.vesaMode = number;
     v.biosMode = 0xFF;
     v.width = m->width;
     v.height = m->height;
-    for (int i = 0; i < 16; ++i) v.attributePalette[i] = uint8_t(i);
-    v.attributeModeControl = 0x41;
-    loadVga256Dac(v);
+    set256ColourPalettes(v);
     v.windowOffset = 0;
     std::memcpy(farPtr(GraphicsSegment, 0), v.vesaFrame.data(), 0x10000);
     setBda8(0x0049, 0xFF);
@@ -530,10 +533,7 @@ void fontService(Regs& r) {
                 case 0x04:
                     r.bp = uint16_t(Font8x8Off + 128 * 8);
                     break;
-                case 0x06:
-                    r.bp = Font8x16Off;
-                    break;
-                default:
+                default:  // 06h and the fonts this card does not have
                     r.bp = Font8x16Off;
                     break;
             }
@@ -590,9 +590,7 @@ bool setBiosMode(uint8_t mode, bool clear) {
         v.width = 320;
         v.height = 200;
         std::memcpy(v.crtc, graphics13Crtc, sizeof graphics13Crtc);
-        for (int i = 0; i < 16; ++i) v.attributePalette[i] = uint8_t(i);
-        v.attributeModeControl = 0x41;
-        loadVga256Dac(v);
+        set256ColourPalettes(v);
         if (clear) std::memset(farPtr(GraphicsSegment, 0), 0, 0x10000);
         commonBda(0x13, 40, clear);
         setBda16(0x004C, 0x2000);
