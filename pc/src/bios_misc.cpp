@@ -5,13 +5,13 @@
 
 namespace pc::detail {
 
-namespace {
-
-const MultitaskerAnswer* answerFor(Multitasker kind) {
+const MultitaskerAnswer* multitaskerAnswer(Multitasker kind) {
     for (const MultitaskerAnswer& a : machine().options.multitaskers)
         if (a.kind == kind) return &a;
     return nullptr;
 }
+
+namespace {
 
 // The version an environment reports: the one given with the option, or a typical one.
 uint8_t majorOf(const MultitaskerAnswer& a, uint8_t fallback) {
@@ -28,14 +28,14 @@ constexpr FarPtr SwitcherEntry{RomSegment, 0x0E00};
 
 void systemService(Regs& r) {
     if (r.ax == 0x1022) {
-        if (const MultitaskerAnswer* a = answerFor(Multitasker::TopView)) {
+        if (const MultitaskerAnswer* a = multitaskerAnswer(Multitasker::TopView)) {
             // BL major, BH minor; 0001h is what the programs that only share the interface give.
             r.bx = a->hasVersion ? uint16_t(a->minor << 8 | a->major) : 0x0001;
             r.setCarry(false);
             return;
         }
     } else if (r.ax == 0x0000) {
-        if (const MultitaskerAnswer* a = answerFor(Multitasker::Vmix)) {
+        if (const MultitaskerAnswer* a = multitaskerAnswer(Multitasker::Vmix)) {
             r.ax = uint16_t(majorOf(*a, 2) << 8 | minorOf(*a, 0));
             r.dx = 0x0798;
             r.setCarry(false);
@@ -50,7 +50,7 @@ void systemService(Regs& r) {
 void multiplexService(Regs& r) {
     switch (r.ax) {
         case 0x1600:
-            if (const MultitaskerAnswer* a = answerFor(Multitasker::WindowsEnhanced)) {
+            if (const MultitaskerAnswer* a = multitaskerAnswer(Multitasker::WindowsEnhanced)) {
                 r.setAl(majorOf(*a, 3));
                 r.setAh(minorOf(*a, 10));
             } else {
@@ -58,10 +58,10 @@ void multiplexService(Regs& r) {
             }
             return;
         case 0x4680:
-            if (answerFor(Multitasker::WindowsStandard) != nullptr) r.ax = 0x0000;
+            if (multitaskerAnswer(Multitasker::WindowsStandard) != nullptr) r.ax = 0x0000;
             return;
         case 0x4B02:
-            if (answerFor(Multitasker::DosTaskSwitcher) != nullptr) {
+            if (multitaskerAnswer(Multitasker::DosTaskSwitcher) != nullptr) {
                 r.ax = 0x0000;
                 r.bx = 0x0000;
                 r.es = SwitcherEntry.seg;

@@ -58,13 +58,6 @@ void finish(Regs& r, uint16_t error, uint16_t ax) {
     }
 }
 
-const MultitaskerAnswer* answerOf(Multitasker kind) {
-    for (const MultitaskerAnswer& a : machine().options.multitaskers) {
-        if (a.kind == kind) return &a;
-    }
-    return nullptr;
-}
-
 // Ctrl-Break seen: DOS writes ^C and ends the program through INT 23h, whose default ends it.
 void checkBreak() {
     if (!takeBreakFlag()) return;
@@ -105,7 +98,7 @@ bool keyWaiting() {
 }
 
 void setDate(Regs& r) {
-    const MultitaskerAnswer* dv = answerOf(Multitasker::DesqView);
+    const MultitaskerAnswer* dv = multitaskerAnswer(Multitasker::DesqView);
     if (dv != nullptr && r.al() == 0x01 && r.cx == 0x4445 && r.dx == 0x5351) {
         r.bx = dv->hasVersion ? uint16_t((dv->major << 8) | dv->minor) : 0x021A;
         r.setAl(0);
@@ -296,7 +289,7 @@ void dosInterrupt(Regs& r) {
             break;
         case 0xF4: {
             // DoubleDOS answers with its version; DOS itself leaves AL at 00h for an unknown call.
-            const MultitaskerAnswer* dd = answerOf(Multitasker::DoubleDos);
+            const MultitaskerAnswer* dd = multitaskerAnswer(Multitasker::DoubleDos);
             r.setAl(dd == nullptr ? 0x00 : (dd->hasVersion ? dd->major : 0x01));
             break;
         }
@@ -328,7 +321,7 @@ void resetDos(Machine& m) {
     }
 
     // MultiDos Plus marks its INT 21h entry with its name in the five bytes before it.
-    if (answerOf(Multitasker::MultiDosPlus) != nullptr) {
+    if (multitaskerAnswer(Multitasker::MultiDosPlus) != nullptr) {
         const FarPtr entry = readVector(0x21);
         const uint32_t at = entry.linear();
         if (!entry.isNull() && at >= 5) {

@@ -48,6 +48,10 @@ void resetCore(Machine& m);
 void resetDos(Machine& m);
 void resetHost(Machine& m);
 
+// The answer --multitasker gives for an environment, or nullptr when it is not emulated
+// (used by the BIOS services and DOS).
+const MultitaskerAnswer* multitaskerAnswer(Multitasker kind);
+
 // ---- Calls into the core (clock, interrupts, keyboard; core_*.cpp) ----
 
 // A call point: advances the clock by `cost` nanoseconds, presents the frames whose retrace
