@@ -52,7 +52,7 @@ void resetHost(Machine& m);
 // (used by the BIOS services and DOS).
 const MultitaskerAnswer* multitaskerAnswer(Multitasker kind);
 
-// ---- Calls into the core (clock, interrupts, keyboard; core_*.cpp) ----
+// ---- Calls into the core (clock.cpp, keyboard.cpp, video_bios.cpp) ----
 
 // A call point: advances the clock by `cost` nanoseconds, presents the frames whose retrace
 // begins on the way, runs due key script steps and delivers pending interrupts.
@@ -76,7 +76,7 @@ void dosInterrupt(Regs& r);
 // Closes every open file as DOS does when a program ends (files being written are committed).
 void dosCloseAll();
 
-// ---- Calls into the host side (host_*.cpp) ----
+// ---- Calls into the host side (host_machine.cpp, script.cpp) ----
 
 // Character 7 reached the screen: counted, and passed to the front end to sound.
 void ringBell();
