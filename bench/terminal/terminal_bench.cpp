@@ -32,14 +32,23 @@ TextScreen busyScreen() {
     return s;
 }
 
-void fullRepaint(benchmark::State& state, ColourDepth depth) {
-    TextScreen screen = busyScreen();
+// The busy screen laid out for an 80x25 terminal, and a painter for it.
+struct Bench {
+    explicit Bench(ColourDepth depth) : painter(depth) {
+        CursorState shown;
+        composeText(busyScreen(), textLayout(false, 25), 80, 25, grid, shown);
+        cursor = shown;
+        painter.resize(80, 25);
+    }
     std::vector<Cell> grid;
     CursorState cursor;
-    composeText(screen, textLayout(false, 25), 80, 25, grid, cursor);
-    Painter painter(depth);
-    painter.resize(80, 25);
+    Painter painter;
     std::string out;
+};
+
+void fullRepaint(benchmark::State& state, ColourDepth depth) {
+    Bench b(depth);
+    auto& [grid, cursor, painter, out] = b;
     for (auto _ : state) {
         painter.invalidate();
         out.clear();
@@ -50,13 +59,8 @@ void fullRepaint(benchmark::State& state, ColourDepth depth) {
 }
 
 void oneCell(benchmark::State& state, ColourDepth depth) {
-    TextScreen screen = busyScreen();
-    std::vector<Cell> grid;
-    CursorState cursor;
-    composeText(screen, textLayout(false, 25), 80, 25, grid, cursor);
-    Painter painter(depth);
-    painter.resize(80, 25);
-    std::string out;
+    Bench b(depth);
+    auto& [grid, cursor, painter, out] = b;
     painter.paint(grid, cursor, out);
     size_t most = 0;
     int k = 0;
