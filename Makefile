@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test deps build prelude pellux pack screenshots clean
+.PHONY: run test deps build prelude pellux pack screenshots goldens clean
 
 run: build
 	cd pack && ../$(BUILD)/ombrel
@@ -28,6 +28,10 @@ clean:
 
 screenshots: build
 	scripts/screenshots.sh $(BUILD)
+
+# Renews the README's screenshots and the golden screens of tests/golden (see its README.md).
+goldens: screenshots
+	OMBREL_RENEW_GOLDENS=1 ctest --test-dir $(BUILD) -L golden --output-on-failure -j $(JOBS)
 
 pack: build
 	cmake --build $(BUILD) --target pack

@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # Renews the screenshots of the README (docs/screenshots/*.png) with the headless front end.
-# Usage: scripts/screenshots.sh BUILD-FOLDER
+# Usage: scripts/screenshots.sh [BUILD-FOLDER [OUTPUT-FOLDER]] (default: build, docs/screenshots)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build}
-out=docs/screenshots
+build=$(cd "${1:-build}" && pwd)
+out=${2:-docs/screenshots}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$out"
+out=$(cd "$out" && pwd)
 
 shoot() {  # shoot PROGRAM KEYS...
     local program=$1
     shift
-    (cd pack && "../$build/$program" --display=none --home="$scratch/home" \
+    (cd pack && "$build/$program" --display=none --home="$scratch/home" \
         --snap-dir="$scratch" --keys="$*" >/dev/null 2>&1) || true
 }
 
