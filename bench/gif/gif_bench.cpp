@@ -64,10 +64,10 @@ void ours(benchmark::State& state, const Picture& p) {
         state.PauseTiming();
         pc::testing::addKeys(keys);
         state.ResumeTiming();
-        setGifSource(bytes.data(), uint32_t(bytes.size()));
+        sourceFromBytes(gifSource, bytes.data(), bytes.size());
         if (readGif() != GifOk) state.SkipWithError("decoding failed");
     }
-    gifSource = GifSource{};
+    sourceFromBytes(gifSource, nullptr, 0);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 

@@ -20,13 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string keys;
     for (int k = 0; k < images; ++k) keys += "idle; key Enter; ";
     if (!keys.empty()) pc::testing::addKeys(keys);
-    setGifSource(data, uint32_t(size));
+    sourceFromBytes(gifSource, data, size);
     try {
         GifResult result = readGif();
         if (result > GifUnsupportedMode) __builtin_trap();
     } catch (const pc::testing::ProgramExit&) {
         // More images than keys: the headless machine ends at the key wait.
     }
-    gifSource = GifSource{};
+    sourceFromBytes(gifSource, nullptr, 0);
     return 0;
 }

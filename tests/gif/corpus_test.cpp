@@ -186,7 +186,7 @@ TEST_P(CorpusTest, EndsInItsResultShowingGiflibsRows) {
 
     pc::FileStream file;
     ASSERT_TRUE(file.open("PICTURE.GIF", "rb"));
-    setGifSource(&file);
+    sourceFromFile(gifSource, file);
     GifResult result = GifMemoryError;
     try {
         result = readGif();

@@ -32,7 +32,7 @@ class DecoderTest : public ::testing::Test {
     }
     void TearDown() override {
         gifRowSink = putPictureRow;
-        gifSource = GifSource{};
+        sourceFromBytes(gifSource, nullptr, 0);
     }
 
     GifResult decode(uint16_t width, uint16_t height, int minCodeSize, const Bytes& data,
@@ -40,9 +40,11 @@ class DecoderTest : public ::testing::Test {
         imageInfo = ImageInfo{width, height, uint8_t(interlaced ? 0x40 : 0)};
         rowWidth = width;
         data_ = data;
-        setGifSource(data_.data(), uint32_t(data_.size()));
+        sourceFromBytes(gifSource, data_.data(), data_.size());
         return decodeImage(uint16_t(minCodeSize));
     }
+
+    size_t bytesRead() const { return size_t(gifSource.at - data_.data()); }
 
     // The picture the rows make, later rows over earlier ones.
     Bytes picture(uint16_t width, uint16_t height) const {
@@ -195,7 +197,7 @@ TEST_F(DecoderTest, MinimumCodeSizeOutsideTwoToEightIsRefusedBeforeAnyRead) {
         SCOPED_TRACE(s);
         Bytes data = subBlocks(lzwEncode(2, {1, 2, 3, 0}));
         EXPECT_EQ(decode(2, 2, s, data), GifBadSymbolSize);
-        EXPECT_EQ(gifSource.position, 0u);
+        EXPECT_EQ(bytesRead(), 0u);
         EXPECT_TRUE(rows.empty());
     }
 }
@@ -204,7 +206,7 @@ TEST_F(DecoderTest, ReadsNoFurtherThanTheSubBlockWithTheEndCode) {
     Bytes data = subBlocks(lzwEncode(2, {1, 2, 3, 0}));
     data.insert(data.begin() + long(data.size()) - 1, {2, 0xAA, 0xBB});  // a sub-block after it
     ASSERT_EQ(decode(2, 2, 2, data), GifOk);
-    EXPECT_EQ(gifSource.position, data.size() - 4);
+    EXPECT_EQ(bytesRead(), data.size() - 4);
 }
 
 struct Interlace {

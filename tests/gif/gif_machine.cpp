@@ -9,7 +9,7 @@
 #include "textui/menuset.h"
 
 void GifMachineTest::TearDown() {
-    gifSource = GifSource{};
+    sourceFromBytes(gifSource, nullptr, 0);
     gifRowSink = putPictureRow;
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
 }
@@ -42,7 +42,7 @@ std::string GifMachineTest::pictureKeys(int pictures, const std::string& key) {
 GifResult GifMachineTest::readBytes(const gifrecipe::Bytes& bytes, const std::string& keys) {
     bytes_ = bytes;
     if (!keys.empty()) pc::testing::addKeys(keys);
-    setGifSource(bytes_.data(), uint32_t(bytes_.size()));
+    sourceFromBytes(gifSource, bytes_.data(), bytes_.size());
     try {
         return readGif();
     } catch (const pc::testing::ProgramExit& e) {

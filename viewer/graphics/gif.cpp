@@ -5,13 +5,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "graphics/gif_lzw.h"
 #include "graphics/modes.h"
 #include "pc/files.h"
 #include "pc/memory.h"
 #include "textui/screen.h"
 
 ImageInfo imageInfo;
-GifSource gifSource;
+ByteSource gifSource;
+GifRowSink gifRowSink = putPictureRow;
 
 const char gifMessages[9][25] = {
     "Ok",
@@ -25,40 +27,38 @@ const char gifMessages[9][25] = {
     "Unsupported video mode",
 };
 
-void setGifSource(pc::FileStream* file) {
-    gifSource = GifSource{file, nullptr, 0, 0};
-}
-
-void setGifSource(const uint8_t* bytes, uint32_t size) {
-    gifSource = GifSource{nullptr, bytes, size, 0};
-}
-
-int gifGetByte() {
-    if (gifSource.file != nullptr) return gifSource.file->getByte();
-    if (gifSource.position < gifSource.size) return gifSource.bytes[gifSource.position++];
-    return -1;
-}
-
-uint32_t gifRead(uint8_t* dst, uint32_t n) {
-    if (gifSource.file != nullptr) return gifSource.file->read(dst, n);
-    uint32_t left = gifSource.size - gifSource.position;
-    if (n > left) n = left;
-    if (n != 0) std::memcpy(dst, gifSource.bytes + gifSource.position, n);
-    gifSource.position += n;
-    return n;
-}
-
 namespace {
+
+constexpr uint16_t RowBufferSize = 1280;  // the widest image any mode holds
+
+// Bits of the screen and image descriptors' packed bytes.
+constexpr uint8_t GlobalTableFlag = 0x80;
+constexpr uint8_t LocalTableFlag = 0x80;
+constexpr uint8_t InterlacedFlag = 0x40;
+
+// The extension labels the reader knows.
+constexpr uint8_t PlainTextLabel = 0x01;
+constexpr uint8_t GraphicControlLabel = 0xF9;
+constexpr uint8_t CommentLabel = 0xFE;
+constexpr uint8_t ApplicationLabel = 0xFF;
+
+// The rows of each interlace pass: from its start row in steps; after the fourth pass any
+// further rows all go to row 0.
+constexpr uint8_t InterlaceStart[5] = {0, 4, 2, 1, 0};
+constexpr uint8_t InterlaceStep[5] = {8, 8, 4, 2, 0};
+
+uint8_t rowBuffer[RowBufferSize];      // the row being built
+uint8_t droppedPixels[RowBufferSize];  // where the pixels past the row buffer go
 
 // Reads and drops n bytes (n at most 255); true when all of them arrived.
 bool skipBytes(uint32_t n) {
     uint8_t scratch[255];
-    return gifRead(scratch, n) == n;
+    return sourceRead(gifSource, scratch, n) == n;
 }
 
 void skipSubBlocks() {
     for (;;) {
-        int size = gifGetByte();
+        int size = sourceByte(gifSource);
         if (size <= 0) return;
         skipBytes(uint32_t(size));
     }
@@ -67,17 +67,18 @@ void skipSubBlocks() {
 // A colour table of 2^(bits + 1) entries goes into the palette from entry 0 on.
 bool readColourTable(uint8_t bits) {
     uint32_t bytes = 3u << ((bits & 7) + 1);
-    return gifRead(paletteBuffer, bytes) == bytes;
+    return sourceRead(gifSource, paletteBuffer, bytes) == bytes;
 }
 
 GifResult readImage() {
     uint8_t descriptor[9];
-    if (gifRead(descriptor, 9) < 9) return GifBadRead;
+    if (sourceRead(gifSource, descriptor, 9) < 9) return GifBadRead;
     imageInfo.width = uint16_t(descriptor[4] | descriptor[5] << 8);
     imageInfo.height = uint16_t(descriptor[6] | descriptor[7] << 8);
     imageInfo.flags = descriptor[8];
-    if ((imageInfo.flags & 0x80) != 0 && !readColourTable(imageInfo.flags)) return GifBadRead;
-    int minCodeSize = gifGetByte();
+    if ((imageInfo.flags & LocalTableFlag) != 0 && !readColourTable(imageInfo.flags))
+        return GifBadRead;
+    int minCodeSize = sourceByte(gifSource);
     if (minCodeSize < 0) return GifBadFile;
     if (choosePictureMode(imageInfo.width, imageInfo.height) != 0) return GifUnsupportedMode;
     setPalette256(paletteBuffer);
@@ -86,6 +87,28 @@ GifResult readImage() {
     waitKey();
     setVgaMode(0x03);
     return result;
+}
+
+// The row after y: the next one, or the next of the interlace pass (moving to the next pass
+// at the bottom).
+uint16_t nextRow(uint16_t y, uint16_t& pass) {
+    if ((imageInfo.flags & InterlacedFlag) == 0) return y < 0xFFFF ? uint16_t(y + 1) : y;
+    uint32_t next = uint32_t(y) + InterlaceStep[pass];
+    while (next >= imageInfo.height && pass < 4) {
+        ++pass;
+        next = InterlaceStart[pass];
+    }
+    return uint16_t(next);
+}
+
+// Takes n pixels of the row from the decoder and drops them; true when all of them came.
+bool dropPixels(uint32_t n) {
+    while (n != 0) {
+        uint32_t take = n < RowBufferSize ? n : RowBufferSize;
+        if (lzwPixels(droppedPixels, take) < take) return false;
+        n -= take;
+    }
+    return true;
 }
 
 }  // namespace
@@ -98,43 +121,45 @@ void viewGif(const char* path) {
         messageBox(text);
         return;
     }
-    setGifSource(&file);
+    sourceFromFile(gifSource, file);
     GifResult result = readGif();
     if (result != GifOk) messageBox(gifMessages[result]);
     file.close();
-    gifSource = GifSource{};
+    sourceFromBytes(gifSource, nullptr, 0);
 }
 
 GifResult readGif() {
     uint8_t header[13];
-    if (gifRead(header, 13) < 13 || std::memcmp(header, "GIF", 3) != 0) return GifBadFile;
-    if ((header[10] & 0x80) != 0 && !readColourTable(header[10])) return GifBadRead;
+    if (sourceRead(gifSource, header, 13) < 13 || std::memcmp(header, "GIF", 3) != 0)
+        return GifBadFile;
+    if ((header[10] & GlobalTableFlag) != 0 && !readColourTable(header[10])) return GifBadRead;
     for (;;) {
-        int introducer = gifGetByte();
-        if (introducer == 0x2C) {
+        int introducer = sourceByte(gifSource);
+        if (introducer == ImageIntroducer) {
             GifResult result = readImage();
             if (result != GifOk) return result;
-        } else if (introducer == 0x21) {
+        } else if (introducer == ExtensionIntroducer) {
             skipExtension();
-        } else if (introducer != 0x00) {
-            // The trailer, the end of the file or anything unknown ends the file.
+        } else if (introducer != BlockTerminator) {
+            // The trailer, the end of the file or anything unknown ends the file. A stray
+            // terminator (the one after image data) is passed over.
             return GifOk;
         }
     }
 }
 
 void skipExtension() {
-    switch (gifGetByte()) {
-        case 0x01:  // plain text: block size 12 and its header
+    switch (sourceByte(gifSource)) {
+        case PlainTextLabel:  // block size 12 and the 12 header bytes
             if (skipBytes(13)) skipSubBlocks();
             break;
-        case 0xF9:  // graphic control: block size 4, four bytes, terminator
+        case GraphicControlLabel:  // block size 4, four bytes, terminator
             skipBytes(6);
             break;
-        case 0xFE:  // comment
+        case CommentLabel:
             skipSubBlocks();
             break;
-        case 0xFF:  // application: block size 11, identifier and authentication code
+        case ApplicationLabel:  // block size 11, identifier and authentication code
             if (skipBytes(12)) skipSubBlocks();
             break;
         case -1:
@@ -145,6 +170,27 @@ void skipExtension() {
             skipSubBlocks();
             break;
     }
+}
+
+GifResult decodeImage(uint16_t minCodeSize) {
+    if (!startLzw(minCodeSize)) return GifBadSymbolSize;
+    const uint16_t width = imageInfo.width;
+    // An image of width 0 never completes a row: its pixels have nowhere to go.
+    if (width == 0) {
+        while (dropPixels(RowBufferSize)) {
+        }
+        return lzwDecoder.result;
+    }
+    // A row wider than the buffer keeps counting to its width but stores no more. A row that
+    // is not complete when the pixels end is not drawn.
+    const uint16_t stored = width < RowBufferSize ? width : RowBufferSize;
+    uint16_t y = 0;
+    uint16_t pass = 0;
+    while (lzwPixels(rowBuffer, stored) == stored && dropPixels(uint32_t(width - stored))) {
+        gifRowSink(rowBuffer, y);
+        y = nextRow(y, pass);
+    }
+    return lzwDecoder.result;
 }
 
 void putPictureRow(const uint8_t* row, uint16_t y) {

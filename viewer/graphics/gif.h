@@ -3,9 +3,7 @@
 
 #include <cstdint>
 
-namespace pc {
-class FileStream;
-}
+#include "io/byte_source.h"
 
 void viewGif(const char* path);
 
@@ -33,23 +31,16 @@ enum GifResult : uint16_t {
 
 extern const char gifMessages[9][25];
 
+// The bytes that begin each block of the file after its header.
+constexpr uint8_t ImageIntroducer = 0x2C;      // ','
+constexpr uint8_t ExtensionIntroducer = 0x21;  // '!'
+constexpr uint8_t GifTrailer = 0x3B;           // ';'
+// The zero-length sub-block that ends a block's data.
+constexpr uint8_t BlockTerminator = 0x00;
+
 // Where the reader takes its bytes from: the open file, or a byte range in memory (for tools
 // and tests that hold a file already).
-struct GifSource {
-    pc::FileStream* file;
-    const uint8_t* bytes;
-    uint32_t size;
-    uint32_t position;
-};
-
-extern GifSource gifSource;
-
-void setGifSource(pc::FileStream* file);
-void setGifSource(const uint8_t* bytes, uint32_t size);
-// The next byte, or -1 at the end.
-int gifGetByte();
-// Reads up to n bytes; gives the count read.
-uint32_t gifRead(uint8_t* dst, uint32_t n);
+extern ByteSource gifSource;
 
 // Reads the source from its start and shows its images, each until a key.
 GifResult readGif();

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "pc/files.h"
+#include "io/byte_source.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
 #include "shell/settings.h"
@@ -148,31 +148,6 @@ struct OverviewTarget {
     static void eraseLine(int32_t, int32_t) {}
 };
 
-// The stream's bytes taken a buffer at a time: the same DOS reads as byte by byte, without a
-// call for every byte.
-struct FileSource {
-    pc::FileStream& file;
-    uint8_t chunk[4096];
-    const uint8_t* at = chunk;
-    const uint8_t* end = chunk;
-
-    int next() {
-        if (at == end) {
-            uint32_t n = file.read(chunk, sizeof chunk);
-            if (n == 0) return -1;
-            at = chunk;
-            end = chunk + n;
-        }
-        return *at++;
-    }
-};
-
-struct MemorySource {
-    const uint8_t* at;
-    const uint8_t* end;
-    int next() { return at < end ? *at++ : -1; }
-};
-
 void startFile(AnsiState& s) {
     s = AnsiState{};
     s.phase = AnsiPhase::Text;
@@ -267,8 +242,8 @@ void finishSequence(AnsiState& s, const Target& out, uint8_t final) {
     }
 }
 
-template <class Source, class Target>
-uint16_t interpret(Source& in, const Target& out) {
+template <class Target>
+uint16_t interpret(ByteSource& in, const Target& out) {
     AnsiState& s = ansiState;
     startFile(s);
     for (;;) {
@@ -277,7 +252,7 @@ uint16_t interpret(Source& in, const Target& out) {
                 while (pauseHeld != 0) pc::halt();
             if ((KeyState & KeyStop) != 0) s.rendering = false;
         }
-        int next = in.next();
+        int next = sourceByte(in);
         uint8_t b = EndOfStream;
         if (next < 0)
             s.rendering = false;
@@ -338,8 +313,7 @@ int32_t directHeight() {
     return viewerSettings.viewMode == ViewMode::Text50 ? 50 : 25;
 }
 
-template <class Source>
-uint16_t renderInto(Source& in, RenderTarget target, uint8_t* page) {
+uint16_t renderInto(ByteSource& in, RenderTarget target, uint8_t* page) {
     switch (target) {
         case RenderTarget::Direct:
             return interpret(in, DirectTarget{directHeight()});
@@ -354,7 +328,8 @@ uint16_t renderInto(Source& in, RenderTarget target, uint8_t* page) {
 }  // namespace
 
 uint16_t renderAnsi(pc::FileStream& file, RenderTarget target) {
-    FileSource in{file, {}};
+    ByteSource in;
+    sourceFromFile(in, file);
     if (target == RenderTarget::Direct) return renderInto(in, target, nullptr);
     // Without a block the page targets would write over the vector table at segment 0.
     if (pageBufferSegment == 0) return 0;
@@ -362,6 +337,7 @@ uint16_t renderAnsi(pc::FileStream& file, RenderTarget target) {
 }
 
 uint16_t renderAnsiBytes(const uint8_t* data, size_t size, RenderTarget target, uint8_t* page) {
-    MemorySource in{data, data + size};
+    ByteSource in;
+    sourceFromBytes(in, data, size);
     return renderInto(in, target, page);
 }
