@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // One key for every image the bytes could hold, up to a few.
     int images = 0;
     for (size_t i = 0; i < size && images < 8; ++i)
-        if (data[i] == 0x2C) ++images;
+        if (data[i] == ImageIntroducer) ++images;
     std::string keys;
     for (int k = 0; k < images; ++k) keys += "idle; key Enter; ";
     if (!keys.empty()) pc::testing::addKeys(keys);

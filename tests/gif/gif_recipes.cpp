@@ -1,88 +1,6 @@
 #include "gif_recipes.h"
 
-#include <map>
-#include <utility>
-
 namespace gifrecipe {
-
-CodeWriter::CodeWriter(int minCodeSize)
-    : minCodeSize_(minCodeSize), codeSize_(minCodeSize + 1), nextCode_((1 << minCodeSize) + 2) {}
-
-CodeWriter& CodeWriter::put(int code) {
-    bits_ |= uint32_t(code) << bitCount_;
-    bitCount_ += codeSize_;
-    while (bitCount_ >= 8) {
-        out_.push_back(uint8_t(bits_));
-        bits_ >>= 8;
-        bitCount_ -= 8;
-    }
-    if (code == clearCode()) {
-        codeSize_ = minCodeSize_ + 1;
-        nextCode_ = clearCode() + 2;
-        afterClear_ = true;
-    } else if (code != endCode()) {
-        if (!afterClear_ && nextCode_ < 4096) {
-            ++nextCode_;
-            if (nextCode_ >= (1 << codeSize_) && codeSize_ < 12) ++codeSize_;
-        }
-        afterClear_ = false;
-    }
-    return *this;
-}
-
-CodeWriter& CodeWriter::put(std::initializer_list<int> codes) {
-    for (int c : codes) put(c);
-    return *this;
-}
-
-Bytes CodeWriter::bytes() const {
-    Bytes result = out_;
-    if (bitCount_ > 0) result.push_back(uint8_t(bits_));
-    return result;
-}
-
-Bytes lzwEncode(int minCodeSize, const Bytes& pixels, EncodeOptions options) {
-    CodeWriter writer(minCodeSize);
-    const int clear = 1 << minCodeSize;
-    std::map<std::pair<int, uint8_t>, int> table;
-    int next = clear + 2;
-    if (options.leadingClear) writer.clear();
-    int current = -1;
-    for (uint8_t p : pixels) {
-        if (current < 0) {
-            current = p;
-            continue;
-        }
-        auto found = table.find({current, p});
-        if (found != table.end()) {
-            current = found->second;
-            continue;
-        }
-        writer.put(current);
-        if (next < 4096) {
-            table[{current, p}] = next++;
-        } else if (options.clearWhenFull) {
-            writer.clear();
-            table.clear();
-            next = clear + 2;
-        }
-        current = p;
-    }
-    if (current >= 0) writer.put(current);
-    if (options.endCode) writer.end();
-    return writer.bytes();
-}
-
-Bytes subBlocks(const Bytes& data, int blockSize, bool terminator) {
-    Bytes out;
-    for (size_t i = 0; i < data.size(); i += size_t(blockSize)) {
-        size_t n = std::min(size_t(blockSize), data.size() - i);
-        out.push_back(uint8_t(n));
-        out.insert(out.end(), data.begin() + long(i), data.begin() + long(i + n));
-    }
-    if (terminator) out.push_back(0);
-    return out;
-}
 
 Bytes colourTable(int bits) {
     Bytes out;
@@ -106,7 +24,7 @@ GifBuilder& GifBuilder::header(const char* version, uint16_t width, uint16_t hei
 GifBuilder& GifBuilder::image(uint16_t width, uint16_t height, int minCodeSize, const Bytes& data,
                               bool interlaced, int tableBits) {
     uint8_t packed = uint8_t((interlaced ? 0x40 : 0) | (tableBits >= 0 ? 0x80 | tableBits : 0));
-    raw({0x2C, 0, 0, 0, 0, uint8_t(width), uint8_t(width >> 8), uint8_t(height),
+    raw({packart::ImageIntroducer, 0, 0, 0, 0, uint8_t(width), uint8_t(width >> 8), uint8_t(height),
          uint8_t(height >> 8), packed});
     if (tableBits >= 0) raw(colourTable(tableBits));
     bytes_.push_back(uint8_t(minCodeSize));
@@ -120,7 +38,7 @@ GifBuilder& GifBuilder::picture(uint16_t width, uint16_t height, int minCodeSize
 }
 
 GifBuilder& GifBuilder::extension(uint8_t label, const Bytes& body) {
-    bytes_.push_back(0x21);
+    bytes_.push_back(packart::ExtensionIntroducer);
     bytes_.push_back(label);
     return raw(body);
 }
@@ -131,7 +49,7 @@ GifBuilder& GifBuilder::raw(const Bytes& more) {
 }
 
 GifBuilder& GifBuilder::trailer() {
-    bytes_.push_back(0x3B);
+    bytes_.push_back(packart::GifTrailer);
     return *this;
 }
 
