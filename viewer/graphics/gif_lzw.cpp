@@ -112,29 +112,24 @@ uint32_t lzwPixels(uint8_t* dst, uint32_t n) {
             length = lengthTable[c];
         }
 
-        if (length <= n - done) {
-            // The whole string fits: write it in place, from its end.
-            uint8_t* p = dst + done + length - 1;
-            if (notYetInTable) *p-- = uint8_t(d.firstPixel);
-            while (c >= clearCode) {
-                *p-- = suffixTable[c];
-                c = prefixTable[c];
-            }
-            *p = uint8_t(c);
+        // The string is written from its end: in place when it fits, else into the pixel stack.
+        // Every table entry's prefix is an older code than the entry itself, so a chain is at
+        // most 4092 pixels long and the stack cannot overflow.
+        const bool fits = length <= n - done;
+        uint8_t* const first = fits ? dst + done : stackEnd - length;
+        uint8_t* p = first + length - 1;
+        if (notYetInTable) *p-- = uint8_t(d.firstPixel);
+        while (c >= clearCode) {
+            *p-- = suffixTable[c];
+            c = prefixTable[c];
+        }
+        *p = uint8_t(c);
+        if (fits) {
             done += length;
         } else {
-            // Every table entry's prefix is an older code than the entry itself, so a chain
-            // is at most 4092 pixels long and the stack cannot overflow.
-            uint8_t* top = stackEnd;
-            if (notYetInTable) *--top = uint8_t(d.firstPixel);
-            while (c >= clearCode) {
-                *--top = suffixTable[c];
-                c = prefixTable[c];
-            }
-            *--top = uint8_t(c);
-            uint32_t take = n - done;
-            std::memcpy(dst + done, top, take);
-            d.pending = top + take;
+            const uint32_t take = n - done;
+            std::memcpy(dst + done, first, take);
+            d.pending = first + take;
             d.pendingCount = uint16_t(length - take);
             done = n;
         }
