@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "message.h"
 #include "pc/console.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
-#include "prelude.h"
 
 MultitaskerKind multitaskerKind = MultitaskerKind::None;
 InterruptCall multitaskerInterrupt = pc::int86;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "blocks.h"
+#include "message.h"
 #include "multitasker.h"
 #include "pc/console.h"
 #include "pc/interrupts.h"
@@ -11,10 +12,6 @@
 #include "pc/ports.h"
 #include "pc/program.h"
 #include "unpack.h"
-
-char messagePrefix[2] = {0, 0};
-uint8_t prefixColour = 0;
-uint8_t messageColour = 0;
 
 uint8_t palette[768] = {};
 uint8_t* rampSets = nullptr;
@@ -31,34 +28,7 @@ constexpr uint16_t dacData = 0x3C9;
 // Colours 241 to 255 go to the DAC once, straight from the palette.
 constexpr int fixedColoursStart = 3 * 241;
 
-// The prefix and its blank; the text that follows is in messageColour.
-void writePrefix() {
-    pc::con::setAttribute(prefixColour);
-    pc::con::write(messagePrefix);
-    pc::con::write(" ");
-    pc::con::setAttribute(messageColour);
-}
-
 }  // namespace
-
-void setMessageStyle() {
-    messagePrefix[0] = char(254);
-    messagePrefix[1] = 0;
-    prefixColour = 7;
-    messageColour = 9;
-}
-
-void writeMessage(std::string_view text) {
-    writePrefix();
-    pc::con::write(text);
-    pc::con::setAttribute(7);
-}
-
-void writeMessageLine(std::string_view text) {
-    writePrefix();
-    pc::con::writeLine(text);
-    pc::con::setAttribute(7);
-}
 
 void requireMemory(int32_t bytes) {
     int32_t free = pc::con::heapFreeBytes();

@@ -1,22 +1,9 @@
-// prelude, the pack's intro: the message writer, the start-up checks, the palette animation
-// and the end. The program's state lives in the globals below.
+// prelude, the pack's intro: the start-up checks, the palette animation and the end. The
+// program's state lives in the globals below; the text messages are in message.h.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <string_view>
-
-// ---- Text messages ----
-
-extern char messagePrefix[2];  // one character, code 254
-extern uint8_t prefixColour;   // 7: light grey on black
-extern uint8_t messageColour;  // 9: light blue on black
-
-void setMessageStyle();
-// The prefix and a blank in prefixColour, then the text in messageColour; the attribute is 7
-// afterwards.
-void writeMessage(std::string_view text);
-void writeMessageLine(std::string_view text);
 
 // ---- Colour data ----
 

@@ -11,6 +11,7 @@
 #include "pc/interrupts.h"
 #include "pc/screen.h"
 #include "pc/testing.h"
+#include "message.h"
 #include "prelude.h"
 
 namespace {

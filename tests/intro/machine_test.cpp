@@ -16,6 +16,7 @@
 #include "pc/ports.h"
 #include "pc/screen.h"
 #include "pc/testing.h"
+#include "message.h"
 #include "prelude.h"
 #include "test_machine.h"
 #include "test_names.h"

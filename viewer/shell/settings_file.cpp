@@ -1,0 +1,148 @@
+// The settings at start-up, from the defaults, the command line and OM11.CFG, and the
+// settings file written at the exit.
+#include "shell/settings_file.h"
+
+#include <cstring>
+
+#include "base/farbuf.h"
+#include "base/menu_set.h"
+#include "base/settings.h"
+#include "pc/files.h"
+#include "pc/interrupts.h"
+#include "textui/menus.h"
+#include "textui/screen.h"
+
+namespace {
+
+constexpr ViewerSettings DefaultSettings = {
+    .masks = {"*.ANS", "*.GIF", "*.NFO", "*.DOC"},
+    .menuSetIndex = 0,
+    .modeIndex = 0,
+    .blink = 1,
+    .scrollback = 1,
+    .viewMode = ViewMode::Text25,
+    .vesaWidth = 0,
+    .vesaHeight = 0,
+    .vesaModeNumber = 0,
+    .vesaPresent = 0,
+    .programDir = {},
+    .startDir = {},
+};
+
+constexpr const char* SettingsFile = "OM11.CFG";
+constexpr int MaskField = 12;
+constexpr int SettingsBytes = 4 * MaskField + 4;
+
+// Copies a text into an 80-byte slot, NUL after it; longer texts keep their first 79 bytes.
+void setSlot(char (&slot)[80], const char* text) {
+    std::memset(slot, 0, sizeof slot);
+    std::strncpy(slot, text, sizeof slot - 1);
+}
+
+// Makes a path (drive letter, colon, then an optional directory) current.
+void changeDirectory(const char* path) {
+    const char* rest = path;
+    if (path[0] != 0 && path[1] == ':') {
+        uint8_t letter = uint8_t(path[0] & ~0x20);
+        if (letter >= 'A' && letter <= 'Z') {
+            pc::Regs r;
+            r.ax = 0x0E00;
+            r.setDl(uint8_t(letter - 'A'));
+            pc::int86(0x21, r);
+        }
+        rest = path + 2;
+    }
+    if (*rest == 0) return;
+    size_t length = std::strlen(path);
+    FarBuffer name(uint32_t(length + 1));
+    if (!name.ok()) return;
+    std::memcpy(name.data(), path, length + 1);
+    pc::Regs r;
+    r.ax = 0x3B00;
+    r.ds = name.at().seg;
+    r.dx = name.at().off;
+    pc::int86(0x21, r);
+}
+
+void readStartDir() {
+    pc::Regs r;
+    r.ax = 0x1900;
+    pc::int86(0x21, r);
+    char* dir = viewerSettings.startDir;
+    std::memset(dir, 0, sizeof viewerSettings.startDir);
+    dir[0] = char('A' + r.al());
+    dir[1] = ':';
+    dir[2] = '\\';
+    FarBuffer path(64);
+    if (!path.ok()) return;
+    std::memset(path.data(), 0, 64);
+    r = pc::Regs{};
+    r.ax = 0x4700;
+    r.setDl(0);
+    r.ds = path.at().seg;
+    r.si = path.at().off;
+    pc::int86(0x21, r);
+    if (r.carry()) return;
+    std::strncpy(dir + 3, reinterpret_cast<const char*>(path.data()), 63);
+}
+
+void setProgramDir(const char* arg0) {
+    setSlot(viewerSettings.programDir, arg0);
+    char* dir = viewerSettings.programDir;
+    for (int i = int(std::strlen(dir)) - 1; i >= 1; --i)
+        if (dir[i] == '\\') {
+            dir[i] = 0;
+            break;
+        }
+}
+
+}  // namespace
+
+ViewerSettings viewerSettings = DefaultSettings;
+
+void loadSettings() {
+    changeDirectory(viewerSettings.programDir);
+    pc::FileStream file;
+    if (file.open(SettingsFile, "rb")) {
+        uint8_t bytes[SettingsBytes] = {};
+        uint32_t n = file.read(bytes, SettingsBytes);
+        file.close();
+        // A short or damaged file keeps the defaults for every field it lacks or gets wrong.
+        for (int m = 0; m < 4; ++m) {
+            if (n < uint32_t(MaskField * (m + 1))) break;
+            std::memset(viewerSettings.masks[m], 0, sizeof viewerSettings.masks[m]);
+            std::memcpy(viewerSettings.masks[m], bytes + m * MaskField, MaskField);
+        }
+        const uint8_t* values = bytes + 4 * MaskField;
+        uint32_t valueCount = n > 4 * MaskField ? n - 4 * MaskField : 0;
+        if (valueCount > 0 && values[0] < MenuSetCount) viewerSettings.menuSetIndex = values[0];
+        if (valueCount > 1 && values[1] < ModeItemCount) viewerSettings.modeIndex = values[1];
+        if (valueCount > 2 && values[2] <= 1) viewerSettings.blink = values[2];
+        if (valueCount > 3 && values[3] <= 1) viewerSettings.scrollback = values[3];
+    }
+    changeDirectory(viewerSettings.startDir);
+}
+
+void saveSettings() {
+    changeDirectory(viewerSettings.programDir);
+    pc::FileStream file;
+    if (!file.open(SettingsFile, "wb")) {
+        messageBox("Couldn't create OM11.CFG, setup not saved");
+    } else {
+        for (const auto& mask : viewerSettings.masks) file.write(mask, MaskField);
+        const uint8_t values[4] = {uint8_t(viewerSettings.menuSetIndex),
+                                   uint8_t(viewerSettings.modeIndex), viewerSettings.blink,
+                                   viewerSettings.scrollback};
+        file.write(values, sizeof values);
+        file.close();
+    }
+    changeDirectory(viewerSettings.startDir);
+}
+
+void setUpSettings(int argc, char** argv) {
+    viewerSettings = DefaultSettings;
+    for (int m = 0; m < 4 && m + 1 < argc; ++m) setSlot(viewerSettings.masks[m], argv[m + 1]);
+    setProgramDir(argc > 0 ? argv[0] : "");
+    readStartDir();
+    loadSettings();
+}

@@ -1,0 +1,9 @@
+// The settings file OM11.CFG and the start-up of the settings record (base/settings.h).
+#pragma once
+
+void loadSettings();
+void saveSettings();
+
+// Start-up up to the settings file: default masks, command-line masks, the program's and the
+// start directory, then loadSettings.
+void setUpSettings(int argc, char** argv);
