@@ -1,6 +1,6 @@
 // ombrel on the virtual PC.
 #include "pc/program.h"
-#include "shell/settings.h"
+#include "shell/ombrel.h"
 
 int main(int argc, char** argv) {
     static const pc::ProgramInfo info{

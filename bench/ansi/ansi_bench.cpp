@@ -60,7 +60,7 @@ std::string colourfulArt() {
 void renderArt(benchmark::State& state, RenderTarget target) {
     const std::string art = colourfulArt();
     std::vector<uint8_t> page(PageBufferBytes);
-    KeyState = 0;
+    keyState = 0;
     pauseHeld = 0;
     uint16_t rows = 0;
     for (auto _ : state) {
@@ -99,7 +99,7 @@ void BM_RenderPageTextFromFile(benchmark::State& state) {
         return;
     }
     pageBufferSegment = r.ax;
-    KeyState = 0;
+    keyState = 0;
     uint16_t rows = 0;
     for (auto _ : state) {
         pc::FileStream file;

@@ -16,7 +16,7 @@
 #include "graphics/gif.h"
 #include "graphics/modes.h"
 #include "pc/testing.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace {
 

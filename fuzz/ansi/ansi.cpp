@@ -8,7 +8,7 @@
 
 #include "pc/memory.h"
 #include "pc/testing.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "textart/ansi.h"
 #include "textart/textview.h"
 
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)booted;
-    KeyState = 0;
+    keyState = 0;
     pauseHeld = 0;
     renderIntoPage(data, size, RenderTarget::PageText);
     renderIntoPage(data, size, RenderTarget::Overview);

@@ -7,7 +7,7 @@
 #include "graphics/gif.h"
 #include "graphics/modes.h"
 #include "pc/testing.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Small banks move the window for nearly every row; 64 KB banks split rows.

@@ -7,8 +7,9 @@
 #include <fstream>
 
 #include "../fuzz_folder.h"
+#include "base/settings.h"
 #include "pc/testing.h"
-#include "shell/settings.h"
+#include "shell/settings_file.h"
 #include "textui/menuset.h"
 
 namespace {
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char* argv[] = {arg0, nullptr};
     setUpSettings(1, argv);
     const ViewerSettings& s = viewerSettings;
-    if (s.menuSetIndex >= menuSetCount || s.modeIndex > 6 || s.blink > 1 || s.scrollback > 1)
+    if (s.menuSetIndex >= MenuSetCount || s.modeIndex > 6 || s.blink > 1 || s.scrollback > 1)
         std::abort();
     for (const auto& mask : s.masks)
         if (std::memchr(mask, 0, sizeof mask) == nullptr || std::strlen(mask) > 12) std::abort();

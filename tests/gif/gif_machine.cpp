@@ -5,7 +5,7 @@
 
 #include "graphics/modes.h"
 #include "pc/testing.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "textui/menuset.h"
 
 void GifMachineTest::TearDown() {

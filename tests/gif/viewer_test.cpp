@@ -11,7 +11,7 @@
 #include "pc/screen.h"
 #include "pc/testing.h"
 #include "shell/browser.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 using namespace gifrecipe;
 

@@ -181,10 +181,10 @@ TEST(PageTextLength, TheLastRowIsDrawnThenRenderingStops) {
 
 TEST(PageTextStop, HeldStopEndsAtTheFirstCharacter) {
     GuardedPage page;
-    KeyState = KeyStop;
+    keyState = KeyStop;
     // The line ends before the first character are still carried out.
     uint16_t used = page.render("\r\n\r\nabc", RenderTarget::PageText);
-    KeyState = 0;
+    keyState = 0;
     EXPECT_EQ(used, 2);
     EXPECT_EQ(page.ch(2, 0), 0);
 }

@@ -13,7 +13,7 @@
 #include "page_fixture.h"
 #include "pc/memory.h"
 #include "pc/testing.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "textart/ansi.h"
 #include "textart/overview.h"
 #include "textart/textview.h"
@@ -47,7 +47,7 @@ TEST(Corpus, EveryFileStaysInsideEachTarget) {
         // The direct screen waits a retrace for every scroll; a script that outlasts them keeps
         // the headless machine from ending the run.
         pc::testing::boot({"--keys=wait 1000000"});
-        KeyState = 0;
+        keyState = 0;
         pauseHeld = 0;
         std::string art = readBytes(file);
 

@@ -9,7 +9,7 @@
 #include "pc/interrupts.h"
 #include "pc/memory.h"
 #include "pc/testing.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "textart/ansi.h"
 #include "textart/textview.h"
 
@@ -23,7 +23,7 @@ class DirectScreen : public ::testing::Test {
     void SetUp() override {
         pc::testing::boot();
         setVgaMode(0x03);
-        KeyState = 0;
+        keyState = 0;
         pauseHeld = 0;
     }
 

@@ -40,7 +40,7 @@ TEST(OverviewColours, EveryBlendRoundsDown) {
                 resetOverviewColours();
                 uint8_t index = overviewColour(uint8_t(fg), uint8_t(bg), uint8_t(w));
                 for (int i = 0; i < 3; ++i) {
-                    int f = textPalette16[fg][i], g = textPalette16[bg][i];
+                    int f = TextPalette16[fg][i], g = TextPalette16[bg][i];
                     ASSERT_EQ(paletteBuffer[index * 3 + i], (w * f + (4 - w) * g) / 4)
                         << fg << " on " << bg << " weight " << w;
                 }

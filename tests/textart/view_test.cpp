@@ -17,7 +17,7 @@
 #include "pc/memory.h"
 #include "pc/screen.h"
 #include "pc/testing.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "textart/ansi.h"
 #include "textart/textview.h"
 
@@ -132,7 +132,7 @@ class TextView : public ::testing::Test {
         pc::setFrontEnd(&recorder);
         keyboardVector = pc::getVector(9);
         viewerSettings.vesaPresent = detectVesa();
-        KeyState = 0;
+        keyState = 0;
         pauseHeld = 0;
     }
 
@@ -321,11 +321,11 @@ TEST(ViewKeyHandler, KeepsTheHeldKeysAndSwallowsEveryKey) {
         pc::testing::boot();
         pc::FarPtr before = pc::getVector(9);
         pc::setVector(9, pc::handlerEntry(viewKeyHandler));
-        KeyState = 0;
+        keyState = 0;
         pauseHeld = 0;
         pc::testing::addKeys(std::string(c.keys) + "; wait 100");
         for (int i = 0; i < 30; ++i) pc::halt();
-        EXPECT_EQ(KeyState, c.keyState);
+        EXPECT_EQ(keyState, c.keyState);
         EXPECT_EQ(pauseHeld, c.pause);
         pc::setVector(9, before);
         pc::Regs r;

@@ -5,14 +5,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/browser_flags.h"
+#include "base/settings.h"
 #include "pc/screen.h"
 #include "pc/testing.h"
 #include "shell/browser.h"
-#include "shell/settings.h"
+#include "shell/settings_file.h"
 #include "support.h"
 #include "textui/builtin_set.h"
 #include "textui/menus.h"
 #include "textui/menuset.h"
+#include "textui/screen.h"
 
 namespace {
 
@@ -42,11 +45,11 @@ TEST(ViewingBatch, PictureToItsViewerRipSkippedAndTheFontBackAfterwards) {
     EXPECT_EQ(readSnapshot(snaps / "pic.txt").mode.substr(0, 8), "mode 13h");
     Snapshot back = readSnapshot(snaps / "back.txt");
     ASSERT_TRUE(back.ok);
-    EXPECT_EQ(back.text(0), imageRowText(builtinBrowserScreen, 0));
+    EXPECT_EQ(back.text(0), imageRowText(BuiltinBrowserScreen, 0));
     EXPECT_EQ(back.attr(3, 16), 0x17);  // the bar stayed on the line it was on
     EXPECT_EQ(back.attr(3, 15), 0x07);  // and the marks are gone
     EXPECT_EQ(quitRequested, 1);
-    EXPECT_EQ(std::memcmp(pc::screen::fontGlyph(0xC4), builtinFont + 0xC4 * 16, 16), 0);
+    EXPECT_EQ(std::memcmp(pc::screen::fontGlyph(0xC4), BuiltinFont + 0xC4 * 16, 16), 0);
     EXPECT_FALSE(pc::screen::cursorVisible());
 }
 
@@ -88,7 +91,7 @@ TEST(FileList, LinesPastTheLastFileShowTheBrowserScreen) {
     EXPECT_EQ(charAt(column, menuSet.firstListRow + 1), 'O');  // file 11, the last one
     for (int line = 2; line < menuSet.listRows; ++line) {
         const int row = menuSet.firstListRow + line;
-        EXPECT_EQ(charAt(column, row), builtinBrowserScreen[(row * 80 + column) * 2]) << line;
+        EXPECT_EQ(charAt(column, row), BuiltinBrowserScreen[(row * 80 + column) * 2]) << line;
     }
 }
 

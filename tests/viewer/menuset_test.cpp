@@ -21,7 +21,7 @@ constexpr uint8_t frameCodes[8] = {0xC4, 0xCD, 0xB4, 0xC3, 0xC9, 0xDA, 0xC8, 0xC
 TEST(BuiltinFont, IsTheRomFontWithTheEightFrameGlyphsRedrawn) {
     for (int c = 0; c < 256; ++c) {
         bool frame = std::memchr(frameCodes, c, 8) != nullptr;
-        bool same = std::memcmp(builtinFont + c * 16, pc::detail::romFont8x16 + c * 16, 16) == 0;
+        bool same = std::memcmp(BuiltinFont + c * 16, pc::detail::romFont8x16 + c * 16, 16) == 0;
         EXPECT_NE(same, frame) << "glyph " << c;
     }
 }
@@ -93,12 +93,12 @@ TEST(TitleSequence, EndsOnTheBrowserScreenWithTheCursorHidden) {
     EXPECT_EQ(pc::screen::startAddress(), 0);
     EXPECT_EQ(pc::screen::cellHeight(), 16);
     EXPECT_FALSE(pc::screen::cursorVisible());
-    EXPECT_EQ(std::memcmp(pc::farPtr(0xB800, 0), builtinBrowserScreen, 4000), 0);
-    EXPECT_EQ(std::memcmp(pc::screen::fontGlyph(0xC4), builtinFont + 0xC4 * 16, 16), 0);
+    EXPECT_EQ(std::memcmp(pc::farPtr(0xB800, 0), BuiltinBrowserScreen, 4000), 0);
+    EXPECT_EQ(std::memcmp(pc::screen::fontGlyph(0xC4), BuiltinFont + 0xC4 * 16, 16), 0);
     Snapshot title = readSnapshot(snaps / "title.txt");
     ASSERT_TRUE(title.ok);
     for (int row = 0; row < 25; ++row)
-        EXPECT_EQ(title.text(row), imageRowText(builtinTitleScreen, row)) << row;
+        EXPECT_EQ(title.text(row), imageRowText(BuiltinTitleScreen, row)) << row;
 }
 
 TEST(TitleScreenImage, KeepsItsRegions) {
@@ -110,19 +110,19 @@ TEST(TitleScreenImage, KeepsItsRegions) {
     };
     for (int row = 0; row < 25; ++row)
         if (row < 6 || row > 16) {
-            EXPECT_TRUE(blankRow(builtinTitleScreen, row)) << "row " << row;
+            EXPECT_TRUE(blankRow(BuiltinTitleScreen, row)) << "row " << row;
         }
-    EXPECT_FALSE(blankRow(builtinTitleScreen, 6));
-    EXPECT_FALSE(blankRow(builtinTitleScreen, 16));
+    EXPECT_FALSE(blankRow(BuiltinTitleScreen, 6));
+    EXPECT_FALSE(blankRow(BuiltinTitleScreen, 16));
     // The browser screen's list fields are blank in attribute 0Fh, framed by the dividers.
     for (int row = 15; row < 25; ++row)
         for (int c = 0; c < 80; ++c) {
             bool field = (c >= 2 && c <= 15) || (c >= 17 && c <= 53) || (c >= 55 && c <= 76);
             if (!field) continue;
-            EXPECT_EQ(builtinBrowserScreen[(row * 80 + c) * 2], ' ') << c << "," << row;
-            EXPECT_EQ(builtinBrowserScreen[(row * 80 + c) * 2 + 1], 0x0F) << c << "," << row;
+            EXPECT_EQ(BuiltinBrowserScreen[(row * 80 + c) * 2], ' ') << c << "," << row;
+            EXPECT_EQ(BuiltinBrowserScreen[(row * 80 + c) * 2 + 1], 0x0F) << c << "," << row;
         }
-    EXPECT_EQ(imageText(builtinBrowserScreen, 0, 11, 2), "F1");
+    EXPECT_EQ(imageText(BuiltinBrowserScreen, 0, 11, 2), "F1");
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "pc/ports.h"
 #include "pc/screen.h"
 #include "pc/testing.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace {
 

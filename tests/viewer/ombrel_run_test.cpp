@@ -70,14 +70,14 @@ TEST_F(OmbrelRun, TitleSequenceBrowserScreenAndQuit) {
     EXPECT_EQ(title.mode.substr(0, 8), "mode 03h");
     ASSERT_EQ(title.rows.size(), 25u);
     for (int row = 0; row < 25; ++row) {
-        EXPECT_EQ(title.text(row), imageRowText(builtinTitleScreen, row)) << "row " << row;
+        EXPECT_EQ(title.text(row), imageRowText(BuiltinTitleScreen, row)) << "row " << row;
         for (int c = 0; c < 80; ++c)
-            ASSERT_EQ(title.attr(c, row), builtinTitleScreen[(row * 80 + c) * 2 + 1]);
+            ASSERT_EQ(title.attr(c, row), BuiltinTitleScreen[(row * 80 + c) * 2 + 1]);
     }
 
     Snapshot browser = snap("browser");
     for (int row = 0; row < 15; ++row)
-        EXPECT_EQ(browser.text(row), imageRowText(builtinBrowserScreen, row)) << "row " << row;
+        EXPECT_EQ(browser.text(row), imageRowText(BuiltinBrowserScreen, row)) << "row " << row;
     EXPECT_EQ(browser.text(0, 11, 2), "F1");
     // An empty list: the bar still stands on the first line, over the blank fields.
     EXPECT_EQ(browser.attr(3, 15), 0x1F);
@@ -136,8 +136,8 @@ TEST_F(OmbrelRun, ListShowsSauceColumnsAndANameFoundByTwoMasks) {
             EXPECT_EQ(author, "Au 4thor");
         }
         // Names in the name area only; the dividers and borders of the image stay.
-        EXPECT_EQ(s.attr(16, 15 + line), builtinBrowserScreen[((15 + line) * 80 + 16) * 2 + 1]);
-        EXPECT_EQ(s.attr(54, 15 + line), builtinBrowserScreen[((15 + line) * 80 + 54) * 2 + 1]);
+        EXPECT_EQ(s.attr(16, 15 + line), BuiltinBrowserScreen[((15 + line) * 80 + 16) * 2 + 1]);
+        EXPECT_EQ(s.attr(54, 15 + line), BuiltinBrowserScreen[((15 + line) * 80 + 54) * 2 + 1]);
         uint8_t background = line == 0 ? 0x10 : 0x00;
         for (int c : {3, 14, 18, 52, 56, 75})
             EXPECT_EQ(s.attr(c, 15 + line), background | 0x07)
@@ -177,7 +177,7 @@ TEST_F(OmbrelRun, FewFilesKeepTheBarOnTheLast) {
     Snapshot s = snap("s");
     EXPECT_EQ(s.attr(3, 17) & 0xF0, 0x10);
     EXPECT_EQ(s.attr(3, 15) & 0xF0, 0x00);
-    EXPECT_EQ(s.attr(3, 18), builtinBrowserScreen[(18 * 80 + 3) * 2 + 1]);
+    EXPECT_EQ(s.attr(3, 18), BuiltinBrowserScreen[(18 * 80 + 3) * 2 + 1]);
 }
 
 // RIP files are skipped by the viewing loop, so marking them shows the browser's own logic.
@@ -256,8 +256,8 @@ TEST_F(OmbrelRun, InformationScreenWithAndWithoutRecord) {
 
     for (const char* name : {"back", "back2"}) {
         Snapshot back = snap(name);
-        EXPECT_EQ(back.text(0), imageRowText(builtinBrowserScreen, 0)) << name;
-        EXPECT_EQ(back.text(2), imageRowText(builtinBrowserScreen, 2)) << name;
+        EXPECT_EQ(back.text(0), imageRowText(BuiltinBrowserScreen, 0)) << name;
+        EXPECT_EQ(back.text(2), imageRowText(BuiltinBrowserScreen, 2)) << name;
     }
 }
 
@@ -289,8 +289,8 @@ TEST_F(OmbrelRun, MenuBarWrapsAroundAndClosesOnOtherKeys) {
     EXPECT_EQ(menuset.attr(31, 2), 0x7F);
     // The About box is gone: its cells show the browser screen again.
     for (int row = 1; row <= 5; ++row) {
-        EXPECT_EQ(menuset.text(row, 0, 18), imageText(builtinBrowserScreen, row, 0, 18)) << row;
-        EXPECT_EQ(menuset.attr(5, row), builtinBrowserScreen[(row * 80 + 5) * 2 + 1]) << row;
+        EXPECT_EQ(menuset.text(row, 0, 18), imageText(BuiltinBrowserScreen, row, 0, 18)) << row;
+        EXPECT_EQ(menuset.attr(5, row), BuiltinBrowserScreen[(row * 80 + 5) * 2 + 1]) << row;
     }
 
     Snapshot about2 = snap("about2");
@@ -311,7 +311,7 @@ TEST_F(OmbrelRun, MenuBarWrapsAroundAndClosesOnOtherKeys) {
 
     Snapshot closed = snap("closed");
     for (int row = 0; row < 10; ++row)
-        EXPECT_EQ(closed.text(row), imageRowText(builtinBrowserScreen, row)) << "row " << row;
+        EXPECT_EQ(closed.text(row), imageRowText(BuiltinBrowserScreen, row)) << "row " << row;
 
     // The bar reopens on the menu and item last used.
     Snapshot again = snap("again");
@@ -351,7 +351,7 @@ TEST_F(OmbrelRun, InformationBoxesOfTheAboutMenu) {
 
     Snapshot after = snap("after");
     for (int row = 1; row < 14; ++row)
-        EXPECT_EQ(after.text(row), imageRowText(builtinBrowserScreen, row)) << "row " << row;
+        EXPECT_EQ(after.text(row), imageRowText(BuiltinBrowserScreen, row)) << "row " << row;
 }
 
 struct ActionCase {
@@ -476,7 +476,7 @@ TEST_F(OmbrelRun, RefusalIsShownInAMessageBox) {
     EXPECT_EQ(refused.text(12, 20, 40), "Your video card cannot support this mode");
     EXPECT_EQ(refused.attr(20, 12), 0x78);
     Snapshot after = snap("after");
-    EXPECT_EQ(after.text(12), imageRowText(builtinBrowserScreen, 12));
+    EXPECT_EQ(after.text(12), imageRowText(BuiltinBrowserScreen, 12));
 }
 
 TEST_F(OmbrelRun, SavedVesaModeRefusedAtStartFallsBackTo80x25) {
@@ -574,7 +574,7 @@ TEST_F(OmbrelRun, MenuSetChoiceRestartsOnTheFirstFileWithoutMarks) {
     Snapshot restarted = snap("restarted");
     EXPECT_EQ(restarted.attr(3, 15), 0x17);
     EXPECT_EQ(restarted.attr(3, 17), 0x07);
-    EXPECT_EQ(restarted.text(0), imageRowText(builtinBrowserScreen, 0));
+    EXPECT_EQ(restarted.text(0), imageRowText(BuiltinBrowserScreen, 0));
 }
 
 TEST_F(OmbrelRun, SettingsThatCannotBeWrittenAreReportedAndTheExitGoesOn) {
@@ -610,6 +610,6 @@ TEST_F(OmbrelRun, NineMarksAreViewedInMarkingOrderWithoutTheFileUnderTheBar) {
     EXPECT_EQ(after.attr(3, 24), 0x17);
     for (int line = 0; line < 9; ++line) EXPECT_EQ(after.attr(3, 15 + line), 0x07) << line;
     // Nothing else was viewed: the script's last view key reached the browser's list.
-    EXPECT_EQ(after.text(0), imageRowText(builtinBrowserScreen, 0));
+    EXPECT_EQ(after.text(0), imageRowText(BuiltinBrowserScreen, 0));
 }
 }  // namespace

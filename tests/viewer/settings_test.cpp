@@ -3,9 +3,10 @@
 
 #include <cstring>
 
+#include "base/settings.h"
 #include "pc/interrupts.h"
 #include "pc/testing.h"
-#include "shell/settings.h"
+#include "shell/settings_file.h"
 #include "support.h"
 #include "textui/menuset.h"
 
@@ -96,7 +97,7 @@ TEST_F(SettingsTest, DamagedFileKeepsDefaultsForWhatIsMissingOrWrong) {
          1,
          1},
         {"MasksAndTwoValues", cfg({"1", "2", "3", "4"}, {0, 3}), {"1", "2", "3", "4"}, 0, 3, 1, 1},
-        {"OutOfRange", cfg(defaults, {uint8_t(menuSetCount), 7, 2, 9}), defaults, 0, 0, 1, 1},
+        {"OutOfRange", cfg(defaults, {uint8_t(MenuSetCount), 7, 2, 9}), defaults, 0, 0, 1, 1},
         {"LongerFile", cfg(defaults, {0, 2, 0, 1}) + "trailing", defaults, 0, 2, 0, 1},
     };
     for (const Case& c : cases) {

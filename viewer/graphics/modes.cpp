@@ -4,11 +4,11 @@
 
 #include <cstring>
 
+#include "base/farbuf.h"
+#include "base/settings.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
 #include "pc/ports.h"
-#include "shell/farbuf.h"
-#include "shell/settings.h"
 
 uint16_t windowGranularity = 0;
 uint16_t currentBank = 0;

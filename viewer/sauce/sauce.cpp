@@ -4,15 +4,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/farbuf.h"
+#include "base/menu_set.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
-#include "shell/farbuf.h"
-#include "textui/menuset.h"
 #include "textui/screen.h"
 
 SauceSummaries sauceSummaries;
 
-const char sauceTypeNames[6][22][16] = {
+const char SauceTypeNames[6][22][16] = {
     {"None"},
     {"ASCII", "ANSI", "ANSImation", "RIP", "PCBoard", "AVATAR"},
     {"GIF", "PCX", "LBM", "TGA", "FLI", "FLC", "BMP", "GL", "DL", "WPG", "SBM", "JPG", "MPG",
@@ -110,7 +110,7 @@ bool readSauceSummary(const char* name, int slot) {
 
 const char* sauceTypeName(uint8_t dataType, uint8_t fileType) {
     if (dataType > 5 || fileType > 21) return "";
-    return sauceTypeNames[dataType][fileType];
+    return SauceTypeNames[dataType][fileType];
 }
 
 void drawSauceInfo(const char* name) {

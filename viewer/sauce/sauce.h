@@ -39,7 +39,7 @@ struct SauceSummaries {
 extern SauceSummaries sauceSummaries;
 
 // The names of the data and file types, 16 bytes each, NUL-padded; empty where none is known.
-extern const char sauceTypeNames[6][22][16];
+extern const char SauceTypeNames[6][22][16];
 
 // The type name of a record, empty for a data or file type outside the table.
 const char* sauceTypeName(uint8_t dataType, uint8_t fileType);

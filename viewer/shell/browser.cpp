@@ -4,11 +4,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/browser_flags.h"
+#include "base/farbuf.h"
+#include "base/settings.h"
 #include "graphics/gif.h"
 #include "pc/interrupts.h"
 #include "sauce/sauce.h"
-#include "shell/farbuf.h"
-#include "shell/settings.h"
 #include "textart/textview.h"
 #include "textui/menus.h"
 #include "textui/menuset.h"

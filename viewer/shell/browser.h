@@ -14,9 +14,6 @@ extern int markedFiles[MaxMarks];
 extern int markedCount;
 extern uint16_t cursorRow;
 extern uint16_t topIndex;
-extern uint16_t masksChanged;
-extern uint16_t quitRequested;
-extern uint16_t restartRequested;
 
 void viewMarkedFiles();
 // 1 when files are to be viewed, 0 when the user chose Quit to DOS.

@@ -6,15 +6,15 @@
 #include <algorithm>
 #include <iterator>
 
+#include "base/settings.h"
 #include "io/byte_source.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
-#include "shell/settings.h"
 #include "textart/overview.h"
-#include "textart/textview.h"
+#include "textart/view_keys.h"
 #include "textui/screen.h"
 
-const uint8_t ansiColourMap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+const uint8_t AnsiColourMap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 uint16_t pageBufferSegment = 0;
 AnsiState ansiState;
 
@@ -188,9 +188,9 @@ void applyColours(AnsiState& s, int held) {
             s.foreground = 0;
             s.background = 7;
         } else if (p >= 30 && p <= 37) {
-            s.foreground = ansiColourMap[p - 30];
+            s.foreground = AnsiColourMap[p - 30];
         } else if (p >= 40 && p <= 47) {
-            s.background = ansiColourMap[p - 40];
+            s.background = AnsiColourMap[p - 40];
         }
     }
 }
@@ -250,7 +250,7 @@ uint16_t interpret(ByteSource& in, const Target& out) {
         if (s.phase == AnsiPhase::Text) {
             if constexpr (Target::pauses)
                 while (pauseHeld != 0) pc::halt();
-            if ((KeyState & KeyStop) != 0) s.rendering = false;
+            if ((keyState & KeyStop) != 0) s.rendering = false;
         }
         int next = sourceByte(in);
         uint8_t b = EndOfStream;

@@ -7,7 +7,7 @@
 
 #include "graphics/modes.h"
 
-const uint8_t textPalette16[16][3] = {
+const uint8_t TextPalette16[16][3] = {
     {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
     {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
     {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
@@ -50,7 +50,7 @@ uint8_t newOverviewColour(uint8_t foreground, uint8_t background, uint8_t weight
     if (nextPaletteEntry >= PaletteFull) return 255;
     uint8_t* entry = paletteBuffer + nextPaletteEntry * 3;
     for (int i = 0; i < 3; ++i)
-        entry[i] = blend(textPalette16[foreground][i], textPalette16[background][i], weight);
+        entry[i] = blend(TextPalette16[foreground][i], TextPalette16[background][i], weight);
     colourCache[key] = uint16_t(nextPaletteEntry + 1);
     return uint8_t(nextPaletteEntry++);
 }

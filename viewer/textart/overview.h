@@ -5,7 +5,7 @@
 #include <cstdint>
 
 // The 16 text colours as 8-bit red, green and blue.
-extern const uint8_t textPalette16[16][3];
+extern const uint8_t TextPalette16[16][3];
 
 // (background * 16 + foreground) * 5 + weight -> palette index + 1; 0 while not given out.
 extern uint16_t colourCache[1280];

@@ -5,16 +5,17 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/farbuf.h"
+#include "base/settings.h"
 #include "graphics/modes.h"
 #include "pc/files.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
 #include "pc/ports.h"
-#include "shell/settings.h"
 #include "textart/ansi.h"
 #include "textui/screen.h"
 
-volatile uint8_t KeyState = 0;
+volatile uint8_t keyState = 0;
 volatile uint8_t pauseHeld = 0;
 volatile uint8_t keyTaps = 0;
 uint16_t scrollOffset = 0;
@@ -28,9 +29,16 @@ constexpr uint16_t InterruptCommand = 0x20;
 constexpr uint8_t EndOfInterrupt = 0x20;
 constexpr uint8_t BreakBit = 0x80;
 
-constexpr uint8_t ScanEsc = 1;
-constexpr uint8_t ScanEnter = 28;
-constexpr uint8_t ScanSpace = 57;
+// Make codes of the keys the view acts on.
+constexpr uint8_t ScanEsc = 0x01;
+constexpr uint8_t ScanEnter = 0x1C;
+constexpr uint8_t ScanSpace = 0x39;
+constexpr uint8_t ScanHome = 0x47;
+constexpr uint8_t ScanUp = 0x48;
+constexpr uint8_t ScanPageUp = 0x49;
+constexpr uint8_t ScanEnd = 0x4F;
+constexpr uint8_t ScanDown = 0x50;
+constexpr uint8_t ScanPageDown = 0x51;
 
 pc::FarPtr savedKeyboardVector;
 
@@ -40,17 +48,17 @@ uint8_t keyBit(uint8_t scanCode) {
         case ScanEnter:
         case ScanSpace:
             return KeyStop;
-        case 80:
+        case ScanDown:
             return KeyDown;
-        case 72:
+        case ScanUp:
             return KeyUp;
-        case 81:
+        case ScanPageDown:
             return KeyPageDown;
-        case 73:
+        case ScanPageUp:
             return KeyPageUp;
-        case 71:
+        case ScanHome:
             return KeyHome;
-        case 79:
+        case ScanEnd:
             return KeyEnd;
         default:
             return 0;
@@ -65,22 +73,14 @@ void videoBios(uint16_t ax, uint16_t bx) {
 }
 
 bool allocatePageBuffer() {
-    pc::Regs r;
-    r.ax = 0x4800;
-    r.bx = PageBufferParagraphs;
-    pc::int86(0x21, r);
-    if (r.carry()) return false;
-    pageBufferSegment = r.ax;
+    pageBufferSegment = allocateDosBlock(PageBufferParagraphs);
+    if (pageBufferSegment == 0) return false;
     pc::farFill(pc::FarPtr{pageBufferSegment, 0}, 0, PageBufferBytes);
     return true;
 }
 
 void freePageBuffer() {
-    if (pageBufferSegment == 0) return;
-    pc::Regs r;
-    r.ax = 0x4900;
-    r.es = pageBufferSegment;
-    pc::int86(0x21, r);
+    freeDosBlock(pageBufferSegment);
     pageBufferSegment = 0;
 }
 
@@ -158,10 +158,10 @@ void viewKeyHandler() {
     uint8_t bit = keyBit(key);
     bool pauses = key == ScanEnter || key == ScanSpace;
     if ((code & BreakBit) != 0) {
-        KeyState = uint8_t(KeyState & ~bit);
+        keyState = uint8_t(keyState & ~bit);
         if (pauses) pauseHeld = 0;
     } else {
-        KeyState = uint8_t(KeyState | bit);
+        keyState = uint8_t(keyState | bit);
         keyTaps = uint8_t(keyTaps | bit);
         if (pauses) pauseHeld = 1;
     }
@@ -186,7 +186,7 @@ void showPageBuffer(uint16_t usedRows) {
     for (;;) {
         if (!showFrame(page, shownRows)) pc::halt();
         // No call point lies between the read and the clear: no tap can come in between.
-        uint8_t keys = uint8_t(KeyState | keyTaps);
+        uint8_t keys = uint8_t(keyState | keyTaps);
         keyTaps = 0;
         if (shownRows > pageHeight)
             scrollOffset = uint16_t(moveByKeys(scrollOffset, keys, step, limit));
@@ -217,7 +217,7 @@ void viewTextFile(const char* name) {
     hideCursor();
     savedKeyboardVector = pc::getVector(KeyboardVector);
     pc::setVector(KeyboardVector, pc::handlerEntry(viewKeyHandler));
-    KeyState = 0;
+    keyState = 0;
     keyTaps = 0;
     clearScreen(0x07);
 
@@ -226,7 +226,7 @@ void viewTextFile(const char* name) {
                                      : RenderTarget::PageText;
     uint16_t usedRows = renderAnsi(file, target);
     if (target == RenderTarget::Direct) {
-        while ((KeyState & KeyStop) == 0) pc::halt();
+        while ((keyState & KeyStop) == 0) pc::halt();
     } else {
         if (overview) setPalette256(paletteBuffer);
         showPageBuffer(usedRows);

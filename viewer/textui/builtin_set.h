@@ -4,6 +4,6 @@
 
 #include <cstdint>
 
-extern const uint8_t builtinTitleScreen[4000];
-extern const uint8_t builtinBrowserScreen[4000];
-extern const uint8_t builtinFont[4096];
+extern const uint8_t BuiltinTitleScreen[4000];
+extern const uint8_t BuiltinBrowserScreen[4000];
+extern const uint8_t BuiltinFont[4096];

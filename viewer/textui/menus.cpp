@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/browser_flags.h"
+#include "base/settings.h"
 #include "graphics/modes.h"
 #include "pc/interrupts.h"
-#include "shell/browser.h"
-#include "shell/settings.h"
 #include "textui/menuset.h"
 #include "textui/screen.h"
 
@@ -85,8 +85,20 @@ void putMaskCell(uint8_t ch, int column, int row) {
 }  // namespace
 
 void setOptionMarks() {
-    setMark(2, 0, viewerSettings.blink == 0);
-    setMark(2, 1, viewerSettings.scrollback != 0);
+    setMark(OptionsMenu, IceColorItem, viewerSettings.blink == 0);
+    setMark(OptionsMenu, ScrollbackItem, viewerSettings.scrollback != 0);
+}
+
+void fillMenuSetMenu() {
+    Menu& menu = menus[MenuSetMenu];
+    menu.itemCount = MenuSetCount;
+    for (int i = 0; i < MenuSetCount && i < 10; ++i) {
+        std::memset(menu.items[i], 0, sizeof menu.items[i]);
+        menu.items[i][0] = ' ';
+        std::strncpy(menu.items[i] + 1, MenuSets[i].name, 18);
+    }
+    if (viewerSettings.menuSetIndex < 10)
+        menu.items[viewerSettings.menuSetIndex][0] = char(CheckMark);
 }
 
 void drawMenuBar() {
@@ -161,45 +173,46 @@ bool runMenuBar() {
 void doMenuAction() {
     closePullDown(currentMenu);
     switch (currentMenu) {
-        case 0:
-            if (currentItem == 0) showAbout();
-            if (currentItem == 1) showWhatsNew();
-            if (currentItem == 2) showThanks();
+        case AboutMenu:
+            if (currentItem == AboutOmbrelItem) showAbout();
+            if (currentItem == WhatsNewItem) showWhatsNew();
+            if (currentItem == ThanksItem) showThanks();
             break;
-        case 1:
-            if (currentItem == 0) {
+        case FileMenu:
+            if (currentItem == SetFileMasksItem) {
                 editFileMasks();
                 restartRequested = 1;
             }
-            if (currentItem == 1) quitRequested = 1;
+            if (currentItem == QuitItem) quitRequested = 1;
             break;
-        case 2:
-            if (currentItem == 0) {
+        case OptionsMenu:
+            if (currentItem == IceColorItem) {
                 viewerSettings.blink = viewerSettings.blink != 0 ? 0 : 1;
-                setMark(2, 0, viewerSettings.blink == 0);
-            } else if (currentItem == 1) {
+                setMark(OptionsMenu, IceColorItem, viewerSettings.blink == 0);
+            } else if (currentItem == ScrollbackItem) {
                 if (viewerSettings.scrollback != 0) {
                     viewerSettings.scrollback = 0;
-                    setMark(2, 1, false);
+                    setMark(OptionsMenu, ScrollbackItem, false);
                     if (viewerSettings.viewMode != ViewMode::Text50) {
-                        currentMenu = 3;
+                        currentMenu = ModeMenu;
                         currentItem = 0;
                         chooseMode(0);
                     }
                 } else {
                     viewerSettings.scrollback = 1;
-                    setMark(2, 1, true);
+                    setMark(OptionsMenu, ScrollbackItem, true);
                 }
             }
             break;
-        case 3:
+        case ModeMenu:
             chooseMode(currentItem);
             break;
-        case 4:
-            if (currentItem >= menuSetCount) break;
-            if (viewerSettings.menuSetIndex < 10) setMark(4, viewerSettings.menuSetIndex, false);
+        case MenuSetMenu:
+            if (currentItem >= MenuSetCount) break;
+            if (viewerSettings.menuSetIndex < 10)
+                setMark(MenuSetMenu, viewerSettings.menuSetIndex, false);
             viewerSettings.menuSetIndex = currentItem;
-            setMark(4, currentItem, true);
+            setMark(MenuSetMenu, currentItem, true);
             applyMenuSet();
             loadMenuSetFont();
             showBrowserScreen();
@@ -212,13 +225,13 @@ void doMenuAction() {
 }
 
 uint16_t applyMode(uint16_t index) {
-    if (index > 6) index = 0;
-    for (int i = 0; i < 7; ++i) setMark(3, i, i == index);
+    if (index >= ModeItemCount) index = 0;
+    for (int i = 0; i < ModeItemCount; ++i) setMark(ModeMenu, i, i == index);
     struct ModeItem {
         ViewMode mode;
         uint16_t vesaMode, width, height;
     };
-    static constexpr ModeItem modeItems[7] = {
+    static constexpr ModeItem modeItems[ModeItemCount] = {
         {ViewMode::Text25, 0, 0, 0},         {ViewMode::Text50, 0, 0, 0},
         {ViewMode::Vga320, 0, 0, 0},         {ViewMode::Vesa, 0x101, 640, 480},
         {ViewMode::Vesa, 0x103, 800, 600},   {ViewMode::Vesa, 0x105, 1024, 768},
@@ -231,7 +244,7 @@ uint16_t applyMode(uint16_t index) {
     }
     if (item.mode == ViewMode::Vga320 || item.mode == ViewMode::Vesa) {
         viewerSettings.scrollback = 1;
-        setMark(2, 1, true);
+        setMark(OptionsMenu, ScrollbackItem, true);
     }
     viewerSettings.viewMode = item.mode;
     if (item.mode == ViewMode::Vesa) {

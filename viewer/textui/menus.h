@@ -9,7 +9,14 @@ struct Menu {
     char items[10][20];  // the first character of an option item is its check mark
 };
 
-constexpr int MenuCount = 5;
+// The menus in the bar's order, and the items of those with fixed items. The Mode menu's item
+// n is mode n of applyMode; the Menu Set menu's item n is menu set n.
+enum MenuIndex : uint16_t { AboutMenu, FileMenu, OptionsMenu, ModeMenu, MenuSetMenu, MenuCount };
+enum AboutItem : uint16_t { AboutOmbrelItem, WhatsNewItem, ThanksItem };
+enum FileItem : uint16_t { SetFileMasksItem, QuitItem };
+enum OptionsItem : uint16_t { IceColorItem, ScrollbackItem };
+
+constexpr int ModeItemCount = 7;
 constexpr uint8_t CheckMark = 251;
 
 extern Menu menus[MenuCount];
@@ -31,5 +38,7 @@ void showAbout();
 void showWhatsNew();
 void showThanks();
 
-// The check marks of the Options items, from the settings.
+// The items the settings decide at start-up: the check marks of the Options items, and the
+// Menu Set menu's items (one a known set, the one in force checked).
 void setOptionMarks();
+void fillMenuSetMenu();

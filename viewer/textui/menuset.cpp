@@ -1,38 +1,40 @@
-// Menu sets: the built-in set, the set in force, its font and screens, and the title sequence.
+// Menu sets: the table with the built-in set, the set in force, its font and screens, and the
+// title sequence.
 #include "textui/menuset.h"
 
 #include <cstring>
 
+#include "base/farbuf.h"
+#include "base/settings.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
 #include "pc/ports.h"
-#include "shell/farbuf.h"
-#include "shell/settings.h"
 #include "textui/builtin_set.h"
+#include "textui/screen.h"
 
-const MenuSet menuSets[] = {
+const MenuSet MenuSets[] = {
     {
-        "Drevna/Corvane",
-        builtinTitleScreen,
-        builtinBrowserScreen,
-        builtinFont,
-        0x78,
-        0x7F,
-        1,
-        0x07,
-        15,
-        2,
-        17,
-        55,
-        15,
-        10,
-        {0xC4, 0xCD, 0xB4, 0xC3, 0xC9, 0xDA, 0xC8, 0xC0},
-        {0x7F, 0x78, 0x7F, 0x78, 0x7F, 0x78, 0x7F, 0x78},
+        .name = "Drevna/Corvane",
+        .titleScreen = BuiltinTitleScreen,
+        .browserScreen = BuiltinBrowserScreen,
+        .font = BuiltinFont,
+        .normalAttr = 0x78,
+        .highlightAttr = 0x7F,
+        .barColour = 1,
+        .listAttr = 0x07,
+        .markedColour = 15,
+        .nameColumn = 2,
+        .titleColumn = 17,
+        .authorColumn = 55,
+        .firstListRow = 15,
+        .listRows = 10,
+        .frameChars = {0xC4, 0xCD, 0xB4, 0xC3, 0xC9, 0xDA, 0xC8, 0xC0},
+        .frameAttrs = {0x7F, 0x78, 0x7F, 0x78, 0x7F, 0x78, 0x7F, 0x78},
     },
 };
-const uint16_t menuSetCount = sizeof menuSets / sizeof menuSets[0];
+const uint16_t MenuSetCount = sizeof MenuSets / sizeof MenuSets[0];
 
-MenuSet menuSet = menuSets[0];
+MenuSet menuSet = MenuSets[0];
 
 namespace {
 
@@ -43,8 +45,8 @@ void setMaximumScanLine(uint8_t value) {
 }  // namespace
 
 void applyMenuSet() {
-    uint16_t index = viewerSettings.menuSetIndex < menuSetCount ? viewerSettings.menuSetIndex : 0;
-    menuSet = menuSets[index];
+    uint16_t index = viewerSettings.menuSetIndex < MenuSetCount ? viewerSettings.menuSetIndex : 0;
+    menuSet = MenuSets[index];
 }
 
 void loadMenuSetFont() {

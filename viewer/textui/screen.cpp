@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
+#include "base/menu_set.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
 #include "pc/ports.h"
-#include "textui/menuset.h"
 
 namespace {
 

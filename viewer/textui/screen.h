@@ -4,11 +4,7 @@
 
 #include <cstdint>
 
-using Attr = uint8_t;
-
-constexpr Attr makeAttr(uint8_t foreground, uint8_t background) {
-    return Attr(background * 16 + foreground);
-}
+#include "base/attr.h"
 
 void putCell(uint8_t ch, int column, int row, uint8_t foreground, uint8_t background);
 void putText(const char* text, int column, int row, uint8_t foreground, uint8_t background);

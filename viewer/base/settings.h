@@ -1,4 +1,5 @@
-// The viewer's one settings record and the settings file OM11.CFG.
+// The viewer's one settings record: the start-up, the settings file and the menus write it,
+// the views read it.
 #pragma once
 
 #include <cstdint>
@@ -26,14 +27,5 @@ struct ViewerSettings {
     char startDir[80];
 };
 
+// Defined with its defaults in shell/settings_file.cpp.
 extern ViewerSettings viewerSettings;
-
-void loadSettings();
-void saveSettings();
-
-// Start-up up to the settings file: default masks, command-line masks, the program's and the
-// start directory, then loadSettings.
-void setUpSettings(int argc, char** argv);
-
-// The program's entry, called by the platform with the DOS arguments.
-int ombrelMain(int argc, char** argv);
