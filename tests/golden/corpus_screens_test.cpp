@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "golden.h"
 #include "pc/testing.h"
 #include "png_reader.h"
-#include "shell/settings.h"
 #include "temp_dir.h"
 #include "test_names.h"
 #include "textart/textview.h"
@@ -41,7 +41,7 @@ void view(const testsupport::TempDir& dir, const std::string& art, ViewMode mode
     viewerSettings.viewMode = mode;
     viewerSettings.scrollback = 1;
     viewerSettings.blink = 1;
-    KeyState = 0;
+    keyState = 0;
     pauseHeld = 0;
     dir.write("ART.ANS", art);
     try {
