@@ -10,7 +10,7 @@
 PointRecord* shape1 = nullptr;
 PointRecord* shape2 = nullptr;
 PointRecord* morphShape = nullptr;
-int32_t morphSteps[3][maxPoints] = {};
+int32_t morphSteps[3][MaxPoints] = {};
 uint16_t pointCount1 = 0;
 uint16_t pointCount2 = 0;
 
@@ -20,12 +20,12 @@ int16_t swingX = 0;
 int16_t depthShift = 0;
 uint8_t heldShape = 2;
 
-const char* const creditLine = "Code by Drevna of Corvane, 1994";
+const char* const CreditLine = "Code by Drevna of Corvane, 1994";
 
 namespace {
 
-constexpr int errorBadNumber = 106;
-constexpr int errorHeapOverflow = 203;
+constexpr int ErrorBadNumber = 106;
+constexpr int ErrorHeapOverflow = 203;
 
 // 16-bit arithmetic as the demo's processor does it: products keep their low 16 bits, sums
 // and differences wrap.
@@ -37,22 +37,22 @@ int16_t mul(int16_t a, int16_t b) {
 }
 
 PointRecord* allocateShape() {
-    auto* shape = static_cast<PointRecord*>(pc::con::heapAlloc(maxPoints * sizeof(PointRecord)));
-    if (shape == nullptr) pc::con::runtimeError(errorHeapOverflow);
-    for (int i = 0; i < maxPoints; ++i) shape[i] = PointRecord{};
+    auto* shape = static_cast<PointRecord*>(pc::con::heapAlloc(MaxPoints * sizeof(PointRecord)));
+    if (shape == nullptr) pc::con::runtimeError(ErrorHeapOverflow);
+    for (int i = 0; i < MaxPoints; ++i) shape[i] = PointRecord{};
     return shape;
 }
 
 int16_t readCoordinate(pc::con::TextFile& file) {
     int16_t v = file.readInt16();
-    if (file.error() != 0) pc::con::runtimeError(errorBadNumber);
+    if (file.error() != 0) pc::con::runtimeError(ErrorBadNumber);
     return v;
 }
 
 // The count on the first line; anything after it on that line is ignored.
 uint16_t readCount(pc::con::TextFile& file) {
     int32_t n = file.readInt();
-    if (file.error() != 0 || n < 0 || n > maxPoints) pc::con::runtimeError(errorBadNumber);
+    if (file.error() != 0 || n < 0 || n > MaxPoints) pc::con::runtimeError(ErrorBadNumber);
     file.readLn();
     return uint16_t(n);
 }
@@ -118,21 +118,21 @@ void rotatePoint(int16_t& x, int16_t& y, int16_t& z, uint8_t aboutX, uint8_t abo
                  uint8_t aboutZ) {
     // ">> 8" of a signed value is an arithmetic shift.
     if (aboutZ != 0) {
-        int16_t c = cosTable[aboutZ], s = sinTable[aboutZ];
+        int16_t c = CosTable[aboutZ], s = SinTable[aboutZ];
         int16_t nx = int16_t(wrap(mul(x, c) + mul(y, s)) >> 8);
         int16_t ny = int16_t(wrap(mul(y, c) - mul(x, s)) >> 8);
         x = nx;
         y = ny;
     }
     if (aboutY != 0) {
-        int16_t c = cosTable[aboutY], s = sinTable[aboutY];
+        int16_t c = CosTable[aboutY], s = SinTable[aboutY];
         int16_t nx = int16_t(wrap(mul(x, c) - mul(z, s)) >> 8);
         int16_t nz = int16_t(wrap(mul(z, c) + mul(x, s)) >> 8);
         x = nx;
         z = nz;
     }
     if (aboutX != 0) {
-        int16_t c = cosTable[aboutX], s = sinTable[aboutX];
+        int16_t c = CosTable[aboutX], s = SinTable[aboutX];
         int16_t ny = int16_t(wrap(mul(y, c) + mul(z, s)) >> 8);
         int16_t nz = int16_t(wrap(mul(z, c) - mul(y, s)) >> 8);
         y = ny;
@@ -175,8 +175,8 @@ void drawFrame() {
     angleY = uint8_t(angleY - 1);
     angleZ = uint8_t(angleZ + 1);
     const uint8_t j = uint8_t(frameCount & 0xFF);
-    swingX = int16_t(mul(cosTable[j], 80) / 256);
-    depthShift = int16_t(mul(sinTable[j], 90) / 256);
+    swingX = int16_t(mul(CosTable[j], 80) / 256);
+    depthShift = int16_t(mul(SinTable[j], 90) / 256);
 
     const PointRecord* source = cycle % 2 == 0 ? shape1 : shape2;
     const PointRecord* target = cycle % 2 == 0 ? shape2 : shape1;
@@ -204,7 +204,7 @@ void showEndText() {
     setVideoMode(0x03);
     static const char* const lines[] = {
         "Pellux",
-        creditLine,
+        CreditLine,
         "",
         "This is really flexible.. it reads the point data in from ",
         "POINTS?.DAT, which is a text file.. number of points on first line",

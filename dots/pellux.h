@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-constexpr int maxPoints = 1000;
+constexpr int MaxPoints = 1000;
 
 struct PointRecord {
     int16_t x = 0, y = 0, z = 0;  // as read
@@ -15,12 +15,12 @@ struct PointRecord {
 extern PointRecord* shape1;               // "POINTS1.DAT"
 extern PointRecord* shape2;               // "points2.dat"
 extern PointRecord* morphShape;           // the in-between shape while a morph runs
-extern int32_t morphSteps[3][maxPoints];  // target minus source of x, y and z
+extern int32_t morphSteps[3][MaxPoints];  // target minus source of x, y and z
 extern uint16_t pointCount1;
 extern uint16_t pointCount2;
 
-extern const int16_t sinTable[256];
-extern const int16_t cosTable[256];
+extern const int16_t SinTable[256];
+extern const int16_t CosTable[256];
 
 extern int32_t frameCount;
 extern uint8_t angleX, angleY, angleZ;
@@ -51,6 +51,6 @@ void drawFrame();
 // Text mode 03h and the closing text.
 void showEndText();
 
-extern const char* const creditLine;
+extern const char* const CreditLine;
 
 int pelluxMain(int argc, char** argv);

@@ -4,19 +4,19 @@
 #include <cstdint>
 #include <span>
 
-extern const uint8_t paletteBlock[];
-extern const uint32_t paletteBlockSize;
-extern const uint8_t rampSetBlock[];
-extern const uint32_t rampSetBlockSize;
-extern const uint8_t pictureBlock[];
-extern const uint32_t pictureBlockSize;
+extern const uint8_t PaletteBlock[];
+extern const uint32_t PaletteBlockSize;
+extern const uint8_t RampSetBlock[];
+extern const uint32_t RampSetBlockSize;
+extern const uint8_t PictureBlock[];
+extern const uint32_t PictureBlockSize;
 
 inline std::span<const uint8_t> paletteData() {
-    return {paletteBlock, paletteBlockSize};
+    return {PaletteBlock, PaletteBlockSize};
 }
 inline std::span<const uint8_t> rampSetData() {
-    return {rampSetBlock, rampSetBlockSize};
+    return {RampSetBlock, RampSetBlockSize};
 }
 inline std::span<const uint8_t> pictureData() {
-    return {pictureBlock, pictureBlockSize};
+    return {PictureBlock, PictureBlockSize};
 }

@@ -18,15 +18,15 @@ uint8_t* rampSets = nullptr;
 RampSet ramps = {};
 AnimationState animation;
 
-const char* const creditLine = "Prelude - code and art by Drevna of Corvane, 1994";
+const char* const CreditLine = "Prelude - code and art by Drevna of Corvane, 1994";
 
 namespace {
 
-constexpr int32_t rampSetTableBytes = rampSetBytes * rampSetCount;
-constexpr uint16_t dacWriteIndex = 0x3C8;
-constexpr uint16_t dacData = 0x3C9;
+constexpr int32_t RampSetTableBytes = RampSetBytes * RampSetCount;
+constexpr uint16_t DacWriteIndex = 0x3C8;
+constexpr uint16_t DacData = 0x3C9;
 // Colours 241 to 255 go to the DAC once, straight from the palette.
-constexpr int fixedColoursStart = 3 * 241;
+constexpr int FixedColoursStart = 3 * 241;
 
 }  // namespace
 
@@ -53,25 +53,25 @@ void requireVga() {
 }
 
 void loadRampSet() {
-    std::memcpy(ramps.data(), rampSets + rampSetBytes * (animation.setNumber - 1), ramps.size());
+    std::memcpy(ramps.data(), rampSets + RampSetBytes * (animation.setNumber - 1), ramps.size());
     animation.brightness = 0;
 }
 
 void rotateRamps() {
-    for (int r = 0; r < rampCount; ++r) {
-        uint8_t* ramp = ramps.data() + r * rampLength;
+    for (int r = 0; r < RampCount; ++r) {
+        uint8_t* ramp = ramps.data() + r * RampLength;
         uint8_t first = ramp[0];
-        std::memmove(ramp, ramp + 1, rampLength - 1);
-        ramp[rampLength - 1] = first;
+        std::memmove(ramp, ramp + 1, RampLength - 1);
+        ramp[RampLength - 1] = first;
     }
 }
 
 void writeRampPalette() {
-    pc::outPort(dacWriteIndex, 1);
+    pc::outPort(DacWriteIndex, 1);
     for (uint8_t entry : ramps)
         for (int k = 0; k < 3; ++k) {
             uint16_t v = palette[entry * 3 + k];
-            pc::outPort(dacData, uint8_t(uint16_t(v * animation.brightness) / 255));
+            pc::outPort(DacData, uint8_t(uint16_t(v * animation.brightness) / 255));
         }
 }
 
@@ -82,19 +82,19 @@ void startIntro() {
     animation = AnimationState{};
     setMessageStyle();
     reportMultitasker();
-    requireMemory(rampSetTableBytes);
-    rampSets = static_cast<uint8_t*>(pc::con::heapAlloc(rampSetTableBytes));
+    requireMemory(RampSetTableBytes);
+    rampSets = static_cast<uint8_t*>(pc::con::heapAlloc(RampSetTableBytes));
     if (rampSets == nullptr) pc::con::runtimeError(203);
     pc::con::delay(500);
     requireVga();
 
-    std::memset(rampSets, 0, rampSetTableBytes);
-    unpackBlock(rampSetData(), rampSets, rampSetTableBytes);
+    std::memset(rampSets, 0, RampSetTableBytes);
+    unpackBlock(rampSetData(), rampSets, RampSetTableBytes);
     unpackBlock(paletteData(), palette, sizeof palette);
 
-    pc::outPort(dacWriteIndex, 0);
-    for (int i = 0; i < fixedColoursStart; ++i) pc::outPort(dacData, 0);
-    for (int i = fixedColoursStart; i < int(sizeof palette); ++i) pc::outPort(dacData, palette[i]);
+    pc::outPort(DacWriteIndex, 0);
+    for (int i = 0; i < FixedColoursStart; ++i) pc::outPort(DacData, 0);
+    for (int i = FixedColoursStart; i < int(sizeof palette); ++i) pc::outPort(DacData, palette[i]);
 
     unpackBlock(pictureData(), pc::farPtr(pc::GraphicsSegment, 0), 64000);
 }
@@ -120,7 +120,7 @@ bool animationFrame() {
         animation.brightness = 255;
     if (next > 16) {
         animation.frameNumber = 1;
-        animation.setNumber = animation.setNumber == rampSetCount ? 1 : animation.setNumber + 1;
+        animation.setNumber = animation.setNumber == RampSetCount ? 1 : animation.setNumber + 1;
         loadRampSet();
     }
 
@@ -133,7 +133,7 @@ void endIntro() {
     rampSets = nullptr;
     setVideoMode(0x03);
     pc::con::clearScreen();
-    writeMessageLine(creditLine);
+    writeMessageLine(CreditLine);
     while (pc::con::keyPressed()) pc::con::readKey();
 }
 

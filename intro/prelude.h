@@ -7,14 +7,14 @@
 
 // ---- Colour data ----
 
-constexpr int rampCount = 15;
-constexpr int rampLength = 16;
-constexpr int rampSetBytes = rampCount * rampLength;
-constexpr int rampSetCount = 6;
+constexpr int RampCount = 15;
+constexpr int RampLength = 16;
+constexpr int RampSetBytes = RampCount * RampLength;
+constexpr int RampSetCount = 6;
 
 // 15 ramps of 16 entries; entry c (1-16) of ramp r (1-15) is byte 16 (r - 1) + (c - 1), a
 // colour number into `palette`.
-using RampSet = std::array<uint8_t, rampSetBytes>;
+using RampSet = std::array<uint8_t, RampSetBytes>;
 
 extern uint8_t palette[768];  // 256 colours of 6-bit red, green, blue
 extern uint8_t* rampSets;     // 6 RampSets from the heap, while the graphics stage runs
@@ -56,6 +56,6 @@ bool animationFrame();
 // Back to text mode with the credit line; the keyboard is emptied.
 void endIntro();
 
-extern const char* const creditLine;
+extern const char* const CreditLine;
 
 int preludeMain(int argc, char** argv);

@@ -306,7 +306,7 @@ TEST(ProgramTest, EndsWithItsTextAndLeavesTheKeyInTheBuffer) {
     EXPECT_EQ(pc::screen::mode(), 0x03);
     const char* expected[] = {
         "Pellux",
-        creditLine,
+        CreditLine,
         "",
         "This is really flexible.. it reads the point data in from",
         "POINTS?.DAT, which is a text file.. number of points on first line",

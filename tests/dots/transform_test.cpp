@@ -25,8 +25,8 @@ TEST(TablesTest, FollowTheRuleWithTheFourFixedCosineEntries) {
         else if (i == 170)
             c = -127;
         if (i == 255) s = 0;  // -6e-14 truncates to 0 however it is evaluated
-        EXPECT_EQ(sinTable[i], s) << "sin " << i;
-        EXPECT_EQ(cosTable[i], c) << "cos " << i;
+        EXPECT_EQ(SinTable[i], s) << "sin " << i;
+        EXPECT_EQ(CosTable[i], c) << "cos " << i;
     }
 }
 
@@ -40,8 +40,8 @@ TEST(TablesTest, MatchTheListedRows) {
                         {128, -3, -255}, {170, -221, -127}, {191, -255, -1}, {192, -255, 4},
                         {254, -6, 255},  {255, 0, 255}};
     for (const Row& row : rows) {
-        EXPECT_EQ(sinTable[row.i], row.sin) << row.i;
-        EXPECT_EQ(cosTable[row.i], row.cos) << row.i;
+        EXPECT_EQ(SinTable[row.i], row.sin) << row.i;
+        EXPECT_EQ(CosTable[row.i], row.cos) << row.i;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "message.h"
 #include "multitasker.h"
 #include "pc/console.h"
 #include "pc/interrupts.h"
@@ -16,7 +17,6 @@
 #include "pc/ports.h"
 #include "pc/screen.h"
 #include "pc/testing.h"
-#include "message.h"
 #include "prelude.h"
 #include "test_machine.h"
 #include "test_names.h"
@@ -100,7 +100,7 @@ TEST(StartTest, JustEnoughMemoryGoesOnToTheAnimation) {
     pc::testing::boot({"--free-memory=1440", "--keys=wait 60; key Esc"});
     EXPECT_EQ(exitCodeOf([] { EXPECT_EQ(preludeMain(1, nullptr), 0); }), -1);
     EXPECT_GE(animation.setNumber, 1);
-    expectMessageLine(0, creditLine);
+    expectMessageLine(0, CreditLine);
 }
 
 TEST(StartTest, NoMultitaskerWritesNothingBeforeTheChecks) {
@@ -247,7 +247,7 @@ TEST(EndTest, CreditLineInTextModeAndTheKeyboardEmptied) {
     for (uint16_t key : {0x2D78, 0x1579, 0x2C7A}) storeKey(key);  // x y z
     endIntro();
     EXPECT_EQ(pc::screen::mode(), 0x03);
-    expectMessageLine(0, creditLine);
+    expectMessageLine(0, CreditLine);
     EXPECT_EQ(pc::screen::cursorRow(), 1);
     EXPECT_EQ(pc::screen::cursorColumn(), 0);
     EXPECT_TRUE(keyboardBufferEmpty());
@@ -259,7 +259,7 @@ TEST(EndTest, WholeRunEndsWithExitCode0) {
     int code = exitCodeOf([] { EXPECT_EQ(preludeMain(1, nullptr), 0); });
     EXPECT_EQ(code, -1);
     EXPECT_EQ(pc::screen::mode(), 0x03);
-    expectMessageLine(0, creditLine);
+    expectMessageLine(0, CreditLine);
 }
 
 TEST(EndTest, CtrlBreakEndsAtOnceInGraphicsMode) {

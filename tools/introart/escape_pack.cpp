@@ -15,14 +15,14 @@ uint8_t pickEscape(std::span<const uint8_t> data) {
 
 namespace {
 
-constexpr size_t maxCount = 255;
+constexpr size_t MaxCount = 255;
 
 // The length of the run of equal bytes that starts at i, capped at one count byte.
 std::vector<size_t> runLengths(std::span<const uint8_t> data) {
     std::vector<size_t> runs(data.size() + 1, 0);
     for (size_t i = data.size(); i-- > 0;) {
         bool same = i + 1 < data.size() && data[i + 1] == data[i];
-        runs[i] = same ? std::min(runs[i + 1] + 1, maxCount) : 1;
+        runs[i] = same ? std::min(runs[i + 1] + 1, MaxCount) : 1;
     }
     return runs;
 }

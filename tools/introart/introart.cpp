@@ -22,16 +22,16 @@
 
 namespace {
 
-constexpr int screenWidth = 320;
-constexpr int screenHeight = 200;
-constexpr int rampCount = 15;
-constexpr int rampLength = 16;
-constexpr int setCount = 6;
-constexpr int setBytes = rampCount * rampLength;
+constexpr int ScreenWidth = 320;
+constexpr int ScreenHeight = 200;
+constexpr int RampCount = 15;
+constexpr int RampLength = 16;
+constexpr int SetCount = 6;
+constexpr int SetBytes = RampCount * RampLength;
 
 // The lettering: the group's name and a second word.
-constexpr const char* groupName = "CORVANE";
-constexpr const char* secondWord = "PRESENTS";
+constexpr const char* GroupName = "CORVANE";
+constexpr const char* SecondWord = "PRESENTS";
 
 using Bytes = std::vector<uint8_t>;
 
@@ -82,20 +82,20 @@ Bytes readRampSets(const std::string& path) {
         if (lines[i].rfind("letter ", 0) != 0)
             fail(path + ": expected \"letter X\", got " + lines[i]);
         ++i;
-        for (int r = 0; r < rampCount; ++r, ++i) {
-            if (i >= lines.size() || lines[i].size() != size_t(rampLength))
+        for (int r = 0; r < RampCount; ++r, ++i) {
+            if (i >= lines.size() || lines[i].size() != size_t(RampLength))
                 fail(path + ": a set needs 15 rows of 16 digits");
-            std::array<uint8_t, rampLength> row{};
-            for (int c = 0; c < rampLength; ++c) {
+            std::array<uint8_t, RampLength> row{};
+            for (int c = 0; c < RampLength; ++c) {
                 char ch = lines[i][size_t(c)];
                 if (ch < '0' || ch > '9') fail(path + ": cells are digits 0 to 9");
                 row[size_t(c)] = uint8_t(ch - '0');
             }
             // Stored rotated by 8, so that frame 8 of a set shows the row as written.
-            for (int c = 0; c < rampLength; ++c) sets.push_back(row[size_t((c + 8) % rampLength)]);
+            for (int c = 0; c < RampLength; ++c) sets.push_back(row[size_t((c + 8) % RampLength)]);
         }
     }
-    if (sets.size() != size_t(setCount * setBytes)) fail(path + ": there must be six sets");
+    if (sets.size() != size_t(SetCount * SetBytes)) fail(path + ": there must be six sets");
     return sets;
 }
 
@@ -115,8 +115,8 @@ Bitmap blank(int width, int height) {
     return Bitmap{width, height, std::vector<uint8_t>(size_t(width * height), 0)};
 }
 
-constexpr int glyphWidth = 8;
-constexpr int glyphHeight = 9;
+constexpr int GlyphWidth = 8;
+constexpr int GlyphHeight = 9;
 
 std::map<char, Bitmap> readGlyphs(const std::string& path) {
     std::vector<std::string> lines = readLines(path);
@@ -127,11 +127,11 @@ std::map<char, Bitmap> readGlyphs(const std::string& path) {
             fail(path + ": expected \"glyph C\", got " + lines[i]);
         char ch = lines[i][6];
         ++i;
-        Bitmap g = blank(glyphWidth, glyphHeight);
-        for (int y = 0; y < glyphHeight; ++y, ++i) {
-            if (i >= lines.size() || lines[i].size() != size_t(glyphWidth))
+        Bitmap g = blank(GlyphWidth, GlyphHeight);
+        for (int y = 0; y < GlyphHeight; ++y, ++i) {
+            if (i >= lines.size() || lines[i].size() != size_t(GlyphWidth))
                 fail(path + ": a glyph is 9 rows of 8 pixels");
-            for (int x = 0; x < glyphWidth; ++x)
+            for (int x = 0; x < GlyphWidth; ++x)
                 if (lines[i][size_t(x)] == 'X') g.set(x, y);
         }
         glyphs[ch] = g;
@@ -161,13 +161,13 @@ Bitmap smoothDouble(const Bitmap& in) {
 // One line of text at glyph size, a column of space between the glyphs.
 Bitmap setLine(const std::map<char, Bitmap>& glyphs, const std::string& text) {
     int n = int(text.size());
-    Bitmap line = blank(n * (glyphWidth + 1) - 1, glyphHeight);
+    Bitmap line = blank(n * (GlyphWidth + 1) - 1, GlyphHeight);
     for (int i = 0; i < n; ++i) {
         auto it = glyphs.find(text[size_t(i)]);
         if (it == glyphs.end()) fail(std::string("no glyph for ") + text[size_t(i)]);
-        for (int y = 0; y < glyphHeight; ++y)
-            for (int x = 0; x < glyphWidth; ++x)
-                if (it->second.at(x, y)) line.set(i * (glyphWidth + 1) + x, y);
+        for (int y = 0; y < GlyphHeight; ++y)
+            for (int x = 0; x < GlyphWidth; ++x)
+                if (it->second.at(x, y)) line.set(i * (GlyphWidth + 1) + x, y);
     }
     return line;
 }
@@ -193,11 +193,11 @@ int letteringLevel(const Bitmap& line, int x, int y) {
 // Draws a line of lettering centred at row `top`: a black drop shadow and outline that part it
 // from the floor, then the shaded letters.
 void drawLettering(Bytes& picture, const Bitmap& line, int top) {
-    int left = (screenWidth - line.width) / 2;
+    int left = (ScreenWidth - line.width) / 2;
     auto put = [&](int x, int y, uint8_t colour) {
         int sx = left + x, sy = top + y;
-        if (sx >= 0 && sy >= 0 && sx < screenWidth && sy < screenHeight)
-            picture[size_t(sy * screenWidth + sx)] = colour;
+        if (sx >= 0 && sy >= 0 && sx < ScreenWidth && sy < ScreenHeight)
+            picture[size_t(sy * ScreenWidth + sx)] = colour;
     };
     for (int y = -1; y <= line.height + 2; ++y)
         for (int x = -1; x <= line.width + 2; ++x) {
@@ -229,11 +229,11 @@ struct Floor {
     // 0 at the far edge, 15 at the near edge.
     double rowAt(double y) const {
         double farDepth = 1.0 / farRatio;
-        return (farDepth - depthAt(y)) / (farDepth - 1.0) * rampCount;
+        return (farDepth - depthAt(y)) / (farDepth - 1.0) * RampCount;
     }
     // 0 at the left edge, 16 at the right edge, at the given depth.
     double columnAt(double x, double depth) const {
-        return (x - screenWidth / 2.0) * depth / tileWidth + rampLength / 2.0;
+        return (x - ScreenWidth / 2.0) * depth / tileWidth + RampLength / 2.0;
     }
 };
 
@@ -244,30 +244,30 @@ bool inSeam(double from, double to, double middle, double gap) {
 
 void drawFloor(Bytes& picture) {
     const Floor floor;
-    for (int y = 0; y < screenHeight; ++y) {
+    for (int y = 0; y < ScreenHeight; ++y) {
         if (y + 1 <= floor.top || y >= floor.bottom) continue;
         double rowTop = floor.rowAt(y), rowBottom = floor.rowAt(y + 1);
         double rowMiddle = floor.rowAt(y + 0.5);
-        if (rowTop < 0.0 || rowBottom > rampCount) continue;
+        if (rowTop < 0.0 || rowBottom > RampCount) continue;
         bool rowSeam = inSeam(rowTop, rowBottom, rowMiddle, floor.gap);
         double depth = floor.depthAt(y + 0.5);
-        for (int x = 0; x < screenWidth; ++x) {
+        for (int x = 0; x < ScreenWidth; ++x) {
             double colLeft = floor.columnAt(x, depth), colRight = floor.columnAt(x + 1, depth);
             double colMiddle = floor.columnAt(x + 0.5, depth);
-            if (colLeft < 0.0 || colRight > rampLength) continue;
+            if (colLeft < 0.0 || colRight > RampLength) continue;
             if (rowSeam || inSeam(colLeft, colRight, colMiddle, floor.gap)) continue;
             int r = int(rowMiddle) + 1, c = int(colMiddle) + 1;
-            picture[size_t(y * screenWidth + x)] = uint8_t(16 * (r - 1) + c);
+            picture[size_t(y * ScreenWidth + x)] = uint8_t(16 * (r - 1) + c);
         }
     }
 }
 
 Bytes makePicture(const std::string& glyphPath) {
-    Bytes picture(size_t(screenWidth * screenHeight), 0);
+    Bytes picture(size_t(ScreenWidth * ScreenHeight), 0);
     drawFloor(picture);
     std::map<char, Bitmap> glyphs = readGlyphs(glyphPath);
-    drawLettering(picture, smoothDouble(smoothDouble(setLine(glyphs, groupName))), 5);
-    drawLettering(picture, smoothDouble(setLine(glyphs, secondWord)), 179);
+    drawLettering(picture, smoothDouble(smoothDouble(setLine(glyphs, GroupName))), 5);
+    drawLettering(picture, smoothDouble(setLine(glyphs, SecondWord)), 179);
     return picture;
 }
 
@@ -302,16 +302,16 @@ void writeArray(std::ostream& out, const char* name, const Bytes& block) {
 void writePreview(const std::string& path, const Bytes& palette, const Bytes& sets,
                   const Bytes& picture) {
     std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << screenWidth * 3 << " " << screenHeight * 2 << "\n255\n";
-    for (int y = 0; y < screenHeight * 2; ++y) {
-        for (int x = 0; x < screenWidth * 3; ++x) {
-            int set = (y / screenHeight) * 3 + x / screenWidth;
-            uint8_t colour = picture[size_t((y % screenHeight) * screenWidth + x % screenWidth)];
+    out << "P6\n" << ScreenWidth * 3 << " " << ScreenHeight * 2 << "\n255\n";
+    for (int y = 0; y < ScreenHeight * 2; ++y) {
+        for (int x = 0; x < ScreenWidth * 3; ++x) {
+            int set = (y / ScreenHeight) * 3 + x / ScreenWidth;
+            uint8_t colour = picture[size_t((y % ScreenHeight) * ScreenWidth + x % ScreenWidth)];
             uint8_t entry = colour;
             if (colour >= 1 && colour <= 240) {
                 int r = (colour - 1) / 16, c = (colour - 1) % 16;
                 // Frame 8 of the set: rotated left by 8 places.
-                entry = sets[size_t(set * setBytes + r * rampLength + (c + 8) % rampLength)];
+                entry = sets[size_t(set * SetBytes + r * RampLength + (c + 8) % RampLength)];
             }
             for (int k = 0; k < 3; ++k) out.put(char(palette[size_t(entry * 3 + k)] * 255 / 63));
         }
@@ -336,9 +336,9 @@ int main(int argc, char** argv) {
         std::ostringstream code;
         code << "// Generated by introart from the intro's art sources. Do not edit.\n"
                 "#include <cstdint>\n\n";
-        writeArray(code, "paletteBlock", packEscapeRuns(palette));
-        writeArray(code, "rampSetBlock", packEscapeRuns(sets));
-        writeArray(code, "pictureBlock", packEscapeRuns(picture));
+        writeArray(code, "PaletteBlock", packEscapeRuns(palette));
+        writeArray(code, "RampSetBlock", packEscapeRuns(sets));
+        writeArray(code, "PictureBlock", packEscapeRuns(picture));
         std::string text = code.str();
         writeFile(out + "/intro_blocks.cpp", Bytes(text.begin(), text.end()));
         writeFile(out + "/palette.raw", palette);

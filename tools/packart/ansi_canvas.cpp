@@ -7,7 +7,7 @@ namespace packart {
 namespace {
 
 // PC colour to ANSI colour number and back: the mapping is its own inverse.
-constexpr uint8_t ansiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr uint8_t AnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr uint8_t FullBlock = 219;
 constexpr uint8_t UpperHalf = 223;
@@ -49,11 +49,11 @@ void setColours(std::vector<uint8_t>& out, Sgr& state, const Cell& cell) {
         state.blink = true;
     }
     if (!blank && fg != state.fg) {
-        add(30 + ansiOf[fg]);
+        add(30 + AnsiOf[fg]);
         state.fg = fg;
     }
     if (bg != state.bg) {
-        add(40 + ansiOf[bg]);
+        add(40 + AnsiOf[bg]);
         state.bg = bg;
     }
     if (!params.empty()) emit(out, "\x1b[" + params + "m");

@@ -13,7 +13,7 @@ struct Glyph {
 };
 
 // Drawn by hand: '#' is a set dot.
-constexpr Glyph glyphs[] = {
+constexpr Glyph Glyphs[] = {
     {'A', {" ### ", "#   #", "#   #", "#####", "#   #", "#   #", "#   #"}},
     {'B', {"#### ", "#   #", "#   #", "#### ", "#   #", "#   #", "#### "}},
     {'C', {" ####", "#    ", "#    ", "#    ", "#    ", "#    ", " ####"}},
@@ -61,7 +61,7 @@ constexpr Glyph glyphs[] = {
 bool glyphPixel(char ch, int x, int y) {
     if (x < 0 || x >= GlyphWidth || y < 0 || y >= GlyphHeight) return false;
     const char upper = char(std::toupper(static_cast<unsigned char>(ch)));
-    for (const Glyph& g : glyphs)
+    for (const Glyph& g : Glyphs)
         if (g.ch == upper) return g.rows[y][x] == '#';
     return false;
 }

@@ -11,13 +11,13 @@
 
 namespace {
 
-constexpr int meridians = 32;
-constexpr int latitudes = 18;
-constexpr int pointCount = meridians * latitudes;
-constexpr double sphereRadius = 60.0;
-constexpr double ringRadius = 42.0;
-constexpr double tubeRadius = 20.0;
-constexpr double pi = 3.14159265358979323846;
+constexpr int Meridians = 32;
+constexpr int Latitudes = 18;
+constexpr int PointCount = Meridians * Latitudes;
+constexpr double SphereRadius = 60.0;
+constexpr double RingRadius = 42.0;
+constexpr double TubeRadius = 20.0;
+constexpr double Pi = 3.14159265358979323846;
 
 struct Point {
     int x, y, z;
@@ -28,32 +28,32 @@ int whole(double v) {
 }
 
 double ringAngle(int i) {
-    return 2.0 * pi * i / meridians;
+    return 2.0 * Pi * i / Meridians;
 }
 // Latitudes between the poles, the poles themselves left out.
 double latitude(int j) {
-    return -pi / 2.0 + pi * (j + 0.5) / latitudes;
+    return -Pi / 2.0 + Pi * (j + 0.5) / Latitudes;
 }
 
 Point spherePoint(int i, int j) {
     double a = ringAngle(i), b = latitude(j);
-    return {whole(sphereRadius * std::cos(b) * std::cos(a)),
-            whole(sphereRadius * std::cos(b) * std::sin(a)), whole(sphereRadius * std::sin(b))};
+    return {whole(SphereRadius * std::cos(b) * std::cos(a)),
+            whole(SphereRadius * std::cos(b) * std::sin(a)), whole(SphereRadius * std::sin(b))};
 }
 
 Point torusPoint(int i, int j) {
     double a = ringAngle(i), b = 2.0 * latitude(j);
-    double r = ringRadius + tubeRadius * std::cos(b);
-    return {whole(r * std::cos(a)), whole(r * std::sin(a)), whole(tubeRadius * std::sin(b))};
+    double r = RingRadius + TubeRadius * std::cos(b);
+    return {whole(r * std::cos(a)), whole(r * std::sin(a)), whole(TubeRadius * std::sin(b))};
 }
 
 bool writeSphere(const std::string& path) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
-    std::fprintf(f, "%d points: a sphere, %d meridians of %d\r\n", pointCount, meridians,
-                 latitudes);
-    for (int i = 0; i < meridians; ++i)
-        for (int j = 0; j < latitudes; ++j) {
+    std::fprintf(f, "%d points: a sphere, %d meridians of %d\r\n", PointCount, Meridians,
+                 Latitudes);
+    for (int i = 0; i < Meridians; ++i)
+        for (int j = 0; j < Latitudes; ++j) {
             Point p = spherePoint(i, j);
             std::fprintf(f, "%5d %5d %5d\r\n", p.x, p.y, p.z);
         }
@@ -64,12 +64,12 @@ bool writeSphere(const std::string& path) {
 bool writeTorus(const std::string& path) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
-    std::fprintf(f, "%d points: a torus, %d rings of %d\r\n", pointCount, meridians, latitudes);
-    for (int i = 0; i < meridians; ++i)
-        for (int j = 0; j < latitudes; ++j) {
+    std::fprintf(f, "%d points: a torus, %d rings of %d\r\n", PointCount, Meridians, Latitudes);
+    for (int i = 0; i < Meridians; ++i)
+        for (int j = 0; j < Latitudes; ++j) {
             Point p = torusPoint(i, j);
             std::fprintf(f, "%5d %5d %5d", p.x, p.y, p.z);
-            if (j == 0) std::fprintf(f, "   ring %d of %d, inner rim first", i + 1, meridians);
+            if (j == 0) std::fprintf(f, "   ring %d of %d, inner rim first", i + 1, Meridians);
             std::fprintf(f, "\r\n");
         }
     return std::fclose(f) == 0;

@@ -15,7 +15,7 @@ ImageInfo imageInfo;
 ByteSource gifSource;
 GifRowSink gifRowSink = putPictureRow;
 
-const char gifMessages[9][25] = {
+const char GifMessages[9][25] = {
     "Ok",
     "Bad file",
     "Bad read",
@@ -123,7 +123,7 @@ void viewGif(const char* path) {
     }
     sourceFromFile(gifSource, file);
     GifResult result = readGif();
-    if (result != GifOk) messageBox(gifMessages[result]);
+    if (result != GifOk) messageBox(GifMessages[result]);
     file.close();
     sourceFromBytes(gifSource, nullptr, 0);
 }

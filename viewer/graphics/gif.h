@@ -16,7 +16,7 @@ struct ImageInfo {
 
 extern ImageInfo imageInfo;
 
-// The result of reading a file; indexes gifMessages.
+// The result of reading a file; indexes GifMessages.
 enum GifResult : uint16_t {
     GifOk = 0,
     GifBadFile = 1,
@@ -29,7 +29,7 @@ enum GifResult : uint16_t {
     GifUnsupportedMode = 8,
 };
 
-extern const char gifMessages[9][25];
+extern const char GifMessages[9][25];
 
 // The bytes that begin each block of the file after its header.
 constexpr uint8_t ImageIntroducer = 0x2C;      // ','

@@ -48,7 +48,7 @@ void setWindowA(uint16_t position) {
 struct PictureMode {
     uint16_t width, height, mode;
 };
-constexpr PictureMode pictureModes[] = {
+constexpr PictureMode PictureModes[] = {
     {320, 200, 0x13}, {640, 480, 0x101}, {800, 600, 0x103}, {1024, 768, 0x105}, {1280, 1024, 0x107},
 };
 
@@ -123,7 +123,7 @@ void setPalette256(const uint8_t* palette) {
 }
 
 uint16_t choosePictureMode(uint16_t width, uint16_t height) {
-    for (const PictureMode& m : pictureModes) {
+    for (const PictureMode& m : PictureModes) {
         if (width > m.width || height > m.height) continue;
         if (m.mode == 0x13) {
             setVgaMode(0x13);

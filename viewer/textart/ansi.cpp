@@ -39,7 +39,7 @@ void stepRow(int32_t& row) {
 
 // Onto the text screen through the screen primitives; scrolls at the last row.
 struct DirectTarget {
-    static constexpr bool pauses = true;
+    static constexpr bool Pauses = true;
     int32_t height;  // 25 or 50
 
     int32_t lastRow() const { return height - 1; }
@@ -77,7 +77,7 @@ struct DirectTarget {
 
 // Into the page buffer as character and attribute pairs.
 struct PageTextTarget {
-    static constexpr bool pauses = false;
+    static constexpr bool Pauses = false;
     uint8_t* page;
 
     static int32_t lastRow() { return PageRows - 1; }
@@ -100,7 +100,7 @@ struct PageTextTarget {
 // Into the page buffer as two pixels a cell: the top one at row * 160 + column, the bottom one
 // 80 bytes further.
 struct OverviewTarget {
-    static constexpr bool pauses = false;
+    static constexpr bool Pauses = false;
     uint8_t* page;
 
     static int32_t lastRow() { return PageRows - 1; }
@@ -248,7 +248,7 @@ uint16_t interpret(ByteSource& in, const Target& out) {
     startFile(s);
     for (;;) {
         if (s.phase == AnsiPhase::Text) {
-            if constexpr (Target::pauses)
+            if constexpr (Target::Pauses)
                 while (pauseHeld != 0) pc::halt();
             if ((keyState & KeyStop) != 0) s.rendering = false;
         }
