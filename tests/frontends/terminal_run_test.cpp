@@ -4,15 +4,16 @@
 #include <signal.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "files.h"
+#include "run_program.h"
 
 namespace {
 
@@ -24,17 +25,11 @@ std::string quote(const std::string& s) {
     return q + "'";
 }
 
-std::string slurp(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 class TerminalRun : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+        if (testsupport::runProgram({"tmux", "-V"}).status != 0)
+            GTEST_SKIP() << "tmux is not installed";
         dir_ = fs::path(::testing::TempDir()) /
                ("frontends_tmux_" + std::to_string(::getpid()) + "_" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -44,21 +39,16 @@ class TerminalRun : public ::testing::Test {
 
     void TearDown() override {
         if (dir_.empty()) return;
-        tmux("kill-server");
+        tmux({"kill-server"});
         fs::remove_all(dir_);
     }
 
-    std::string tmux(const std::string& args) const {
-        std::string cmd = "tmux -S " + quote((dir_ / "socket").string()) + " -f /dev/null " + args +
-                          " 2>/dev/null";
-        std::string out;
-        if (FILE* p = ::popen(cmd.c_str(), "r")) {
-            char buf[4096];
-            size_t n;
-            while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-            ::pclose(p);
-        }
-        return out;
+    // Runs a tmux command on the test's own server; gives what it printed.
+    std::string tmux(const std::vector<std::string>& args) const {
+        std::vector<std::string> argv = {"tmux", "-S", (dir_ / "socket").string(), "-f",
+                                         "/dev/null"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return testsupport::runProgram(argv).out;
     }
 
     // Starts the probe in a new pane of the given size; the shell around it keeps the pane
@@ -69,13 +59,12 @@ class TerminalRun : public ::testing::Test {
                              " --display=terminal --home=" + quote(d + "/home") + " " + probeArgs +
                              "; echo status $?; stty -g > " + quote(d + "/after") +
                              "; echo finished; sleep 600";
-        std::string env = trueColour ? "-e COLORTERM=truecolor " : "-e COLORTERM= ";
-        tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
-             env + quote("sh -c " + quote(script)));
+        tmux({"new-session", "-d", "-x", std::to_string(columns), "-y", std::to_string(rows), "-e",
+              trueColour ? "COLORTERM=truecolor" : "COLORTERM=", "sh -c " + quote(script)});
     }
 
     std::string screen(bool escapes = false) const {
-        return tmux(std::string("capture-pane -p") + (escapes ? " -e" : ""));
+        return escapes ? tmux({"capture-pane", "-p", "-e"}) : tmux({"capture-pane", "-p"});
     }
     std::string row(int n, bool escapes = false) const {
         std::istringstream s(screen(escapes));
@@ -86,13 +75,13 @@ class TerminalRun : public ::testing::Test {
         return {};
     }
     std::string display(const std::string& format) const {
-        std::string s = tmux("display-message -p " + quote(format));
+        std::string s = tmux({"display-message", "-p", format});
         while (!s.empty() && s.back() == '\n') s.pop_back();
         return s;
     }
     void keys(const std::vector<std::string>& names) const {
         for (const std::string& k : names) {
-            tmux("send-keys " + k);
+            tmux({"send-keys", k});
             // Different keys in turn; the probe holds each a moment, as terminals give no
             // releases.
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -112,7 +101,7 @@ class TerminalRun : public ::testing::Test {
     }
     int probePid() const {
         waitFor([&] { return fs::exists(dir_ / "pid"); });
-        return std::atoi(slurp(dir_ / "pid").c_str());
+        return std::atoi(testsupport::readBytes(dir_ / "pid").c_str());
     }
 
     ::testing::AssertionResult terminalGivenBack() const {
@@ -121,7 +110,7 @@ class TerminalRun : public ::testing::Test {
             return ::testing::AssertionFailure() << "still on the alternate screen";
         if (display("#{cursor_flag}") != "1")
             return ::testing::AssertionFailure() << "cursor left hidden";
-        if (slurp(dir_ / "before") != slurp(dir_ / "after"))
+        if (testsupport::readBytes(dir_ / "before") != testsupport::readBytes(dir_ / "after"))
             return ::testing::AssertionFailure() << "terminal modes not restored";
         return ::testing::AssertionSuccess();
     }
@@ -158,7 +147,7 @@ TEST_F(TerminalRun, SmallTerminalGetsAMessageUntilItIsResized) {
     start(60, 20, "echo", false);
     ASSERT_TRUE(waitForText("needs at least 80x25")) << screen();
     EXPECT_NE(screen().find("This terminal is 60x20 characters."), std::string::npos);
-    tmux("resize-window -x 90 -y 27");
+    tmux({"resize-window", "-x", "90", "-y", "27"});
     ASSERT_TRUE(waitForText("FRONT END PROBE")) << screen();
     std::string title = row(1, true);
     EXPECT_EQ(row(1).find("FRONT END PROBE"), 5u) << "centred: " << row(1);
@@ -196,22 +185,23 @@ TEST_F(TerminalRun, SignalsGiveTheTerminalBack) {
 // As a job of an interactive shell: stopped, the shell has the terminal as it was; continued
 // with fg, the probe takes it again and draws its screen anew.
 TEST_F(TerminalRun, StoppedJobGivesTheTerminalBackAndTakesItAgain) {
-    if (std::system("bash --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no bash";
+    if (testsupport::runProgram({"bash", "--version"}).status != 0) GTEST_SKIP() << "no bash";
     const std::string d = dir_.string();
-    tmux("new-session -d -x 80 -y 25 -e PS1='$ ' " + quote("bash --norc --noprofile -i"));
+    tmux({"new-session", "-d", "-x", "80", "-y", "25", "-e", "PS1=$ ",
+          "bash --norc --noprofile -i"});
     std::string line = "stty -g > " + quote(d + "/before") + "; " + quote(FRONT_PROBE) +
                        " --display=terminal --home=" + quote(d + "/home") + " echo " +
                        quote(d + "/pid") + "; echo status $?; stty -g > " + quote(d + "/after") +
                        "; echo finished";
-    tmux("send-keys -l " + quote(line));
-    tmux("send-keys Enter");
+    tmux({"send-keys", "-l", line});
+    tmux({"send-keys", "Enter"});
     ASSERT_TRUE(waitForText("FRONT END PROBE")) << screen();
     ::kill(probePid(), SIGTSTP);
     ASSERT_TRUE(waitForText("Stopped")) << screen();
     EXPECT_EQ(display("#{alternate_on}"), "0");
     EXPECT_EQ(display("#{cursor_flag}"), "1");
-    tmux("send-keys -l fg");
-    tmux("send-keys Enter");
+    tmux({"send-keys", "-l", "fg"});
+    tmux({"send-keys", "Enter"});
     EXPECT_TRUE(waitFor([&] { return display("#{alternate_on}") == "1"; }));
     ASSERT_TRUE(waitForText("FRONT END PROBE")) << "redrawn after the stop\n" << screen();
     keys({"b", "Escape"});

@@ -9,6 +9,7 @@
 #include "gif_machine.h"
 #include "pc/files.h"
 #include "pc/testing.h"
+#include "test_names.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ TEST_P(CorpusTest, EndsInItsResultShowingGiflibsRows) {
         // A code size the viewer refuses leaves its screen empty.
         if (k == c.shown - 1 && c.result == GifBadSymbolSize) continue;
         const Reference& r = refs[size_t(k)];
-        const gifsnap::Snapshot s = snap("p" + std::to_string(k));
+        const testsupport::Snapshot s = snap("p" + std::to_string(k));
         ASSERT_TRUE(s.found) << "picture " << k;
         ASSERT_LE(r.width, s.width);
         ASSERT_LE(r.height, s.height);
@@ -220,12 +221,8 @@ TEST_P(CorpusTest, EndsInItsResultShowingGiflibsRows) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, CorpusTest, ::testing::ValuesIn(corpusFiles), [](const auto& p) {
-    std::string name;
-    for (const char* q = p.param.name; *q != 0; ++q)
-        name += std::isalnum(static_cast<unsigned char>(*q)) ? *q : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Files, CorpusTest, ::testing::ValuesIn(corpusFiles),
+                         [](const auto& p) { return testsupport::caseName(p.param.name); });
 
 TEST(CorpusTableTest, NamesEveryFileOfTheFolder) {
     if (!std::filesystem::exists(corpusDir)) GTEST_SKIP() << "no corpus at " << corpusDir;

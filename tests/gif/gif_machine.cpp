@@ -51,14 +51,14 @@ GifResult GifMachineTest::readBytes(const gifrecipe::Bytes& bytes, const std::st
     }
 }
 
-gifsnap::Snapshot GifMachineTest::snap(const std::string& name) const {
-    return gifsnap::readSnapshot(dir_.string(), name);
+testsupport::Snapshot GifMachineTest::snap(const std::string& name) const {
+    return testsupport::readSnapshot(dir_, name);
 }
 
-std::vector<gifsnap::Snapshot> GifMachineTest::pictures() const {
-    std::vector<gifsnap::Snapshot> out;
+std::vector<testsupport::Snapshot> GifMachineTest::pictures() const {
+    std::vector<testsupport::Snapshot> out;
     for (int k = 0;; ++k) {
-        gifsnap::Snapshot s = snap("p" + std::to_string(k));
+        testsupport::Snapshot s = snap("p" + std::to_string(k));
         if (!s.found) return out;
         out.push_back(std::move(s));
     }

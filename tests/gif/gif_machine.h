@@ -10,7 +10,7 @@
 
 #include "gif_recipes.h"
 #include "graphics/gif.h"
-#include "snapshot.h"
+#include "snapshot_reader.h"
 
 class GifMachineTest : public ::testing::Test {
   protected:
@@ -26,9 +26,9 @@ class GifMachineTest : public ::testing::Test {
     // script ends the run (the machine's exit) and fails the test.
     GifResult readBytes(const gifrecipe::Bytes& bytes, const std::string& keys);
 
-    gifsnap::Snapshot snap(const std::string& name) const;
+    testsupport::Snapshot snap(const std::string& name) const;
     // The snapshots p0, p1, ... that were taken, in order.
-    std::vector<gifsnap::Snapshot> pictures() const;
+    std::vector<testsupport::Snapshot> pictures() const;
 
     std::filesystem::path dir_;
     gifrecipe::Bytes bytes_;

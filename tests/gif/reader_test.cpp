@@ -163,7 +163,7 @@ TEST_F(GifMachineTest, PictureIsShownInTheTopLeftCornerUntilAKey) {
     ASSERT_EQ(readBytes(smallGif(), pictureKeys(1)), GifOk);
     auto shown = pictures();
     ASSERT_EQ(shown.size(), 1u);
-    const gifsnap::Snapshot& s = shown[0];
+    const testsupport::Snapshot& s = shown[0];
     EXPECT_EQ(s.mode, 0x13);
     ASSERT_EQ(s.width, 320);
     for (int y = 0; y < 6; ++y)
@@ -192,7 +192,7 @@ TEST_F(GifMachineTest, BadSymbolSizeComesAfterAnEmptyScreen) {
     auto shown = pictures();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].mode, 0x13);
-    for (const gifsnap::Rgb& p : shown[0].pixels) ASSERT_EQ(p, shown[0].colourOf(0));
+    for (const testsupport::Rgb& p : shown[0].pixels) ASSERT_EQ(p, shown[0].colourOf(0));
 }
 
 TEST_F(GifMachineTest, InterlacedRowsLandInTheirPlaces) {
@@ -221,9 +221,9 @@ TEST_F(GifMachineTest, TwoEntryGlobalTableReplacesOnlyEntriesZeroAndOne) {
     EXPECT_EQ(Bytes(paletteBuffer + 6, paletteBuffer + 768), Bytes(762, 0x55));
     auto shown = pictures();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].dac[1], (gifsnap::Rgb{uint8_t(table[3] >> 2), uint8_t(table[4] >> 2),
-                                             uint8_t(table[5] >> 2)}));
-    EXPECT_EQ(shown[0].dac[2], (gifsnap::Rgb{0x15, 0x15, 0x15}));
+    EXPECT_EQ(shown[0].dac[1], (testsupport::Rgb{uint8_t(table[3] >> 2), uint8_t(table[4] >> 2),
+                                                 uint8_t(table[5] >> 2)}));
+    EXPECT_EQ(shown[0].dac[2], (testsupport::Rgb{0x15, 0x15, 0x15}));
 }
 
 TEST_F(GifMachineTest, LocalTableStaysForLaterImages) {
@@ -240,9 +240,10 @@ TEST_F(GifMachineTest, LocalTableStaysForLaterImages) {
     auto shown = pictures();
     ASSERT_EQ(shown.size(), 2u);
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(shown[1].dac[size_t(i)], (gifsnap::Rgb{uint8_t(table[size_t(i * 3)] >> 2),
-                                                         uint8_t(table[size_t(i * 3 + 1)] >> 2),
-                                                         uint8_t(table[size_t(i * 3 + 2)] >> 2)}));
+        EXPECT_EQ(shown[1].dac[size_t(i)],
+                  (testsupport::Rgb{uint8_t(table[size_t(i * 3)] >> 2),
+                                    uint8_t(table[size_t(i * 3 + 1)] >> 2),
+                                    uint8_t(table[size_t(i * 3 + 2)] >> 2)}));
 }
 
 TEST_F(GifMachineTest, EachImageGetsTheSmallestModeThatHoldsIt) {

@@ -2,14 +2,12 @@
 // box after the pictures it let through, and the browser going on with the next file.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <cstring>
 
 #include "gif_machine.h"
 #include "pc/screen.h"
 #include "pc/testing.h"
+#include "run_program.h"
 #include "shell/browser.h"
 #include "base/settings.h"
 
@@ -69,7 +67,7 @@ TEST_P(MessageTest, NamesTheFaultAfterThePictures) {
         FAIL() << "the machine ended with " << e.code;
     }
     EXPECT_EQ(pictures().size(), size_t(c.pictures));
-    gifsnap::Snapshot box = snap("message");
+    testsupport::Snapshot box = snap("message");
     ASSERT_TRUE(box.found) << "no message box";
     EXPECT_EQ(box.mode, 0x03);
     EXPECT_TRUE(box.shows(c.text)) << "no \"" << c.text << "\" on the screen";
@@ -133,10 +131,10 @@ TEST_F(GifMachineTest, BrowserGoesOnAfterABadFile) {
     } catch (const pc::testing::ProgramExit&) {
         // The script is used up while the browser waits for its next key.
     }
-    gifsnap::Snapshot v0 = snap("v0"), v1 = snap("v1"), back = snap("back");
+    testsupport::Snapshot v0 = snap("v0"), v1 = snap("v1"), back = snap("back");
     ASSERT_TRUE(v0.found && v1.found && back.found);
-    const gifsnap::Snapshot& message = v0.mode == 0x03 ? v0 : v1;
-    const gifsnap::Snapshot& picture = v0.mode == 0x03 ? v1 : v0;
+    const testsupport::Snapshot& message = v0.mode == 0x03 ? v0 : v1;
+    const testsupport::Snapshot& picture = v0.mode == 0x03 ? v1 : v0;
     EXPECT_TRUE(message.shows("Bad file"));
     EXPECT_EQ(picture.mode, 0x13);
     EXPECT_EQ(back.mode, 0x03);
@@ -150,14 +148,12 @@ TEST_F(GifMachineTest, ProgramShowsAPictureFromItsBrowser) {
     writeFile("PIC.GIF", goodGif());
     const std::string keys =
         "idle; key Enter; idle; key Enter; idle; snap pic; key Enter; idle; snap back";
-    const std::string command = "cd '" + dir_.string() +
-                                "' && '" OMBREL_PROGRAM "' --display=none --home='" +
-                                (dir_ / "home").string() + "' --snap-dir='" + dir_.string() +
-                                "' --keys='" + keys + "' >/dev/null 2>&1";
-    int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 124) << "the program should wait in its browser at the end";
-    gifsnap::Snapshot pic = snap("pic"), back = snap("back");
+    const testsupport::RunResult run = testsupport::runProgram(
+        {OMBREL_PROGRAM, "--display=none", "--home=" + (dir_ / "home").string(),
+         "--snap-dir=" + dir_.string(), "--keys=" + keys},
+        dir_);
+    EXPECT_EQ(run.status, 124) << "the program should wait in its browser at the end\n" << run.err;
+    testsupport::Snapshot pic = snap("pic"), back = snap("back");
     ASSERT_TRUE(pic.found && back.found);
     EXPECT_EQ(pic.mode, 0x13);
     EXPECT_EQ(pic.at(1, 0), pic.colourOf(patternPixels(4, 3, 4)[1]));

@@ -3,14 +3,15 @@
 // message box.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "text_lines.h"
+#include "files.h"
+#include "run_program.h"
+#include "snapshot_reader.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -38,9 +39,7 @@ std::vector<ArtFile> packFiles() {
             if (e.path().extension() == ext) found.push_back(e.path());
         std::sort(found.begin(), found.end());
         for (const auto& p : found) {
-            std::ifstream in(p, std::ios::binary);
-            std::string bytes((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
+            const std::string bytes = testsupport::readBytes(p);
             EXPECT_GE(bytes.size(), 128u) << p;
             const std::string sauce = bytes.substr(bytes.size() - 128);
             EXPECT_EQ(sauce.substr(0, 5), "SAUCE") << p << " has no SAUCE record";
@@ -53,30 +52,21 @@ std::vector<ArtFile> packFiles() {
 
 class PackViewer : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("pack-view-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "home");
-        fs::create_directories(dir_ / "snaps");
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     // Runs the viewer in pack/ with a key script; gives its exit status.
     int run(const std::string& script) {
-        const fs::path scriptFile = dir_ / "keys.txt";
-        std::ofstream(scriptFile) << script;
-        const std::string cmd = "cd '" + std::string(PACK_DIR) + "' && '" + OMBREL_BIN +
-                                "' --display=none --home='" + (dir_ / "home").string() +
-                                "' --snap-dir='" + (dir_ / "snaps").string() + "' --keys=@'" +
-                                scriptFile.string() + "' 2>/dev/null";
-        const int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        dir_.write("keys.txt", script);
+        return testsupport::runProgram(
+                   {OMBREL_BIN, "--display=none", "--home=" + (dir_ / "home").string(),
+                    "--snap-dir=" + (dir_ / "snaps").string(),
+                    "--keys=@" + (dir_ / "keys.txt").string()},
+                   PACK_DIR)
+            .status;
     }
-    std::vector<std::string> snap(const std::string& name) {
-        return testsupport::readLines((dir_ / "snaps" / (name + ".txt")).string());
+    testsupport::Snapshot snap(const std::string& name) {
+        return testsupport::readSnapshot(dir_ / "snaps", name);
     }
 
-    fs::path dir_;
+    testsupport::TempDir dir_;
 };
 
 TEST_F(PackViewer, ListsEveryFileWithItsTitleAndAuthor) {
@@ -89,9 +79,9 @@ TEST_F(PackViewer, ListsEveryFileWithItsTitleAndAuthor) {
 
     std::vector<std::string> rows;
     for (const char* name : {"top", "bottom"}) {
-        const auto lines = snap(name);
-        ASSERT_GE(lines.size(), 26u) << name;
-        rows.insert(rows.end(), lines.begin() + 16, lines.begin() + 26);
+        const testsupport::Snapshot s = snap(name);
+        ASSERT_EQ(s.rows.size(), 25u) << name;
+        rows.insert(rows.end(), s.rows.begin() + 15, s.rows.end());
     }
     for (const ArtFile& f : files) {
         bool listed = false;
@@ -140,17 +130,16 @@ TEST_F(PackViewer, EveryFileShowsInEveryModeWithoutAMessage) {
             for (const char* suffix : {"", "b"}) {
                 const std::string shot =
                     "m" + std::to_string(mode) + "f" + std::to_string(i) + suffix;
-                const auto lines = snap(shot);
-                ASSERT_FALSE(lines.empty()) << shot << " was not taken";
-                for (const std::string& line : lines)
-                    for (const char* m : messages)
-                        EXPECT_EQ(line.find(m), std::string::npos)
-                            << files[i].name << " in " << modes[mode] << ": " << line;
+                const testsupport::Snapshot s = snap(shot);
+                ASSERT_TRUE(s.found) << shot << " was not taken";
+                for (const char* m : messages)
+                    EXPECT_FALSE(s.shows(m)) << files[i].name << " in " << modes[mode] << ":\n"
+                                             << s.screenText();
                 if (*suffix == 0 && !files[i].picture) {
                     // The view itself is in the mode's own video mode.
                     const char* expect = mode < 2 ? "mode 03h" : mode == 2 ? "mode 13h" : "mode 1";
-                    EXPECT_EQ(lines[0].rfind(expect, 0), 0u)
-                        << files[i].name << " in " << modes[mode] << ": " << lines[0];
+                    EXPECT_EQ(s.modeLine.rfind(expect, 0), 0u)
+                        << files[i].name << " in " << modes[mode] << ": " << s.modeLine;
                 }
             }
 }

@@ -9,7 +9,7 @@
 
 #include "pc/options.h"
 
-#include "case_name.h"
+#include "test_names.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                      return o.frontEndOptions == std::vector<std::string>{"fullscreen"};
                  }},
         GoodCase{"--help", [](const Options& o) { return o.help; }}),
-    [](const auto& p) { return pctest::caseName(p.index, p.param.arg); });
+    [](const auto& p) { return testsupport::caseName(p.index, p.param.arg); });
 
 class BadOption : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
 
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
         std::pair{"--multitasker=DesqView:2.256", "MAJOR.MINOR"},
         std::pair{"--char-width=10", "8 or 9"},
         std::pair{"--scale=stretch", "aspect, square or integer"}),
-    [](const auto& p) { return pctest::caseName(p.index, p.param.first); });
+    [](const auto& p) { return testsupport::caseName(p.index, p.param.first); });
 
 TEST(Options, ProgramArgumentsKeepTheirOrderAndDefaultsStay) {
     const Parsed p = parse({"*.ANS", "--display=none", "*.GIF", "--char-width=8", "-x"});

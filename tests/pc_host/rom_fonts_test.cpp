@@ -6,7 +6,7 @@
 
 #include "rom_fonts.h"
 
-#include "case_name.h"
+#include "test_names.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         GlyphCase{"BIOS smiley 01h", 8, 0x01, {0x7E, 0x81, 0xA5, 0x81, 0xBD, 0x99, 0x81, 0x7E}},
         GlyphCase{"BIOS C5h cross", 8, 0xC5, {0x18, 0x18, 0x18, 0x18, 0xFF, 0x18, 0x18, 0x18}},
         GlyphCase{"BIOS house 7Fh", 8, 0x7F, {0x00, 0x10, 0x38, 0x6C, 0xC6, 0xC6, 0xFE, 0x00}}),
-    [](const auto& p) { return pctest::caseName(p.index, p.param.what); });
+    [](const auto& p) { return testsupport::caseName(p.index, p.param.what); });
 
 // Every CP437 position from 01h to FEh but the space has a glyph: a wrong code point in the
 // table would leave a hole.

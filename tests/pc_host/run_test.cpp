@@ -2,15 +2,11 @@
 // 124 and the exit snapshot), and the key script's runner and pacing on in-process machines.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "pc/clock.h"
 #include "pc/interrupts.h"
@@ -18,61 +14,31 @@
 #include "pc/ports.h"
 #include "pc/testing.h"
 
+#include "files.h"
 #include "png_reader.h"
-#include "text_lines.h"
-
-#include "case_name.h"
+#include "run_program.h"
+#include "temp_dir.h"
+#include "test_names.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using testsupport::RunResult;
 
 class ProbeRun : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::path(::testing::TempDir()) / ("pc_host_run_" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    RunResult run(const std::string& args) const {
-        const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
-        const std::string cmd = "cd " + quote(dir_.string()) + " && " + quote(SNAP_PROBE) +
-                                " --home=" + quote((dir_ / "home").string()) + " " + args + " >" +
-                                quote(out.string()) + " 2>" + quote(err.string()) + " </dev/null";
-        RunResult r;
-        const int raw = std::system(cmd.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = slurp(out);
-        r.err = slurp(err);
-        return r;
+    RunResult run(const std::vector<std::string>& args) const {
+        std::vector<std::string> argv = {SNAP_PROBE, "--home=" + (dir_ / "home").string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return testsupport::runProgram(argv, dir_.path());
     }
 
-    fs::path dir_;
+    testsupport::TempDir dir_;
 };
 
 TEST_F(ProbeRun, HeadlessWaitWithTheScriptUsedUpEndsWith124AndTheExitSnapshot) {
-    const RunResult r = run("--display=none --snap-at-exit=final --snap-dir=snaps");
+    const RunResult r = run({"--display=none", "--snap-at-exit=final", "--snap-dir=snaps"});
     EXPECT_EQ(r.status, 124) << r.err;
     EXPECT_NE(r.err.find("waits for a key"), std::string::npos) << r.err;
 
@@ -91,14 +57,14 @@ TEST_F(ProbeRun, HeadlessWaitWithTheScriptUsedUpEndsWith124AndTheExitSnapshot) {
     for (auto [x, y] : {std::pair{0, 0}, {319, 0}, {25, 30}, {319, 199}, {160, 100}})
         EXPECT_EQ(png.pixels[size_t(y) * 320 + size_t(x)], expected(x, y)) << x << "," << y;
 
-    const auto lines = testsupport::readLines((dir_ / "snaps" / "final.txt").string());
+    const auto lines = testsupport::readLines(dir_ / "snaps" / "final.txt");
     ASSERT_EQ(lines.size(), 257u);
     EXPECT_EQ(lines[0].rfind("mode 13h", 0), 0u) << lines[0];
     EXPECT_EQ(lines[1 + 0x41], "41 01 10 3E");
 }
 
 struct ExitCase {
-    const char* args;
+    std::vector<std::string> args;
     int status;
     const char* output;  // expected in stdout or stderr
 };
@@ -113,15 +79,20 @@ TEST_P(ProbeExit, Status) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, ProbeExit,
-    ::testing::Values(ExitCase{"--display=none --keys='wait 5; key x'", 7, ""},
-                      ExitCase{"--display=none spin", 124, "10 virtual seconds"},
-                      ExitCase{"--display=none --keys='key Esc; hop'", 1,
+    ::testing::Values(ExitCase{{"--display=none", "--keys=wait 5; key x"}, 7, ""},
+                      ExitCase{{"--display=none", "spin"}, 124, "10 virtual seconds"},
+                      ExitCase{{"--display=none", "--keys=key Esc; hop"},
+                               1,
                                "line 1, column 10: unknown command"},
-                      ExitCase{"--display=none --bogus", 1, "unknown option --bogus"},
-                      ExitCase{"--help", 0, "usage: snapprobe"},
-                      ExitCase{"--help", 0, "--multitasker=KIND"},
-                      ExitCase{"--display=auto", 1, "--display=none"}),
-    [](const auto& p) { return pctest::caseName(p.index, p.param.args); });
+                      ExitCase{{"--display=none", "--bogus"}, 1, "unknown option --bogus"},
+                      ExitCase{{"--help"}, 0, "usage: snapprobe"},
+                      ExitCase{{"--help"}, 0, "--multitasker=KIND"},
+                      ExitCase{{"--display=auto"}, 1, "--display=none"}),
+    [](const auto& p) {
+        std::string args;
+        for (const std::string& a : p.param.args) args += a + " ";
+        return testsupport::caseName(p.index, args);
+    });
 
 // In-process machines: the runner against the BIOS keyboard and the clock at maximum speed.
 
@@ -178,7 +149,9 @@ INSTANTIATE_TEST_SUITE_P(Script, ScriptWaits,
                          ::testing::Values(WaitCase{"key q", 0, 1},
                                            WaitCase{"wait 35; key q", 35, 36},
                                            WaitCase{"wait 500ms; key q", 34, 36}),
-                         [](const auto& p) { return pctest::caseName(p.index, p.param.script); });
+                         [](const auto& p) {
+                             return testsupport::caseName(p.index, p.param.script);
+                         });
 
 bool keyWaiting() {
     pc::Regs r;
@@ -281,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(Script, OwnHandlerIdle,
                                            StillCase{"idle; key Esc", true, false},
                                            StillCase{"press Down; idle; key Esc", false, false}),
                          [](const auto& p) {
-                             return pctest::caseName(
+                             return testsupport::caseName(
                                  p.index, std::string(p.param.script) +
                                               (p.param.screenChanges ? " changing" : " still"));
                          });

@@ -17,7 +17,7 @@
 #include "machine.h"
 #include "rom_fonts.h"
 
-#include "case_name.h"
+#include "test_names.h"
 
 namespace {
 
@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NinthCase{"E0h, just after", 0xE0, true, false},
                       NinthCase{"C4h without line graphics", 0xC4, false, false},
                       NinthCase{"DBh without line graphics", 0xDB, false, false}),
-    [](const auto& p) { return pctest::caseName(p.index, p.param.what); });
+    [](const auto& p) { return testsupport::caseName(p.index, p.param.what); });
 
 TEST_F(Scanout, EightDotCells) {
     machine().options.charWidth = 8;
@@ -377,6 +377,8 @@ TEST_P(VesaScanout, BanksLandInTheLinearFrame) {
 INSTANTIATE_TEST_SUITE_P(Scanout, VesaScanout,
                          ::testing::Values(VesaCase{"64 KB banks", "--vesa-granularity=64"},
                                            VesaCase{"4 KB banks", "--vesa-granularity=4"}),
-                         [](const auto& p) { return pctest::caseName(p.index, p.param.what); });
+                         [](const auto& p) {
+                             return testsupport::caseName(p.index, p.param.what);
+                         });
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "pc/options.h"
 #include "script.h"
 
-#include "case_name.h"
+#include "test_names.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"wait 70; wait 250ms; idle; snap menu-1",
                    "frames 70 | ms 250 | idle | snap menu-1"},
         ScriptCase{"  ;\n idle ;; \n", "idle"}, ScriptCase{"", ""}),
-    [](const auto& p) { return pctest::caseName(p.index, p.param.script); });
+    [](const auto& p) { return testsupport::caseName(p.index, p.param.script); });
 
 struct ErrorCase {
     const char* script;
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"key Ctrl+", "unknown key \"Ctrl+\""},
                       ErrorCase{"key F13", "unknown key \"F13\""},
                       ErrorCase{"idle now", "\"idle\" takes nothing"}),
-    [](const auto& p) { return pctest::caseName(p.index, p.param.script); });
+    [](const auto& p) { return testsupport::caseName(p.index, p.param.script); });
 
 }  // namespace
 

@@ -12,11 +12,11 @@
 #include "pc/screen.h"
 #include "pc/testing.h"
 
+#include "files.h"
 #include "machine.h"
 #include "png_reader.h"
 #include "rom_fonts.h"
 #include "snapshot.h"
-#include "text_lines.h"
 
 namespace {
 

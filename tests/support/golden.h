@@ -10,27 +10,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "files.h"
 
 namespace testsupport {
 
 inline bool renewingGoldens() {
     const char* value = std::getenv("OMBREL_RENEW_GOLDENS");
     return value != nullptr && *value != '\0' && std::string(value) != "0";
-}
-
-inline std::string readBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 // FNV-1a, 64 bits, as 16 hex digits: a short stand-in for an image in a golden file.

@@ -8,17 +8,11 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace testsupport {
-
-struct RunOptions {
-    std::filesystem::path dir;     // the working folder; empty: the test's own
-    std::vector<std::string> env;  // "NAME=value" set for the program only
-};
 
 struct RunResult {
     // The exit status; 128 + N for a program ended by signal N, as a shell reports it; 127
@@ -42,8 +36,10 @@ inline std::string readAll(std::FILE* f) {
 
 }  // namespace detail
 
-// Runs `argv` (argv[0] found on PATH when it has no '/') and waits for it to end.
-inline RunResult runProgram(const std::vector<std::string>& argv, const RunOptions& options = {}) {
+// Runs `argv` (argv[0] found on PATH when it has no '/') in `dir` (empty: the test's own
+// working folder) and waits for it to end.
+inline RunResult runProgram(const std::vector<std::string>& argv,
+                            const std::filesystem::path& dir = {}) {
     RunResult result;
     if (argv.empty()) return result;
     std::FILE* out = std::tmpfile();
@@ -51,13 +47,11 @@ inline RunResult runProgram(const std::vector<std::string>& argv, const RunOptio
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
-        if (!options.dir.empty() && ::chdir(options.dir.c_str()) != 0) ::_exit(127);
+        if (!dir.empty() && ::chdir(dir.c_str()) != 0) ::_exit(127);
         const int in = ::open("/dev/null", O_RDONLY);
         if (in >= 0) ::dup2(in, 0);
         if (out != nullptr) ::dup2(::fileno(out), 1);
         if (err != nullptr) ::dup2(::fileno(err), 2);
-        for (const std::string& assignment : options.env)
-            ::putenv(const_cast<char*>(assignment.c_str()));
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);

@@ -8,6 +8,7 @@
 
 #include "graphics/modes.h"
 #include "page_fixture.h"
+#include "test_names.h"
 #include "textart/ansi.h"
 #include "textart/overview.h"
 #include "textart/textview.h"
@@ -94,11 +95,8 @@ TEST_P(PageText, GivesTheCells) {
     EXPECT_TRUE(page.guardsIntact());
 }
 
-INSTANTIATE_TEST_SUITE_P(Sequences, PageText, ::testing::ValuesIn(textCases()), [](const auto& p) {
-    std::string name;
-    for (char ch : std::string(p.param.name)) name += std::isalnum(uint8_t(ch)) ? ch : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Sequences, PageText, ::testing::ValuesIn(textCases()),
+                         [](const auto& p) { return testsupport::caseName(p.param.name); });
 
 // The cells of the top-left corner as two lines a row: the characters (the block glyphs as
 // themselves, an untouched cell as '.') and the attributes in hex.

@@ -4,11 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "graphics/modes.h"
 #include "page_fixture.h"
 #include "pc/memory.h"
@@ -34,11 +33,6 @@ std::vector<fs::path> corpusFiles() {
     return files;
 }
 
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 TEST(Corpus, EveryFileStaysInsideEachTarget) {
     std::vector<fs::path> files = corpusFiles();
     if (files.empty()) GTEST_SKIP() << "the shared art corpus is not there";
@@ -49,7 +43,7 @@ TEST(Corpus, EveryFileStaysInsideEachTarget) {
         pc::testing::boot({"--keys=wait 1000000"});
         keyState = 0;
         pauseHeld = 0;
-        std::string art = readBytes(file);
+        std::string art = testsupport::readBytes(file);
 
         GuardedPage text, overview;
         uint16_t textRows = text.render(art, RenderTarget::PageText);

@@ -6,18 +6,18 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "graphics/modes.h"
 #include "pc/frontend.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
 #include "pc/screen.h"
 #include "pc/testing.h"
-#include "base/settings.h"
+#include "snapshot_reader.h"
+#include "temp_dir.h"
 #include "textart/ansi.h"
 #include "textart/textview.h"
 
@@ -25,27 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir {
-  public:
-    TempDir() {
-        std::random_device rd;
-        path_ = fs::temp_directory_path() / ("textart-test-" + std::to_string(rd()));
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-    void write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(path_ / name, std::ios::binary) << bytes;
-    }
-
-  private:
-    fs::path path_;
-};
+using testsupport::TempDir;
 
 // What the monitor showed in one frame while the view's keyboard handler was in place.
 struct Shown {
@@ -419,9 +399,8 @@ TEST_F(TextView, MessagesNameTheFailure) {
         view(c.file);
         for (uint16_t mode : recorder.modes) ASSERT_EQ(mode, 0x03);
         expectLeftInTextMode();
-        std::ifstream snap(dir.path() / "message.txt");
-        std::string all((std::istreambuf_iterator<char>(snap)), std::istreambuf_iterator<char>());
-        EXPECT_NE(all.find(c.text), std::string::npos) << all.substr(0, 200);
+        const testsupport::Snapshot snap = testsupport::readSnapshot(dir.path(), "message");
+        EXPECT_TRUE(snap.shows(c.text)) << snap.screenText();
     }
 }
 

@@ -42,9 +42,9 @@ TEST(ViewingBatch, PictureToItsViewerRipSkippedAndTheFontBackAfterwards) {
     viewMarkedFiles();
 
     // The RIP file was passed over without a message: the first wait is the picture's.
-    EXPECT_EQ(readSnapshot(snaps / "pic.txt").mode.substr(0, 8), "mode 13h");
-    Snapshot back = readSnapshot(snaps / "back.txt");
-    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(readSnapshot(snaps.path(), "pic").mode, 0x13);
+    Snapshot back = readSnapshot(snaps.path(), "back");
+    ASSERT_TRUE(back.found);
     EXPECT_EQ(back.text(0), imageRowText(BuiltinBrowserScreen, 0));
     EXPECT_EQ(back.attr(3, 16), 0x17);  // the bar stayed on the line it was on
     EXPECT_EQ(back.attr(3, 15), 0x07);  // and the marks are gone

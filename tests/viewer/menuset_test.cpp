@@ -95,8 +95,8 @@ TEST(TitleSequence, EndsOnTheBrowserScreenWithTheCursorHidden) {
     EXPECT_FALSE(pc::screen::cursorVisible());
     EXPECT_EQ(std::memcmp(pc::farPtr(0xB800, 0), BuiltinBrowserScreen, 4000), 0);
     EXPECT_EQ(std::memcmp(pc::screen::fontGlyph(0xC4), BuiltinFont + 0xC4 * 16, 16), 0);
-    Snapshot title = readSnapshot(snaps / "title.txt");
-    ASSERT_TRUE(title.ok);
+    Snapshot title = readSnapshot(snaps.path(), "title");
+    ASSERT_TRUE(title.found);
     for (int row = 0; row < 25; ++row)
         EXPECT_EQ(title.text(row), imageRowText(BuiltinTitleScreen, row)) << row;
 }

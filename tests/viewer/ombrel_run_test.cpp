@@ -40,15 +40,15 @@ class OmbrelRun : public ::testing::Test {
         return r;
     }
     Snapshot snap(const std::string& name) {
-        Snapshot s = readSnapshot(snaps / (name + ".txt"));
-        EXPECT_TRUE(s.ok) << "snapshot " << name << " missing or unreadable";
+        Snapshot s = readSnapshot(snaps.path(), name);
+        EXPECT_TRUE(s.found) << "snapshot " << name << " missing or unreadable";
         return s;
     }
     // The name area of list line i (0-9), without its trailing blanks.
     static std::string nameOn(const Snapshot& s, int line) {
         return trimmed(s.text(15 + line, 3, 12));
     }
-    std::string settingsFile() { return readFile(home / "OM11.CFG"); }
+    std::string settingsFile() { return readBytes(home / "OM11.CFG"); }
 
     TempDir start, home, snaps;
 };
@@ -64,10 +64,10 @@ std::string art(const std::string& title, const std::string& author) {
 TEST_F(OmbrelRun, TitleSequenceBrowserScreenAndQuit) {
     RunResult r = run("idle; snap title; key Enter; idle; snap browser; " + Quit, {},
                       {"--snap-at-exit=exit"});
-    ASSERT_EQ(r.status, 0) << r.stderrText;
+    ASSERT_EQ(r.status, 0) << r.err;
 
     Snapshot title = snap("title");
-    EXPECT_EQ(title.mode.substr(0, 8), "mode 03h");
+    EXPECT_EQ(title.mode, 0x03);
     ASSERT_EQ(title.rows.size(), 25u);
     for (int row = 0; row < 25; ++row) {
         EXPECT_EQ(title.text(row), imageRowText(BuiltinTitleScreen, row)) << "row " << row;
@@ -107,7 +107,7 @@ TEST_F(OmbrelRun, ListShowsSauceColumnsAndANameFoundByTwoMasks) {
                                  "Au\x01"
                                  "4thor"));
     RunResult r = run(ToBrowser + "; snap list; " + Quit, {"*.ANS", "*.NFO", "H*.*"});
-    ASSERT_EQ(r.status, 0) << r.stderrText;
+    ASSERT_EQ(r.status, 0) << r.err;
     Snapshot s = snap("list");
 
     std::set<std::string> ans = {nameOn(s, 0), nameOn(s, 1)};
@@ -152,7 +152,7 @@ TEST_F(OmbrelRun, ListScrollsOverMoreFilesThanLines) {
     RunResult r =
         run(ToBrowser + "; key Up; snap top; " + repeat("key Down", 19) + "idle; snap mid; " +
             repeat("key Down", 5) + "idle; snap end; key Down; idle; snap end2; " + Quit);
-    ASSERT_EQ(r.status, 0) << r.stderrText;
+    ASSERT_EQ(r.status, 0) << r.err;
     Snapshot top = snap("top"), mid = snap("mid"), end = snap("end"), end2 = snap("end2");
     std::set<std::string> names;
     for (int line = 0; line < 10; ++line) {
@@ -173,7 +173,7 @@ TEST_F(OmbrelRun, ListScrollsOverMoreFilesThanLines) {
 TEST_F(OmbrelRun, FewFilesKeepTheBarOnTheLast) {
     for (const char* n : {"A.ANS", "B.ANS", "C.ANS"}) start.write(n, "x");
     RunResult r = run(ToBrowser + "; " + repeat("key Down", 5) + "idle; snap s; " + Quit);
-    ASSERT_EQ(r.status, 0) << r.stderrText;
+    ASSERT_EQ(r.status, 0) << r.err;
     Snapshot s = snap("s");
     EXPECT_EQ(s.attr(3, 17) & 0xF0, 0x10);
     EXPECT_EQ(s.attr(3, 15) & 0xF0, 0x00);
@@ -195,7 +195,7 @@ TEST_F(MarkTest, SpaceTogglesAndTheTenthMarkStartsViewing) {
                           "key Space; idle; snap unmarked; key Space; " + repeat("key Down", 9) +
                           "key Space; idle; snap after; " + Quit,
                       {"*.RIP"});
-    ASSERT_EQ(r.status, 0) << r.stderrText;
+    ASSERT_EQ(r.status, 0) << r.err;
     Snapshot nine = snap("nine");
     for (int line = 0; line < 9; ++line) EXPECT_TRUE(marked(nine, line)) << line;
     EXPECT_FALSE(marked(nine, 9));
@@ -216,7 +216,7 @@ TEST_F(MarkTest, EnterWithMarksViewsThemAndAMarkSurvivesScrolling) {
         run(ToBrowser + "; key Space; " + repeat("key Down", 11) + "idle; snap scrolled; " +
                 repeat("key Up", 11) + "idle; snap back; key Enter; idle; snap after; " + Quit,
             {"*.RIP"});
-    ASSERT_EQ(r.status, 0) << r.stderrText;
+    ASSERT_EQ(r.status, 0) << r.err;
     Snapshot scrolled = snap("scrolled"), back = snap("back"), after = snap("after");
     for (int line = 0; line < 10; ++line) EXPECT_FALSE(marked(scrolled, line)) << line;
     EXPECT_TRUE(marked(back, 0));
@@ -238,7 +238,7 @@ TEST_F(OmbrelRun, InformationScreenWithAndWithoutRecord) {
                           "key F1; idle; snap none; key Space; idle; snap back2; " +
                           Quit,
                       {"*.ANS", "*.NFO"});
-    ASSERT_EQ(r.status, 0) << r.stderrText;
+    ASSERT_EQ(r.status, 0) << r.err;
     Snapshot info = snap("info");
     EXPECT_EQ(info.text(5, 32, 16), "SAUCE Version 00");
     EXPECT_EQ(trimmed(info.text(6, 17, 12)), "Title");
@@ -273,7 +273,7 @@ TEST_F(OmbrelRun, MenuBarWrapsAroundAndClosesOnOtherKeys) {
                       "key Up; idle; snap modeup; key Down; idle; snap modedown; key F1; "
                       "idle; snap closed; key Esc; idle; snap again; key x; idle; " +
                       quitFrom(3));
-    ASSERT_EQ(r.status, 0) << r.stderrText;
+    ASSERT_EQ(r.status, 0) << r.err;
     Snapshot about = snap("about");
     EXPECT_EQ(about.text(0, 3, 5), "About");
     EXPECT_TRUE(titleHighlighted(about, 3));
@@ -325,7 +325,7 @@ TEST_F(OmbrelRun, InformationBoxesOfTheAboutMenu) {
                       "key Down; key Enter; idle; snap new; key Enter; idle; key Esc; "
                       "key Down; key Enter; idle; snap thanks; key Enter; idle; snap after; " +
                       Quit);
-    ASSERT_EQ(r.status, 0) << r.stderrText;
+    ASSERT_EQ(r.status, 0) << r.err;
     Snapshot about = snap("about");
     EXPECT_EQ(about.text(6, 37, 6), "Ombrel");
     EXPECT_EQ(about.attr(37, 6), 0x7F);
@@ -373,7 +373,7 @@ TEST_P(MenuActionTest, SettingsAtExitFollowTheActions) {
     RunResult r = run(ToBrowser + "; " + c.keys +
                           "; idle; key Esc; idle; snap menu; key x; idle; " + quitFrom(c.endMenu),
                       {}, c.layer);
-    ASSERT_EQ(r.status, 0) << r.stderrText;
+    ASSERT_EQ(r.status, 0) << r.err;
     std::string cfg = settingsFile();
     ASSERT_EQ(cfg.size(), 52u);
     EXPECT_EQ(uint8_t(cfg[49]), c.mode);
@@ -471,7 +471,7 @@ TEST_F(OmbrelRun, RefusalIsShownInAMessageBox) {
                           "idle; snap refused; key Enter; idle; snap after; " +
                           quitFrom(3),
                       {}, {"--video=vga"});
-    ASSERT_EQ(r.status, 0) << r.stderrText;
+    ASSERT_EQ(r.status, 0) << r.err;
     Snapshot refused = snap("refused");
     EXPECT_EQ(refused.text(12, 20, 40), "Your video card cannot support this mode");
     EXPECT_EQ(refused.attr(20, 12), 0x78);
@@ -488,7 +488,7 @@ TEST_F(OmbrelRun, SavedVesaModeRefusedAtStartFallsBackTo80x25) {
                           "idle; snap mode; key x; idle; " +
                           quitFrom(3),
                       {}, {"--video=vga"});
-    ASSERT_EQ(r.status, 0) << r.stderrText;
+    ASSERT_EQ(r.status, 0) << r.err;
     Snapshot atStart = snap("start");
     EXPECT_EQ(atStart.text(12, 20, 40), "Your video card cannot support this mode");
     Snapshot mode = snap("mode");
@@ -510,7 +510,7 @@ TEST_F(OmbrelRun, MaskEditorKeysAndTheNewMasksSavedAndUsed) {
         "key Down; key Del; key Del; key Down; key Home; type X; idle; snap edited; key Esc; idle; "
         "snap list";
     RunResult r = run(ToBrowser + "; " + edit + "; key Esc; key Down; key Enter");
-    ASSERT_EQ(r.status, 0) << r.stderrText;
+    ASSERT_EQ(r.status, 0) << r.err;
 
     Snapshot editor = snap("editor");
     EXPECT_EQ(editor.text(6, 31, 19), "Enter new filemasks");
@@ -545,7 +545,7 @@ TEST_F(OmbrelRun, MaskEditorKeysAndTheNewMasksSavedAndUsed) {
     RunResult again = run(ToBrowser +
                           "; key Esc; key Right; key Enter; idle; snap reread; key Esc; "
                           "idle; key Esc; key Down; key Enter");
-    ASSERT_EQ(again.status, 0) << again.stderrText;
+    ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(snap("reread").text(8, 33, 13), "ABCDEFGHIJKL ");
     EXPECT_EQ(settingsFile(), cfg);
 }
@@ -568,7 +568,7 @@ TEST_F(OmbrelRun, MenuSetChoiceRestartsOnTheFirstFileWithoutMarks) {
                           "key Enter; idle; snap restarted; " +
                           quitFrom(4),
                       {"*.RIP"});
-    ASSERT_EQ(r.status, 0) << r.stderrText;
+    ASSERT_EQ(r.status, 0) << r.err;
     Snapshot marked = snap("marked");
     EXPECT_EQ(marked.attr(3, 17), 0x1F);
     Snapshot restarted = snap("restarted");
@@ -581,7 +581,7 @@ TEST_F(OmbrelRun, SettingsThatCannotBeWrittenAreReportedAndTheExitGoesOn) {
     fs::create_directories(home / "OM11.CFG");
     RunResult r = run(ToBrowser + "; " + Quit + "; idle; snap failed; key Enter", {},
                       {"--snap-at-exit=exit"});
-    ASSERT_EQ(r.status, 0) << r.stderrText;
+    ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(snap("failed").text(12, 20, 41), "Couldn't create OM11.CFG, setup not saved");
     EXPECT_EQ(snap("exit").text(0, 0, 6), "Ombrel");
 }
@@ -598,7 +598,7 @@ TEST_F(OmbrelRun, NineMarksAreViewedInMarkingOrderWithoutTheFileUnderTheBar) {
     for (int v = 0; v < 9; ++v) keys += "wait 20; snap view" + std::to_string(v) + "; key Enter; ";
     keys += "idle; snap after; " + Quit;
     RunResult r = run(keys);
-    ASSERT_EQ(r.status, 0) << r.stderrText;
+    ASSERT_EQ(r.status, 0) << r.err;
     Snapshot list = snap("list");
     std::vector<int> order = {8, 0, 1, 2, 3, 4, 5, 6, 7};
     for (int v = 0; v < 9; ++v) {

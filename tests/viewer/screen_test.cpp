@@ -224,8 +224,8 @@ TEST(MessageBox, IsCentredOnRow12AndGoesAwayWithTheKey) {
     messageBox("Couldn't create OM11.CFG, setup not saved");
     EXPECT_EQ(textMemory(), before);
 
-    Snapshot box = readSnapshot(snaps / "box.txt");
-    ASSERT_TRUE(box.ok);
+    Snapshot box = readSnapshot(snaps.path(), "box");
+    ASSERT_TRUE(box.found);
     EXPECT_EQ(box.text(12, 20, 41), "Couldn't create OM11.CFG, setup not saved");
     EXPECT_EQ(box.attr(20, 12), menuSet.normalAttr);
     EXPECT_EQ(box.attr(18, 11), uint8_t(menuSet.frameAttrs[4]));  // top-left corner

@@ -54,7 +54,7 @@ TEST_F(SettingsTest, DefaultsWithoutFileOrArguments) {
     EXPECT_EQ(viewerSettings.blink, 1);
     EXPECT_EQ(viewerSettings.scrollback, 1);
     saveSettings();
-    EXPECT_EQ(readFile(home / "OM11.CFG"), cfg(defaults, {0, 0, 1, 1}));
+    EXPECT_EQ(readBytes(home / "OM11.CFG"), cfg(defaults, {0, 0, 1, 1}));
     EXPECT_FALSE(fs::exists(start / "OM11.CFG"));
 }
 
@@ -77,7 +77,8 @@ TEST_F(SettingsTest, FileWinsOverArgumentsAndKeepsTwelveCharacterMasks) {
     // The slot after a 12-character mask is NUL: nothing of a longer earlier text survives.
     EXPECT_EQ(viewerSettings.masks[0][12], '\0');
     saveSettings();
-    EXPECT_EQ(readFile(home / "OM11.CFG"), cfg({"ABCDEFGH.ANS", "*.TXT", "", "?.*"}, {0, 6, 0, 0}));
+    EXPECT_EQ(readBytes(home / "OM11.CFG"),
+              cfg({"ABCDEFGH.ANS", "*.TXT", "", "?.*"}, {0, 6, 0, 0}));
 }
 
 TEST_F(SettingsTest, DamagedFileKeepsDefaultsForWhatIsMissingOrWrong) {
@@ -133,7 +134,7 @@ TEST_F(SettingsTest, FileLivesInTheProgramDirectoryAndTheStartDriveStaysCurrent)
     saveSettings();
     EXPECT_EQ(currentDrive(), startDrive);
     EXPECT_FALSE(fs::exists(start / "OM11.CFG"));
-    EXPECT_EQ(readFile(home / "OM11.CFG").size(), 52u);
+    EXPECT_EQ(readBytes(home / "OM11.CFG").size(), 52u);
 }
 
 }  // namespace

@@ -1,22 +1,8 @@
 #include "support.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fstream>
-#include <sstream>
-
 #include "cp437.h"
 #include "pc/memory.h"
 #include "sauce_writer.h"
-#include "snapshot_text.h"
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::string sauceRecord(const SauceFields& f) {
     packart::SauceFields fields;
@@ -57,22 +43,6 @@ std::vector<uint8_t> textMemory() {
     return std::vector<uint8_t>(p, p + 0x8000);
 }
 
-namespace {
-
-// The UTF-8 characters of a line.
-std::vector<std::string> characters(const std::string& line) {
-    std::vector<std::string> out;
-    for (size_t i = 0; i < line.size();) {
-        unsigned char b = static_cast<unsigned char>(line[i]);
-        size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-        out.push_back(line.substr(i, n));
-        i += n;
-    }
-    return out;
-}
-
-}  // namespace
-
 std::string cp437ToUtf8(uint8_t c) {
     std::string out;
     pc::detail::appendCp437(out, c);
@@ -90,23 +60,6 @@ std::string imageRowText(const uint8_t* image, int row) {
     return imageText(image, row, 0, 80);
 }
 
-std::string Snapshot::text(int row, int column, int count) const {
-    std::vector<std::string> cells = characters(rows.at(size_t(row)));
-    std::string out;
-    for (int c = column; c < column + count && c < int(cells.size()); ++c) out += cells[size_t(c)];
-    return out;
-}
-
-Snapshot readSnapshot(const fs::path& file) {
-    testsupport::SnapshotText text = testsupport::readSnapshotText(file.string());
-    Snapshot snap;
-    snap.mode = text.modeLine;
-    snap.rows = text.rows;
-    snap.attrs = text.attrs;
-    snap.ok = !text.rows.empty();
-    return snap;
-}
-
 RunResult runOmbrel(const fs::path& startDir, const fs::path& home, const fs::path& snapDir,
                     const std::string& keys, const std::vector<std::string>& args,
                     const std::vector<std::string>& layerOptions) {
@@ -118,22 +71,5 @@ RunResult runOmbrel(const fs::path& startDir, const fs::path& home, const fs::pa
                                      "--home=" + home.string()};
     argv.insert(argv.end(), layerOptions.begin(), layerOptions.end());
     argv.insert(argv.end(), args.begin(), args.end());
-    fs::path errFile = snapDir / "stderr.txt";
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::chdir(startDir.c_str()) != 0) ::_exit(127);
-        FILE* err = std::freopen(errFile.c_str(), "w", stderr);
-        (void)err;
-        std::vector<char*> cargs;
-        for (std::string& a : argv) cargs.push_back(a.data());
-        cargs.push_back(nullptr);
-        ::execv(cargs[0], cargs.data());
-        ::_exit(127);
-    }
-    RunResult result;
-    int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        result.status = WEXITSTATUS(status);
-    result.stderrText = readFile(errFile);
-    return result;
+    return testsupport::runProgram(argv, startDir);
 }

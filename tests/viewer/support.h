@@ -1,5 +1,5 @@
-// Helpers of the viewer tests: temporary folders, fixture files, the text memory of the
-// machine under test, and the snapshots of headless runs.
+// Helpers of the viewer tests: fixture files, the text memory of the machine under test, and
+// headless runs of the real ombrel. Folders, files and snapshots come from the shared kit.
 #pragma once
 
 #include <cstdint>
@@ -7,13 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
+#include "run_program.h"
+#include "snapshot_reader.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
+using testsupport::readBytes;
+using testsupport::readSnapshot;
+using testsupport::RunResult;
+using testsupport::Snapshot;
 using testsupport::TempDir;
-
-std::string readFile(const fs::path& path);
 
 // A SAUCE record as the writer tools make it: text fields padded with blanks.
 struct SauceFields {
@@ -36,18 +41,6 @@ uint8_t charAt(int column, int row);
 uint8_t attrAt(int column, int row);
 std::vector<uint8_t> textMemory();
 
-// A snapshot NAME.txt of a text mode: its first line and the rows as shown.
-struct Snapshot {
-    std::string mode;               // "mode 03h ..."
-    std::vector<std::string> rows;  // UTF-8, as written
-    std::vector<std::vector<uint8_t>> attrs;
-    bool ok = false;
-    // The cells of a row from `column`, as UTF-8 text of `count` characters.
-    std::string text(int row, int column = 0, int count = 80) const;
-    uint8_t attr(int column, int row) const { return attrs.at(size_t(row)).at(size_t(column)); }
-};
-Snapshot readSnapshot(const fs::path& file);
-
 // The Unicode form of a code page 437 byte, as the snapshots write it (code 0 as a blank).
 std::string cp437ToUtf8(uint8_t c);
 // A 4000-byte screen image as the snapshot rows of its characters.
@@ -55,10 +48,6 @@ std::string imageRowText(const uint8_t* image, int row);
 std::string imageText(const uint8_t* image, int row, int column, int count);
 
 // Runs the real ombrel headless in `startDir` with `home` as its own directory.
-struct RunResult {
-    int status = -1;
-    std::string stderrText;
-};
 RunResult runOmbrel(const fs::path& startDir, const fs::path& home, const fs::path& snapDir,
                     const std::string& keys, const std::vector<std::string>& args = {},
                     const std::vector<std::string>& layerOptions = {});
