@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "pc/files.h"
+#include "pc/host/testing.h"
 #include "pc/interrupts.h"
-#include "pc/testing.h"
 
 #include "textart/ansi.h"
 #include "textart/textview.h"

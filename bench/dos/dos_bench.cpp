@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "dos_fs.h"
+#include "dos/dos_fs.h"
 #include "pc/files.h"
-#include "pc/testing.h"
+#include "pc/host/testing.h"
 
 namespace fs = std::filesystem;
 using namespace pc::detail;

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "graphics/gif.h"
 #include "graphics/modes.h"
-#include "pc/testing.h"
-#include "base/settings.h"
+#include "pc/host/testing.h"
 
 namespace {
 

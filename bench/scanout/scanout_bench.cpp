@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pc/screen.h"
-#include "pc/testing.h"
+#include "pc/host/screen.h"
+#include "pc/host/testing.h"
 
 #include "machine.h"
-#include "rom_fonts.h"
+#include "pc/host/rom_fonts.h"
 
 namespace {
 
@@ -26,8 +26,7 @@ void textScreen() {
     v.crtc[0x09] = 0x0F;
     v.crtc[0x0A] = 0x0D;
     v.crtc[0x0B] = 0x0E;
-    for (int c = 0; c < 256; ++c)
-        std::memcpy(v.font + c * 32, pc::detail::romFont8x16 + c * 16, 16);
+    for (int c = 0; c < 256; ++c) std::memcpy(v.font + c * 32, pc::RomFont8x16 + c * 16, 16);
     for (int i = 0; i < 64; ++i) v.dac[i][0] = v.dac[i][1] = v.dac[i][2] = uint8_t(i);
     // A busy screen: every code and every attribute, line graphics included.
     uint8_t* text = machine().memory.data() + 0xB8000;

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "pc/memory.h"
-#include "pc/testing.h"
 #include "base/settings.h"
+#include "pc/host/testing.h"
+#include "pc/memory.h"
 #include "textart/ansi.h"
 #include "textart/textview.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "../fuzz_folder.h"
-#include "dos_fs.h"
+#include "dos/dos_fs.h"
 
 namespace fs = std::filesystem;
 using namespace pc::detail;

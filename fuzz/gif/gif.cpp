@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "base/settings.h"
 #include "graphics/gif.h"
 #include "graphics/modes.h"
-#include "pc/testing.h"
-#include "base/settings.h"
+#include "pc/host/testing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Small banks move the window for nearly every row; 64 KB banks split rows.

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "script.h"
+#include "host/script.h"
 
 using pc::detail::ScriptStep;
 

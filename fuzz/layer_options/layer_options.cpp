@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/options.h"
+#include "pc/host/options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> args = {"prog"};

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "../fuzz_folder.h"
-#include "pc/testing.h"
+#include "pc/host/testing.h"
 #include "sauce/sauce.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

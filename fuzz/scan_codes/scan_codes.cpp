@@ -5,10 +5,10 @@
 #include <cstdlib>
 
 #include "machine.h"
-#include "pc/clock.h"
+#include "pc/host/clock.h"
+#include "pc/host/testing.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
-#include "pc/testing.h"
 
 namespace {
 

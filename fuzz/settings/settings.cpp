@@ -8,7 +8,7 @@
 
 #include "../fuzz_folder.h"
 #include "base/settings.h"
-#include "pc/testing.h"
+#include "pc/host/testing.h"
 #include "shell/settings_file.h"
 #include "textui/menuset.h"
 

@@ -8,7 +8,7 @@
 
 #include "../fuzz_folder.h"
 #include "pc/console.h"
-#include "pc/testing.h"
+#include "pc/host/testing.h"
 
 namespace fs = std::filesystem;
 

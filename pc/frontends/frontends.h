@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "pc/frontend.h"
-#include "pc/options.h"
+#include "pc/host/frontend.h"
+#include "pc/host/options.h"
 
 namespace pc {
 

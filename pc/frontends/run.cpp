@@ -12,8 +12,8 @@
 #include "pc/program.h"
 
 #include "frontends.h"
+#include "host/script.h"
 #include "machine.h"
-#include "script.h"
 
 namespace pc {
 

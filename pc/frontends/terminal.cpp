@@ -18,9 +18,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cp437.h"
 #include "frontends.h"
-#include "pc/screen.h"
+#include "pc/host/cp437.h"
+#include "pc/host/screen.h"
 #include "terminal_keys.h"
 #include "terminal_paint.h"
 
@@ -342,7 +342,7 @@ class TerminalFrontEnd final : public FrontEnd {
             int end = 80;
             auto blank = [](uint8_t ch) { return ch == 0x00 || ch == 0x20 || ch == 0xFF; };
             while (end > 0 && blank(screen::cell(r, end - 1).ch)) --end;
-            for (int c = 0; c < end; ++c) detail::appendCp437(line, screen::cell(r, c).ch);
+            for (int c = 0; c < end; ++c) pc::appendCp437(line, screen::cell(r, c).ch);
             lines.push_back(std::move(line));
         }
         while (!lines.empty() && lines.back().empty()) lines.pop_back();

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cp437.h"
-#include "rom_fonts.h"
+#include "pc/host/cp437.h"
+#include "pc/host/rom_fonts.h"
 
 namespace pc::term {
 
@@ -74,7 +74,7 @@ uint8_t nearest256(Rgb c) {
 
 char32_t unicodeOf(uint8_t code) {
     if (code == 0x00 || code == 0xFF) return U' ';
-    return detail::cp437ToUnicode[code];
+    return pc::Cp437ToUnicode[code];
 }
 
 CharacterMap codePageCharacters() {
@@ -88,7 +88,7 @@ const CharacterMap& GlyphMap::update(const uint8_t* font, int cellHeight) {
     if (lines == lastHeight_ && std::equal(last_.begin(), last_.end(), font)) return characters_;
     std::copy(font, font + last_.size(), last_.begin());
     lastHeight_ = lines;
-    const uint8_t* rom = lines == 8 ? detail::romFont8x8 : detail::romFont8x16;
+    const uint8_t* rom = lines == 8 ? pc::RomFont8x8 : pc::RomFont8x16;
     auto distance = [&](const uint8_t* glyph, int code) {
         int d = 0;
         for (int y = 0; y < lines; ++y)
@@ -173,7 +173,7 @@ void Painter::moveTo(int column, int row, const std::vector<Cell>& cells, std::s
         size_t step = 3 + size_t(gap > 1 ? digits(gap) : 0);
         if (canRewrite && rewrite <= step) {
             for (int x = cursorColumn_; x < column; ++x) {
-                detail::appendUtf8(out, cells[size_t(row) * size_t(columns_) + size_t(x)].ch);
+                pc::appendUtf8(out, cells[size_t(row) * size_t(columns_) + size_t(x)].ch);
             }
         } else {
             out += "\x1b[";
@@ -216,7 +216,7 @@ void Painter::paint(const std::vector<Cell>& cells, const CursorState& cursor, s
             if (valid_ && cells[i] == shown_[i]) continue;
             moveTo(x, y, cells, out);
             setColours(cells[i], out);
-            detail::appendUtf8(out, cells[i].ch);
+            pc::appendUtf8(out, cells[i].ch);
             shown_[i] = cells[i];
             // With autowrap off the cursor stays on the last column: its place is unknown.
             cursorColumn_ = x + 1 < columns_ ? x + 1 : -1;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/screen.h"
+#include "pc/host/screen.h"
 
 namespace pc::term {
 

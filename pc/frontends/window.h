@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/frontend.h"
-#include "pc/screen.h"
+#include "pc/host/frontend.h"
+#include "pc/host/screen.h"
 #include "scan_codes.h"
 
 namespace pc::window {

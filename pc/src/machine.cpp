@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "bios_data.h"
+#include "bios/bios_data.h"
 #include "pc/memory.h"
 
 namespace pc::detail {

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "pc/options.h"
+#include "pc/host/options.h"
 #include "pc/types.h"
 
-#include "core_state.h"
-#include "dos_state.h"
-#include "host_state.h"
+#include "dos/dos_state.h"
+#include "host/host_state.h"
+#include "hw/core_state.h"
 
 namespace pc::detail {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "pc/host/screen.h"
+#include "pc/host/testing.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
-#include "pc/screen.h"
-#include "pc/testing.h"
 #include "pellux.h"
 #include "temp_dir.h"
 #include "test_machine.h"

@@ -1,7 +1,7 @@
 // The terminal painter and the composition of text and graphics frames into cells.
 #include "terminal_paint.h"
 
-#include "rom_fonts.h"
+#include "pc/host/rom_fonts.h"
 
 #include <gtest/gtest.h>
 
@@ -233,8 +233,7 @@ TEST(Cp437, EveryCodeIsPrintable) {
 // A font of 32-byte glyph slots made from the ROM font.
 std::vector<uint8_t> romFontPlane() {
     std::vector<uint8_t> plane(256 * 32, 0);
-    for (int c = 0; c < 256; ++c)
-        std::copy_n(detail::romFont8x16 + c * 16, 16, plane.begin() + c * 32);
+    for (int c = 0; c < 256; ++c) std::copy_n(pc::RomFont8x16 + c * 16, 16, plane.begin() + c * 32);
     return plane;
 }
 

@@ -10,9 +10,9 @@
 
 #include "frontends.h"
 #include "machine.h"
+#include "pc/host/screen.h"
+#include "pc/host/testing.h"
 #include "pc/pc.h"
-#include "pc/screen.h"
-#include "pc/testing.h"
 #include "quarters.h"
 #include "window.h"
 

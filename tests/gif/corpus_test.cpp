@@ -8,7 +8,7 @@
 
 #include "gif_machine.h"
 #include "pc/files.h"
-#include "pc/testing.h"
+#include "pc/host/testing.h"
 #include "test_names.h"
 
 namespace {

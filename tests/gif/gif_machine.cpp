@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "graphics/modes.h"
-#include "pc/testing.h"
 #include "base/settings.h"
+#include "graphics/modes.h"
+#include "pc/host/testing.h"
 #include "textui/menuset.h"
 
 void GifMachineTest::TearDown() {

@@ -6,9 +6,9 @@
 
 #include "gif_machine.h"
 #include "graphics/modes.h"
+#include "pc/host/screen.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
-#include "pc/screen.h"
 
 using namespace gifrecipe;
 

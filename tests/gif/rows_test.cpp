@@ -4,7 +4,7 @@
 
 #include "gif_machine.h"
 #include "graphics/modes.h"
-#include "pc/screen.h"
+#include "pc/host/screen.h"
 
 namespace {
 

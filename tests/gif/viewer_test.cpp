@@ -4,12 +4,12 @@
 
 #include <cstring>
 
+#include "base/settings.h"
 #include "gif_machine.h"
-#include "pc/screen.h"
-#include "pc/testing.h"
+#include "pc/host/screen.h"
+#include "pc/host/testing.h"
 #include "run_program.h"
 #include "shell/browser.h"
-#include "base/settings.h"
 
 using namespace gifrecipe;
 

@@ -10,7 +10,7 @@
 
 #include "base/settings.h"
 #include "golden.h"
-#include "pc/testing.h"
+#include "pc/host/testing.h"
 #include "png_reader.h"
 #include "temp_dir.h"
 #include "test_names.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "multitasker.h"
-#include "pc/interrupts.h"
-#include "pc/screen.h"
-#include "pc/testing.h"
 #include "message.h"
+#include "multitasker.h"
+#include "pc/host/screen.h"
+#include "pc/host/testing.h"
+#include "pc/interrupts.h"
 #include "prelude.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // The virtual clock: frames, retrace, call point costs, waits and halt at maximum speed.
-#include "pc/clock.h"
+#include "pc/host/clock.h"
 
 #include <chrono>
 #include <thread>
 
 #include "core_fixture.h"
-#include "pc/frontend.h"
+#include "pc/host/frontend.h"
 #include "pc/interrupts.h"
 #include "pc/ports.h"
 

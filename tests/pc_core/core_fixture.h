@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "machine.h"
+#include "pc/host/testing.h"
 #include "pc/memory.h"
-#include "pc/testing.h"
 
 class CoreTest : public ::testing::Test {
   protected:

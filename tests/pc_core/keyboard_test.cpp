@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core_fixture.h"
-#include "pc/clock.h"
+#include "pc/host/clock.h"
 #include "pc/interrupts.h"
 #include "pc/ports.h"
 #include "test_machine.h"

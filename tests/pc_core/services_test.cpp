@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "core_fixture.h"
-#include "pc/clock.h"
 #include "pc/console.h"
-#include "pc/frontend.h"
+#include "pc/host/clock.h"
+#include "pc/host/frontend.h"
+#include "pc/host/testing.h"
 #include "pc/interrupts.h"
-#include "pc/testing.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "core_fixture.h"
+#include "pc/host/rom_fonts.h"
 #include "pc/interrupts.h"
 #include "pc/ports.h"
-#include "rom_fonts.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ TEST_F(VideoTest, TextModeSetGivesBiosDataPalettesFontAndCursor) {
     EXPECT_EQ(dacEntry(3), (std::array<uint8_t, 3>{0x00, 0x2A, 0x2A}));
     EXPECT_EQ(dacEntry(6), (std::array<uint8_t, 3>{0x2A, 0x2A, 0x00}));  // unused by colour 6
     EXPECT_TRUE(vga().blinkEnabled);
-    EXPECT_EQ(std::memcmp(vga().font + 'A' * 32, pc::detail::romFont8x16 + 'A' * 16, 16), 0);
+    EXPECT_EQ(std::memcmp(vga().font + 'A' * 32, pc::RomFont8x16 + 'A' * 16, 16), 0);
 
     // Mode number with bit 7: the memory stays.
     pc::pokeWord(FarPtr{0xB800, 0}, 0x1E41);
@@ -136,13 +136,13 @@ TEST_F(VideoTest, FontLoadsSetCellHeightAndRows) {
     EXPECT_EQ(vga().crtc[0x09] & 0x1F, 7);
     EXPECT_EQ(bda8(0x84), 49);
     EXPECT_EQ(bda16(0x85), 8);
-    EXPECT_EQ(std::memcmp(vga().font + 'B' * 32, pc::detail::romFont8x8 + 'B' * 8, 8), 0);
+    EXPECT_EQ(std::memcmp(vga().font + 'B' * 32, pc::RomFont8x8 + 'B' * 8, 8), 0);
 
     // 1104h loads the 8x16 glyphs but, as on a VGA, leaves the cell height alone.
     r.ax = 0x1104;
     r.bx = 0;
     int86(0x10, r);
-    EXPECT_EQ(std::memcmp(vga().font + 'B' * 32, pc::detail::romFont8x16 + 'B' * 16, 16), 0);
+    EXPECT_EQ(std::memcmp(vga().font + 'B' * 32, pc::RomFont8x16 + 'B' * 16, 16), 0);
     EXPECT_EQ(vga().crtc[0x09] & 0x1F, 7);
     setMode(0x03);
     EXPECT_EQ(bda8(0x84), 24);
@@ -164,19 +164,19 @@ TEST_F(VideoTest, FontLoadsSetCellHeightAndRows) {
     EXPECT_EQ(vga().font['A' * 32 + 0], 1);
     EXPECT_EQ(vga().font['B' * 32 + 13], 28);
     EXPECT_EQ(vga().font['B' * 32 + 14], 0);
-    EXPECT_EQ(std::memcmp(vga().font + 'C' * 32, pc::detail::romFont8x16 + 'C' * 16, 16), 0);
+    EXPECT_EQ(std::memcmp(vga().font + 'C' * 32, pc::RomFont8x16 + 'C' * 16, 16), 0);
 
     // 1130h points at the ROM fonts.
     r = Regs{};
     r.ax = 0x1130;
     r.bx = 0x0600;
     int86(0x10, r);
-    EXPECT_EQ(std::memcmp(pc::farPtr(r.es, r.bp), pc::detail::romFont8x16, 256 * 16), 0);
+    EXPECT_EQ(std::memcmp(pc::farPtr(r.es, r.bp), pc::RomFont8x16, 256 * 16), 0);
     EXPECT_EQ(r.cx, 14);
     r.ax = 0x1130;
     r.bx = 0x0300;
     int86(0x10, r);
-    EXPECT_EQ(std::memcmp(pc::farPtr(r.es, r.bp), pc::detail::romFont8x8, 128 * 8), 0);
+    EXPECT_EQ(std::memcmp(pc::farPtr(r.es, r.bp), pc::RomFont8x8, 128 * 8), 0);
 }
 
 TEST_F(VideoTest, CursorShapeAndPosition) {

@@ -11,11 +11,11 @@
 #include <sstream>
 #include <string>
 
-#include "dos_fs.h"
+#include "dos/dos_fs.h"
 #include "machine.h"
+#include "pc/host/testing.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
-#include "pc/testing.h"
 
 namespace fs = std::filesystem;
 

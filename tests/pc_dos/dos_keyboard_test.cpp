@@ -1,8 +1,8 @@
 // Keyboard input through DOS: 07h and 08h without echo, 0Bh, and Ctrl-Break.
 #include "dos_fixture.h"
-#include "pc/clock.h"
 #include "pc/console.h"
-#include "pc/screen.h"
+#include "pc/host/clock.h"
+#include "pc/host/screen.h"
 #include "test_machine.h"
 
 using pc::Regs;

@@ -4,7 +4,7 @@
 
 #include "dos_fixture.h"
 #include "pc/console.h"
-#include "pc/screen.h"
+#include "pc/host/screen.h"
 
 using pc::con::TextFile;
 

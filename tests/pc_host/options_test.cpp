@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/options.h"
+#include "pc/host/options.h"
 
 #include "test_names.h"
 

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "rom_fonts.h"
+#include "pc/host/rom_fonts.h"
 
 #include "test_names.h"
 
 namespace {
 
-using pc::detail::romFont8x16;
-using pc::detail::romFont8x8;
+using pc::RomFont8x16;
+using pc::RomFont8x8;
 
 struct GlyphCase {
     const char* what;
@@ -24,7 +24,7 @@ class RomGlyph : public ::testing::TestWithParam<GlyphCase> {};
 
 TEST_P(RomGlyph, MatchesTheRom) {
     const GlyphCase& c = GetParam();
-    const uint8_t* glyph = (c.height == 16 ? romFont8x16 : romFont8x8) + c.code * c.height;
+    const uint8_t* glyph = (c.height == 16 ? RomFont8x16 : RomFont8x8) + c.code * c.height;
     std::vector<uint8_t> rows(glyph, glyph + c.height);
     EXPECT_EQ(rows, c.rows) << c.what;
 }
@@ -67,8 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RomFonts, OnlyBlankCodesAreEmpty) {
     for (int code = 0; code < 256; ++code) {
         bool empty16 = true, empty8 = true;
-        for (int r = 0; r < 16; ++r) empty16 = empty16 && romFont8x16[code * 16 + r] == 0;
-        for (int r = 0; r < 8; ++r) empty8 = empty8 && romFont8x8[code * 8 + r] == 0;
+        for (int r = 0; r < 16; ++r) empty16 = empty16 && RomFont8x16[code * 16 + r] == 0;
+        for (int r = 0; r < 8; ++r) empty8 = empty8 && RomFont8x8[code * 8 + r] == 0;
         const bool blank = code == 0x00 || code == 0x20 || code == 0xFF;
         EXPECT_EQ(empty16, blank) << "VGA code " << code;
         EXPECT_EQ(empty8, blank) << "BIOS code " << code;

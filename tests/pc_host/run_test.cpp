@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "pc/clock.h"
+#include "pc/host/clock.h"
+#include "pc/host/testing.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
 #include "pc/ports.h"
-#include "pc/testing.h"
 
 #include "files.h"
 #include "png_reader.h"

@@ -7,15 +7,15 @@
 #include <string>
 #include <utility>
 
-#include "pc/clock.h"
+#include "pc/host/clock.h"
+#include "pc/host/screen.h"
+#include "pc/host/testing.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
 #include "pc/ports.h"
-#include "pc/screen.h"
-#include "pc/testing.h"
 
 #include "machine.h"
-#include "rom_fonts.h"
+#include "pc/host/rom_fonts.h"
 
 #include "test_names.h"
 
@@ -60,7 +60,7 @@ class Scanout : public ::testing::Test {
     static void setFont(int height) {
         auto& v = vga();
         std::memset(v.font, 0, sizeof v.font);
-        const uint8_t* rom = height == 16 ? pc::detail::romFont8x16 : pc::detail::romFont8x8;
+        const uint8_t* rom = height == 16 ? pc::RomFont8x16 : pc::RomFont8x8;
         for (int c = 0; c < 256; ++c)
             std::memcpy(v.font + c * 32, rom + c * height, size_t(height));
         v.crtc[0x09] = uint8_t(height - 1);
@@ -153,7 +153,7 @@ TEST_P(NinthColumn, RepeatsOnlyForLineGraphics) {
     const NinthCase& c = GetParam();
     vga().lineGraphics = c.lineGraphics;
     put(81, c.ch, 0x07);
-    const uint8_t* glyph = pc::detail::romFont8x16 + c.ch * 16;
+    const uint8_t* glyph = pc::RomFont8x16 + c.ch * 16;
     std::string expected;
     for (int line = 0; line < 16; ++line) {
         for (int x = 0; x < 8; ++x) expected += (glyph[line] & (0x80 >> x)) ? '#' : '.';
@@ -255,7 +255,7 @@ TEST_F(Scanout, StartAddressMovesTheScreenAndWraps) {
     EXPECT_EQ(pc::screen::cursorRow(), 1);
     EXPECT_EQ(pc::screen::cursorColumn(), 1);
     const pc::Image image = render();
-    const uint8_t* z = pc::detail::romFont8x16 + 'Z' * 16;
+    const uint8_t* z = pc::RomFont8x16 + 'Z' * 16;
     for (int line = 0; line < 16; ++line)
         for (int x = 0; x < 8; ++x)
             EXPECT_EQ(image.pixels[size_t(line) * 720 + size_t(x)],
@@ -317,7 +317,7 @@ TEST(BiosTextScanout, Font8x8GivesFiftyRows) {
     ASSERT_EQ(image.height, 400);
     const uint32_t yellow = 0xFFFF55u;
     for (int line = 0; line < 8; ++line) {
-        const uint8_t bits = pc::detail::romFont8x8['A' * 8 + line];
+        const uint8_t bits = pc::RomFont8x8['A' * 8 + line];
         for (int x = 0; x < 8; ++x)
             EXPECT_EQ(image.pixels[size_t(392 + line) * 720 + size_t(x)] == yellow,
                       (bits & (0x80 >> x)) != 0)

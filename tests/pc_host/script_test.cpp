@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/options.h"
-#include "script.h"
+#include "host/script.h"
+#include "pc/host/options.h"
 
 #include "test_names.h"
 

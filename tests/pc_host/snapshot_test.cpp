@@ -9,14 +9,14 @@
 #include <fstream>
 #include <string>
 
-#include "pc/screen.h"
-#include "pc/testing.h"
+#include "pc/host/screen.h"
+#include "pc/host/testing.h"
 
 #include "files.h"
 #include "machine.h"
+#include "pc/host/rom_fonts.h"
+#include "pc/host/snapshot.h"
 #include "png_reader.h"
-#include "rom_fonts.h"
-#include "snapshot.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ TEST_F(Snapshot, Mode13hImageAndDac) {
     v.dac[255][0] = 0x2A, v.dac[255][1] = 0x2A, v.dac[255][2] = 0x2A;
 
     std::string error;
-    ASSERT_TRUE(pc::detail::writeSnapshot("pic", error)) << error;
+    ASSERT_TRUE(pc::writeSnapshot("pic", error)) << error;
 
     const testsupport::Png png = testsupport::readPng(path("pic.png"));
     ASSERT_TRUE(png.error.empty()) << png.error;
@@ -88,7 +88,7 @@ TEST_F(Snapshot, TextRowsInUnicodeAndAttributesInHex) {
     text[24 * 160 + 79 * 2 + 1] = 0xCE;
 
     std::string error;
-    ASSERT_TRUE(pc::detail::writeSnapshot("text", error)) << error;
+    ASSERT_TRUE(pc::writeSnapshot("text", error)) << error;
     const auto lines = testsupport::readLines(path("text.txt"));
     ASSERT_EQ(lines.size(), 1u + 25 + 25);
     EXPECT_EQ(lines[0].rfind("mode 03h", 0), 0u) << lines[0];
@@ -113,7 +113,7 @@ TEST_F(Snapshot, UnwritableFolderIsReported) {
     { std::ofstream(blocker) << "x"; }
     machine().options.snapDir = blocker;
     std::string error;
-    EXPECT_FALSE(pc::detail::writeSnapshot("x", error));
+    EXPECT_FALSE(pc::writeSnapshot("x", error));
     EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
 }
 

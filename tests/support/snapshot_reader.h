@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "files.h"
-#include "pc/screen.h"
+#include "pc/host/screen.h"
 #include "png_reader.h"
 
 namespace testsupport {

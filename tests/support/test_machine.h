@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "pc/screen.h"
-#include "pc/testing.h"
+#include "pc/host/screen.h"
+#include "pc/host/testing.h"
 
 namespace testsupport {
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "files.h"
 #include "graphics/modes.h"
 #include "page_fixture.h"
+#include "pc/host/testing.h"
 #include "pc/memory.h"
-#include "pc/testing.h"
-#include "base/settings.h"
 #include "textart/ansi.h"
 #include "textart/overview.h"
 #include "textart/textview.h"

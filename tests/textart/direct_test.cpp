@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "graphics/modes.h"
+#include "pc/host/testing.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
-#include "pc/testing.h"
-#include "base/settings.h"
 #include "textart/ansi.h"
 #include "textart/textview.h"
 

@@ -7,8 +7,8 @@
 
 #include "base/browser_flags.h"
 #include "base/settings.h"
-#include "pc/screen.h"
-#include "pc/testing.h"
+#include "pc/host/screen.h"
+#include "pc/host/testing.h"
 #include "shell/browser.h"
 #include "shell/settings_file.h"
 #include "support.h"

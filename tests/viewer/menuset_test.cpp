@@ -4,11 +4,11 @@
 
 #include <cstring>
 
-#include "pc/clock.h"
+#include "pc/host/clock.h"
+#include "pc/host/rom_fonts.h"
+#include "pc/host/screen.h"
+#include "pc/host/testing.h"
 #include "pc/memory.h"
-#include "pc/screen.h"
-#include "pc/testing.h"
-#include "rom_fonts.h"
 #include "support.h"
 #include "textui/builtin_set.h"
 #include "textui/menuset.h"
@@ -21,7 +21,7 @@ constexpr uint8_t frameCodes[8] = {0xC4, 0xCD, 0xB4, 0xC3, 0xC9, 0xDA, 0xC8, 0xC
 TEST(BuiltinFont, IsTheRomFontWithTheEightFrameGlyphsRedrawn) {
     for (int c = 0; c < 256; ++c) {
         bool frame = std::memchr(frameCodes, c, 8) != nullptr;
-        bool same = std::memcmp(BuiltinFont + c * 16, pc::detail::romFont8x16 + c * 16, 16) == 0;
+        bool same = std::memcmp(BuiltinFont + c * 16, pc::RomFont8x16 + c * 16, 16) == 0;
         EXPECT_NE(same, frame) << "glyph " << c;
     }
 }

@@ -4,12 +4,12 @@
 
 #include <cstring>
 
+#include "base/settings.h"
 #include "graphics/modes.h"
+#include "pc/host/screen.h"
+#include "pc/host/testing.h"
 #include "pc/memory.h"
 #include "pc/ports.h"
-#include "pc/screen.h"
-#include "pc/testing.h"
-#include "base/settings.h"
 
 namespace {
 

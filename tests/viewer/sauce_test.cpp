@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "pc/testing.h"
+#include "pc/host/testing.h"
 #include "sauce/sauce.h"
 #include "support.h"
 #include "textui/menuset.h"

@@ -2,10 +2,10 @@
 // paints, message boxes and the page slides.
 #include <gtest/gtest.h>
 
-#include "pc/clock.h"
+#include "pc/host/clock.h"
+#include "pc/host/screen.h"
+#include "pc/host/testing.h"
 #include "pc/memory.h"
-#include "pc/screen.h"
-#include "pc/testing.h"
 #include "support.h"
 #include "textui/menuset.h"
 #include "textui/screen.h"

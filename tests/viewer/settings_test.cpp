@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "base/settings.h"
+#include "pc/host/testing.h"
 #include "pc/interrupts.h"
-#include "pc/testing.h"
 #include "shell/settings_file.h"
 #include "support.h"
 #include "textui/menuset.h"

@@ -1,6 +1,6 @@
 #include "support.h"
 
-#include "cp437.h"
+#include "pc/host/cp437.h"
 #include "pc/memory.h"
 #include "sauce_writer.h"
 
@@ -45,7 +45,7 @@ std::vector<uint8_t> textMemory() {
 
 std::string cp437ToUtf8(uint8_t c) {
     std::string out;
-    pc::detail::appendCp437(out, c);
+    pc::appendCp437(out, c);
     return out;
 }
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "cp437.h"
-#include "rom_fonts.h"
+#include "pc/host/cp437.h"
+#include "pc/host/rom_fonts.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ std::vector<uint32_t> decode(const std::string& s, const std::string& file, int 
 
 uint8_t toCp437(uint32_t cp, const std::string& file, int line) {
     for (int c = 1; c < 256; ++c)
-        if (pc::detail::cp437ToUnicode[c] == cp) return uint8_t(c);
+        if (pc::Cp437ToUnicode[c] == cp) return uint8_t(c);
     char hex[16];
     std::snprintf(hex, sizeof hex, "U+%04X", cp);
     fail(file, line, std::string("character ") + hex + " is not in code page 437");
@@ -62,7 +62,7 @@ uint8_t toCp437(uint32_t cp, const std::string& file, int line) {
 
 // The font: the ROM glyphs, then the redrawn frame glyphs.
 std::vector<uint8_t> buildFont(const std::string& path) {
-    std::vector<uint8_t> font(pc::detail::romFont8x16, pc::detail::romFont8x16 + 4096);
+    std::vector<uint8_t> font(pc::RomFont8x16, pc::RomFont8x16 + 4096);
     std::vector<std::string> lines = readLines(path);
     int glyphs = 0;
     for (size_t i = 0; i < lines.size(); ++i) {

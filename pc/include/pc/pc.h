@@ -1,9 +1,9 @@
 // The virtual PC: everything a program of the pack may use.
 #pragma once
 
-#include "pc/clock.h"
 #include "pc/console.h"
 #include "pc/files.h"
+#include "pc/host/clock.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
 #include "pc/ports.h"

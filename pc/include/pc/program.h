@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/options.h"
+#include "pc/host/options.h"
 
 namespace pc {
 

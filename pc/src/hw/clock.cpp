@@ -1,6 +1,6 @@
 // The virtual clock: call points, frames and retrace, and the tie to the wall clock at real
 // speed.
-#include "pc/clock.h"
+#include "pc/host/clock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "machine.h"
-#include "pc/frontend.h"
+#include "pc/host/frontend.h"
 #include "pc/memory.h"
 
 namespace pc {

@@ -5,12 +5,13 @@
 #include <cstdio>
 #include <string>
 
-#include "dos_fs.h"
+#include "dos/dos_fs.h"
 #include "machine.h"
 #include "pc/console.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
 #include "pc/program.h"
+#include "runtime/runtime.h"
 
 namespace pc::con {
 

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "pc/options.h"
+#include "pc/host/options.h"
 
 namespace pc {
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <string>
 
-#include "bios_data.h"
+#include "bios/bios_data.h"
 #include "machine.h"
-#include "pc/clock.h"
+#include "pc/host/clock.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
 #include "pc/program.h"

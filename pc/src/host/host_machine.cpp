@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "pc/frontend.h"
+#include "pc/host/frontend.h"
+#include "pc/host/testing.h"
 #include "pc/program.h"
-#include "pc/testing.h"
 
+#include "host/script.h"
 #include "machine.h"
-#include "script.h"
-#include "snapshot.h"
+#include "pc/host/snapshot.h"
 
 namespace pc {
 
@@ -48,7 +48,7 @@ void exitProgram(int code) {
         detail::dosCloseAll();
         if (!m.options.snapAtExit.empty()) {
             std::string error;
-            if (!detail::writeSnapshot(m.options.snapAtExit, error))
+            if (!pc::writeSnapshot(m.options.snapAtExit, error))
                 std::fprintf(stderr, "%s: %s\n", m.programName.c_str(), error.c_str());
         }
         if (m.host.frontEnd != nullptr) m.host.frontEnd->shutdown();

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dos_state.h"
+#include "dos/dos_state.h"
 
 namespace pc::detail {
 

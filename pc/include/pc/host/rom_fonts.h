@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-namespace pc::detail {
+namespace pc {
 
-extern const uint8_t romFont8x16[256 * 16];
-extern const uint8_t romFont8x8[256 * 8];
+extern const uint8_t RomFont8x16[256 * 16];
+extern const uint8_t RomFont8x8[256 * 8];
 
-}  // namespace pc::detail
+}  // namespace pc

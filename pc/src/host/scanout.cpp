@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "pc/clock.h"
-#include "pc/screen.h"
+#include "pc/host/clock.h"
+#include "pc/host/screen.h"
 
 #include "machine.h"
 

@@ -1,5 +1,5 @@
 // Snapshots: the PNG writer and the NAME.txt dump.
-#include "snapshot.h"
+#include "pc/host/snapshot.h"
 
 #include <zlib.h>
 
@@ -9,10 +9,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "cp437.h"
 #include "machine.h"
+#include "pc/host/cp437.h"
 
-namespace pc::detail {
+namespace pc {
+
+using detail::Machine;
+using detail::machine;
+using detail::VgaState;
 
 namespace {
 
@@ -159,4 +163,4 @@ bool writeSnapshot(const std::string& name, std::string& error) {
     return writeFileAtomically((dir / (name + ".txt")).string(), text, error);
 }
 
-}  // namespace pc::detail
+}  // namespace pc

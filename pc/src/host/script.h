@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host_state.h"
+#include "host/host_state.h"
 
 namespace pc::detail {
 

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string>
 
-namespace pc::detail {
+namespace pc {
 
 // The code point of each CP437 character, with the symbols of 01h-1Fh and 7Fh (as the VGA
 // ROM draws them). 00h is U+0000 and FFh the no-break space: both show as blanks.
-inline constexpr char32_t cp437ToUnicode[256] = {
+inline constexpr char32_t Cp437ToUnicode[256] = {
     0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 08
     0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 10
@@ -65,7 +65,7 @@ inline void appendUtf8(std::string& out, char32_t c) {
 
 // Appends a CP437 character as UTF-8 text, with 00h as a blank.
 inline void appendCp437(std::string& out, uint8_t ch) {
-    appendUtf8(out, ch == 0 ? U' ' : cp437ToUnicode[ch]);
+    appendUtf8(out, ch == 0 ? U' ' : Cp437ToUnicode[ch]);
 }
 
-}  // namespace pc::detail
+}  // namespace pc

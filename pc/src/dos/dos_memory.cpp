@@ -5,7 +5,7 @@
 // owner, size) so that the address space looks as it does under DOS.
 #include <algorithm>
 
-#include "dos_fs.h"
+#include "dos/dos_fs.h"
 #include "machine.h"
 
 namespace pc::detail {

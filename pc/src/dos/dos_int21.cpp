@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "dos_fs.h"
+#include "dos/dos_fs.h"
 #include "machine.h"
 #include "pc/console.h"
 #include "pc/interrupts.h"

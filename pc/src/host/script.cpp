@@ -1,19 +1,19 @@
 // The key script of --keys: the parser, and the runner the clock calls at every call point,
 // at every retrace start and when the program waits for a key.
-#include "script.h"
+#include "host/script.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
-#include "pc/clock.h"
-#include "pc/frontend.h"
+#include "pc/host/clock.h"
+#include "pc/host/frontend.h"
 #include "pc/memory.h"
 #include "pc/program.h"
 
 #include "machine.h"
-#include "snapshot.h"
+#include "pc/host/snapshot.h"
 
 namespace pc::detail {
 

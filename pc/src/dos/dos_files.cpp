@@ -12,7 +12,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "dos_fs.h"
+#include "dos/dos_fs.h"
 
 namespace pc::detail {
 

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dos_state.h"
+#include "dos/dos_state.h"
 #include "pc/files.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
+#include "runtime/runtime.h"
 
 namespace pc {
 

@@ -1,12 +1,21 @@
-// The video BIOS (INT 10h): modes 03h and 13h, cursor, teletype, fonts, blink, and the VESA
-// BIOS Extensions for the emulated adapter.
+// The video BIOS (INT 10h) for modes 03h and 13h; the VESA functions (4Fh) are in vesa_bios.cpp.
+//
+//   00h  set mode (bit 7 of AL: keep video memory)   08h  read character and attribute
+//   01h  cursor shape                                09h  write character and attribute
+//   02h  cursor position                             0Ah  write character
+//   03h  read cursor position and shape              0Eh  teletype output
+//   05h  display page                                0Fh  current mode
+//   06h  scroll up                                   10h  palette: 03h blink or bright
+//   07h  scroll down                                 11h  fonts: load ROM font, font info
+//   12h  BL=10h: EGA/VGA information                 1Ah  display combination
 #include <algorithm>
 #include <cstring>
 
-#include "bios_data.h"
+#include "bios/bios_data.h"
+#include "bios/video_bios.h"
 #include "machine.h"
+#include "pc/host/rom_fonts.h"
 #include "pc/memory.h"
-#include "rom_fonts.h"
 
 namespace pc::detail {
 
@@ -60,12 +69,15 @@ void loadVga256Dac(VgaState& v) {
     }
 }
 
-// The attribute controller and DAC of the 256-colour modes (13h and the VESA modes).
+}  // namespace
+
 void set256ColourPalettes(VgaState& v) {
     for (int i = 0; i < 16; ++i) v.attributePalette[i] = uint8_t(i);
     v.attributeModeControl = 0x41;
     loadVga256Dac(v);
 }
+
+namespace {
 
 // ---- Fonts ----
 
@@ -182,7 +194,7 @@ void scrollDown(int lines, uint8_t attr, int top, int left, int bottom, int righ
 // A character of the 8x8 ROM font in mode 13h, in colour `colour` on black.
 void drawGraphicsChar(int row, int col, uint8_t ch, uint8_t colour) {
     if (row >= 25 || col >= 40) return;
-    const uint8_t* glyph = romFont8x8 + ch * 8;
+    const uint8_t* glyph = RomFont8x8 + ch * 8;
     for (int y = 0; y < 8; ++y) {
         uint8_t* line = farPtr(GraphicsSegment, uint16_t((row * 8 + y) * 320 + col * 8));
         for (int x = 0; x < 8; ++x) line[x] = (glyph[y] & (0x80 >> x)) ? colour : 0;
@@ -272,229 +284,6 @@ void commonBda(uint8_t mode, uint16_t cols, bool clear) {
     setBda8(0x0089, 0x11);
 }
 
-struct VesaModeInfo {
-    uint16_t number, width, height;
-};
-constexpr VesaModeInfo vesaModeTable[] = {
-    {0x100, 640, 400},  {0x101, 640, 480},   {0x103, 800, 600},
-    {0x105, 1024, 768}, {0x107, 1280, 1024},
-};
-
-const VesaModeInfo* knownVesaMode(uint16_t number) {
-    for (const VesaModeInfo& m : vesaModeTable)
-        if (m.number == number) return &m;
-    return nullptr;
-}
-
-bool vesaAvailable() {
-    const Options& o = machine().options;
-    return o.video == VideoCard::Vesa && !o.vesaModes.empty();
-}
-
-const VesaModeInfo* offeredVesaMode(uint16_t number) {
-    if (!vesaAvailable()) return nullptr;
-    const auto& list = machine().options.vesaModes;
-    if (std::find(list.begin(), list.end(), number) == list.end()) return nullptr;
-    return knownVesaMode(number);
-}
-
-// Video memory: a power of two that holds the largest offered mode, at least 256 KB.
-uint32_t videoMemoryBytes() {
-    uint32_t largest = 0;
-    if (vesaAvailable())
-        for (uint16_t n : machine().options.vesaModes)
-            if (const VesaModeInfo* m = knownVesaMode(n))
-                largest = std::max<uint32_t>(largest, uint32_t(m->width) * m->height);
-    uint32_t bytes = 256 * 1024;
-    while (bytes < largest) bytes *= 2;
-    return bytes;
-}
-
-uint32_t granularityBytes() {
-    uint32_t kb = machine().options.vesaGranularityKb;
-    return (kb == 0 ? 64 : kb) * 1024u;
-}
-
-// Video ROM: signature, the strings and the mode list that 4F00h points to.
-constexpr uint16_t OemStringOff = 0x0100;
-constexpr uint16_t VendorOff = 0x0140;
-constexpr uint16_t ProductOff = 0x0160;
-constexpr uint16_t RevisionOff = 0x0180;
-constexpr uint16_t ModeListOff = 0x0200;
-constexpr uint16_t WindowFunctionOff = 0x0300;
-constexpr uint16_t Font8x16Off = 0x1000;
-constexpr uint16_t Font8x8Off = 0x2000;
-
-void putRomString(uint16_t off, const char* s) {
-    std::memcpy(farPtr(VideoRomSegment, off), s, std::strlen(s) + 1);
-}
-
-void initVideoRom() {
-    pokeByte(FarPtr{VideoRomSegment, 0}, 0x55);
-    pokeByte(FarPtr{VideoRomSegment, 1}, 0xAA);
-    pokeByte(FarPtr{VideoRomSegment, 2}, 0x40);  // 32 KB
-    std::memcpy(farPtr(VideoRomSegment, Font8x16Off), romFont8x16, sizeof romFont8x16);
-    std::memcpy(farPtr(VideoRomSegment, Font8x8Off), romFont8x8, sizeof romFont8x8);
-    putRomString(OemStringOff, "Stand-in VGA BIOS");
-    putRomString(VendorOff, "Pack Machine");
-    putRomString(ProductOff, "Stand-in SVGA");
-    putRomString(RevisionOff, "1.0");
-    uint16_t off = ModeListOff;
-    if (vesaAvailable())
-        for (uint16_t n : machine().options.vesaModes)
-            if (knownVesaMode(n) != nullptr && off < WindowFunctionOff - 2) {
-                pokeWord(FarPtr{VideoRomSegment, off}, n);
-                off = uint16_t(off + 2);
-            }
-    pokeWord(FarPtr{VideoRomSegment, off}, 0xFFFF);
-    pokeByte(FarPtr{VideoRomSegment, WindowFunctionOff}, 0xCB);  // RETF
-}
-
-void vesaControllerInfo(Regs& r) {
-    uint8_t* p = farPtr(r.es, r.di);
-    bool vbe2 = std::memcmp(p, "VBE2", 4) == 0;
-    std::memset(p, 0, vbe2 ? 512 : 256);
-    std::memcpy(p, "VESA", 4);
-    auto put16 = [p](int at, uint16_t v) {
-        p[at] = uint8_t(v);
-        p[at + 1] = uint8_t(v >> 8);
-    };
-    auto putFar = [&put16](int at, uint16_t off) {
-        put16(at, off);
-        put16(at + 2, VideoRomSegment);
-    };
-    put16(0x04, 0x0200);
-    putFar(0x06, OemStringOff);
-    putFar(0x0E, ModeListOff);
-    put16(0x12, uint16_t(videoMemoryBytes() / 0x10000));
-    if (vbe2) {
-        put16(0x14, 0x0100);
-        putFar(0x16, VendorOff);
-        putFar(0x1A, ProductOff);
-        putFar(0x1E, RevisionOff);
-    }
-    r.ax = 0x004F;
-}
-
-void vesaModeInfo(Regs& r) {
-    const VesaModeInfo* m = offeredVesaMode(r.cx & 0x01FF);
-    if (m == nullptr) {
-        r.ax = 0x014F;
-        return;
-    }
-    uint8_t* p = farPtr(r.es, r.di);
-    std::memset(p, 0, 256);
-    auto put16 = [p](int at, uint16_t v) {
-        p[at] = uint8_t(v);
-        p[at + 1] = uint8_t(v >> 8);
-    };
-    uint32_t frame = uint32_t(m->width) * m->height;
-    put16(0x00, 0x001B);  // supported, information present, colour, graphics
-    p[0x02] = 0x07;       // window A exists, readable, writable
-    p[0x03] = 0x00;
-    put16(0x04, uint16_t(granularityBytes() / 1024));
-    put16(0x06, 64);
-    put16(0x08, GraphicsSegment);
-    put16(0x0A, 0);
-    put16(0x0C, WindowFunctionOff);
-    put16(0x0E, VideoRomSegment);
-    put16(0x10, m->width);
-    put16(0x12, m->width);
-    put16(0x14, m->height);
-    p[0x16] = 8;
-    p[0x17] = 16;
-    p[0x18] = 1;
-    p[0x19] = 8;
-    p[0x1A] = 1;
-    p[0x1B] = 4;  // packed pixel
-    p[0x1C] = 0;
-    p[0x1D] = uint8_t(std::max<uint32_t>(1, videoMemoryBytes() / frame) - 1);
-    p[0x1E] = 1;
-    r.ax = 0x004F;
-}
-
-void setVesaMode(Regs& r) {
-    uint16_t number = r.bx & 0x3FFF;
-    bool clear = (r.bx & 0x8000) == 0;
-    if (number < 0x100) {
-        r.ax = setBiosMode(uint8_t(number), clear) ? 0x004F : 0x014F;
-        return;
-    }
-    const VesaModeInfo* m = offeredVesaMode(number);
-    if (m == nullptr || (r.bx & 0x4000)) {
-        r.ax = 0x014F;
-        return;
-    }
-    VgaState& v = vga();
-    syncVesaWindow(machine());
-    v.vesaFrame.resize(videoMemoryBytes());
-    if (clear) std::fill(v.vesaFrame.begin(), v.vesaFrame.end(), uint8_t(0));
-    v.vesaMode = number;
-    v.biosMode = 0xFF;
-    v.width = m->width;
-    v.height = m->height;
-    set256ColourPalettes(v);
-    v.windowOffset = 0;
-    std::memcpy(farPtr(GraphicsSegment, 0), v.vesaFrame.data(), 0x10000);
-    setBda8(0x0049, 0xFF);
-    setFrameRate(true);
-    r.ax = 0x004F;
-}
-
-void vesaWindow(Regs& r) {
-    VgaState& v = vga();
-    if (v.vesaMode == 0) {
-        r.ax = 0x034F;
-        return;
-    }
-    if (r.bl() != 0) {
-        r.ax = 0x014F;
-        return;
-    }
-    uint32_t unit = granularityBytes();
-    if (r.bh() == 1) {
-        r.dx = uint16_t(v.windowOffset / unit);
-        r.ax = 0x004F;
-        return;
-    }
-    if (r.bh() != 0) {
-        r.ax = 0x014F;
-        return;
-    }
-    uint64_t offset = uint64_t(r.dx) * unit;
-    if (offset >= v.vesaFrame.size()) {
-        r.ax = 0x014F;
-        return;
-    }
-    moveVesaWindow(uint32_t(offset));
-    r.ax = 0x004F;
-}
-
-void vesaService(Regs& r) {
-    if (!vesaAvailable()) return;  // no VBE: AX stays as it was
-    switch (r.al()) {
-        case 0x00:
-            vesaControllerInfo(r);
-            return;
-        case 0x01:
-            vesaModeInfo(r);
-            return;
-        case 0x02:
-            setVesaMode(r);
-            return;
-        case 0x03:
-            r.bx = vga().vesaMode != 0 ? vga().vesaMode : vga().biosMode;
-            r.ax = 0x004F;
-            return;
-        case 0x05:
-            vesaWindow(r);
-            return;
-        default:
-            r.ax = 0x014F;
-            return;
-    }
-}
-
 void fontService(Regs& r) {
     VgaState& v = vga();
     switch (r.al()) {
@@ -509,14 +298,14 @@ void fontService(Regs& r) {
         case 0x02:
         case 0x12:
             if (r.bl() == 0) {
-                loadFont(v, romFont8x8, 8, 0, 256);
+                loadFont(v, RomFont8x8, 8, 0, 256);
                 if (r.al() == 0x12) setCellHeight(8);
             }
             return;
         case 0x04:
         case 0x14:
             if (r.bl() == 0) {
-                loadFont(v, romFont8x16, 16, 0, 256);
+                loadFont(v, RomFont8x16, 16, 0, 256);
                 if (r.al() == 0x14) setCellHeight(16);
             }
             return;
@@ -569,7 +358,7 @@ bool setBiosMode(uint8_t mode, bool clear) {
         v.blinkEnabled = true;
         v.lineGraphics = true;
         loadTextDac(v);
-        loadFont(v, romFont8x16, 16, 0, 256);
+        loadFont(v, RomFont8x16, 16, 0, 256);
         if (clear) {
             uint8_t* text = farPtr(TextSegment, 0);
             for (int i = 0; i < 0x8000; i += 2) {

@@ -8,7 +8,7 @@
 #include <map>
 #include <set>
 
-#include "dos_fs.h"
+#include "dos/dos_fs.h"
 
 namespace pc::detail {
 

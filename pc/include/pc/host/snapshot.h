@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "pc/screen.h"
+#include "pc/host/screen.h"
 
-namespace pc::detail {
+namespace pc {
 
 // Writes an image as an 8-bit RGB PNG. Gives false with a reason on failure.
 bool writePng(const std::string& path, const Image& image, std::string& error);
@@ -18,4 +18,4 @@ std::string snapshotText();
 // was started in). Both are written to a temporary name first and renamed.
 bool writeSnapshot(const std::string& name, std::string& error);
 
-}  // namespace pc::detail
+}  // namespace pc

@@ -1,13 +1,13 @@
 // In-process machines for the tests.
-#include "pc/testing.h"
+#include "pc/host/testing.h"
 
 #include <stdlib.h>
 
 #include <filesystem>
 #include <stdexcept>
 
+#include "host/script.h"
 #include "machine.h"
-#include "script.h"
 
 namespace pc::testing {
 

@@ -1,9 +1,15 @@
-// The keyboard: the keyboard's typematic repeat, the 8042 controller's output buffer, and the
-// BIOS's INT 09h handler (US layout) with its buffer and the INT 16h services.
-#include <algorithm>
+// The BIOS keyboard: the IRQ 1 handler (INT 09h) with the US layout, the 16-word key buffer
+// at 0040:001E, the shift flags at 0040:0017/0018/0096, and the services of INT 16h.
+//
+//   INT 09h       reads port 60h, translates the make code into a key word, stores it
+//   INT 16h 00h   read a key (10h: with the enhanced keys)
+//   INT 16h 01h   test for a key (11h: with the enhanced keys); ZF set when none
+//   INT 16h 02h   shift flags (12h: with the extended flags)
+//   INT 16h 05h   store a key word
+//   INT 1Bh       Ctrl-Break: sets the flag that the console and DOS take
 #include <array>
 
-#include "bios_data.h"
+#include "bios/bios_data.h"
 #include "machine.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
@@ -12,13 +18,6 @@
 namespace pc::detail {
 
 namespace {
-
-// Typematic repeats start 500 ms after the press and come 10.9 times a second.
-constexpr int64_t TypematicDelayNanos = 500000000;
-constexpr int64_t TypematicPeriodNanos = 91743119;
-// One byte on the keyboard's serial line: 11 bits at about 10 kHz.
-constexpr int64_t ByteNanos = 1000000;
-constexpr int64_t Never = INT64_MAX;
 
 constexpr uint16_t BufferStart = 0x001E;
 constexpr uint16_t BufferEnd = 0x003E;
@@ -289,92 +288,9 @@ void processScanCode(uint8_t b) {
 
 }  // namespace
 
-void resetKeyboard(Machine& m) {
-    m.core.keyboard = KeyboardState{};
-    clearBiosKeyBuffer();
-}
-
 void clearBiosKeyBuffer() {
     setBda16(HeadOffset, BufferStart);
     setBda16(TailOffset, BufferStart);
-}
-
-void keyboardReceive(uint8_t b) {
-    KeyboardState& k = kb();
-    k.queue.push_back(b);
-    // Follow the stream as the keyboard sends it, to know which key repeats.
-    if (k.receiveSkip > 0) {
-        --k.receiveSkip;
-        return;
-    }
-    if (b == 0xE1) {
-        k.receiveSkip = 2;
-        return;
-    }
-    if (b == 0xE0) {
-        k.receivePrefix = 0xE0;
-        return;
-    }
-    bool extended = k.receivePrefix == 0xE0;
-    k.receivePrefix = 0;
-    uint8_t code = uint8_t(b & 0x7F);
-    if (b & 0x80) {
-        if (k.heldCode == code && k.heldExtended == extended) k.heldCode = 0;
-        return;
-    }
-    if (extended && (code == 0x2A || code == 0x36)) return;
-    if (k.heldCode == code && k.heldExtended == extended) return;
-    k.heldCode = code;
-    k.heldExtended = extended;
-    k.nextRepeat = machine().core.clock.now + TypematicDelayNanos;
-}
-
-void keyboardTime() {
-    KeyboardState& k = kb();
-    int64_t now = machine().core.clock.now;
-    if (k.heldCode == 0 || now < k.nextRepeat) return;
-    // The keyboard holds its repeats back while the controller has bytes it has not taken.
-    if (k.queue.empty()) {
-        if (k.heldExtended) k.queue.push_back(0xE0);
-        k.queue.push_back(k.heldCode);
-    }
-    k.nextRepeat = std::max(k.nextRepeat + TypematicPeriodNanos, now);
-}
-
-int64_t keyboardNextEvent() {
-    const KeyboardState& k = kb();
-    int64_t t = Never;
-    if (k.heldCode != 0) t = k.nextRepeat;
-    if (!k.queue.empty() && !k.outputFull && !k.irqInService && !k.inHandler)
-        t = std::min(t, k.nextByteTime);
-    return t;
-}
-
-void keyboardLoadLatch() {
-    KeyboardState& k = kb();
-    ClockState& c = machine().core.clock;
-    if (k.outputFull || k.irqInService || k.queue.empty() || c.now < k.nextByteTime) return;
-    k.latch = k.queue.front();
-    k.queue.pop_front();
-    k.outputFull = true;
-    k.irqRequested = true;
-    k.nextByteTime = c.now + ByteNanos;
-    ++c.wakeSerial;
-}
-
-uint8_t keyboardReadData() {
-    KeyboardState& k = kb();
-    k.outputFull = false;
-    return k.latch;
-}
-
-uint8_t keyboardStatus() {
-    return uint8_t(0x14 | (kb().outputFull ? 0x01 : 0x00));
-}
-
-bool keyboardIdle() {
-    const KeyboardState& k = kb();
-    return k.queue.empty() && k.heldCode == 0 && !k.outputFull && !k.irqRequested;
 }
 
 bool biosKeyBufferEmpty() {

@@ -3,7 +3,7 @@
 
 #include <ctime>
 
-#include "dos_fs.h"
+#include "dos/dos_fs.h"
 
 namespace pc::detail {
 

@@ -26,13 +26,6 @@ constexpr uint16_t ProgramPspSegment = 0x0170;
 constexpr uint16_t ArenaFirstSegment = 0x0180;  // the first memory control block
 constexpr uint16_t ArenaEndSegment = 0xA000;
 
-// The runtime's streams call DOS through these buffers (files.cpp).
-// Puts an ASCIZ name (cut to 127 characters) into the name buffer and points DS:DX at it.
-void passDosName(Regs& r, const char* name);
-// Reads up to `n` bytes (at most DosTransferSize) of a handle through the transfer buffer;
-// gives the count, 0 at the end of the file or on an error.
-uint32_t readThroughDos(uint16_t handle, uint8_t* dst, uint32_t n);
-
 // Handles 0-4 are the standard devices; files get 5 and up, 20 in all as in a DOS JFT.
 constexpr int DosHandleCount = 20;
 constexpr int DosFirstFileHandle = 5;

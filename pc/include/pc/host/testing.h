@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/options.h"
+#include "pc/host/options.h"
 
 namespace pc::testing {
 
