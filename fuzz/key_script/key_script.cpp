@@ -5,15 +5,15 @@
 #include <string_view>
 #include <vector>
 
-#include "host/script.h"
+#include "pc/host/key_script.h"
 
-using pc::detail::ScriptStep;
+using pc::ScriptStep;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::vector<ScriptStep> steps;
     std::string error;
-    if (!pc::detail::parseKeyScript(text, steps, error)) {
+    if (!pc::parseKeyScript(text, steps, error)) {
         if (!steps.empty() || error.find("line ") == std::string::npos) std::abort();
         return 0;
     }

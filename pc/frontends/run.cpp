@@ -1,4 +1,5 @@
-// The program entry on the virtual PC: options, front end, machine, the program's main.
+// The program entry on the virtual PC (pc::run): options, machine, front end, the program's
+// main. It goes through the host interface only (pc/host/frontend.h).
 #include <pwd.h>
 #include <unistd.h>
 
@@ -12,8 +13,6 @@
 #include "pc/program.h"
 
 #include "frontends.h"
-#include "host/script.h"
-#include "machine.h"
 
 namespace pc {
 
@@ -80,8 +79,11 @@ int run(int argc, char** argv, const ProgramInfo& info, ProgramMain entry) {
         std::fputs(optionsHelp().c_str(), stdout);
         return 0;
     }
-    std::vector<detail::ScriptStep> steps;
-    if (!detail::parseKeyScript(options.keys, steps, error)) {
+    std::error_code ec;
+    std::string startDir = std::filesystem::current_path(ec).string();
+    if (ec) startDir = ".";
+    if (!boot(options, {info.name, info.dosName, startDir, homeFolder(options, info.name)},
+              error)) {
         std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
         return 1;
     }
@@ -90,12 +92,6 @@ int run(int argc, char** argv, const ProgramInfo& info, ProgramMain entry) {
         std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
         return 1;
     }
-
-    std::error_code ec;
-    std::string startDir = std::filesystem::current_path(ec).string();
-    if (ec) startDir = ".";
-    detail::resetMachine(options, info.name, info.dosName, startDir,
-                         homeFolder(options, info.name));
     setFrontEnd(activeFrontEnd.get());
 
     dosArgs.clear();

@@ -10,27 +10,6 @@ namespace {
 
 constexpr PcKey cKey = 0x2E;
 
-// US layout: the key of each printable ASCII character, and whether Shift types it.
-struct AsciiKey {
-    uint8_t make;
-    bool shift;
-};
-constexpr std::array<AsciiKey, 0x80> asciiKeys = [] {
-    std::array<AsciiKey, 0x80> t{};
-    auto row = [&t](const char* plain, const char* shifted, uint8_t first) {
-        for (int i = 0; plain[i]; ++i) {
-            t[uint8_t(plain[i])] = {uint8_t(first + i), false};
-            t[uint8_t(shifted[i])] = {uint8_t(first + i), true};
-        }
-    };
-    row("1234567890-=", "!@#$%^&*()_+", 0x02);
-    row("qwertyuiop[]", "QWERTYUIOP{}", 0x10);
-    row("asdfghjkl;'`", "ASDFGHJKL:\"~", 0x1E);
-    row("\\zxcvbnm,./", "|ZXCVBNM<>?", 0x2B);
-    t[' '] = {0x39, false};
-    return t;
-}();
-
 uint8_t modifiersFromParameter(int value) {
     if (value <= 1) return 0;
     return uint8_t((value - 1) & (ModShift | ModAlt | ModCtrl));
@@ -47,18 +26,18 @@ PcKey tildeKey(int n) {
     switch (n) {
         case 1:
         case 7:
-            return homeKey;
+            return HomeKey;
         case 2:
-            return insertKey;
+            return InsertKey;
         case 3:
-            return deleteKey;
+            return DeleteKey;
         case 4:
         case 8:
-            return endKey;
+            return EndKey;
         case 5:
-            return pageUpKey;
+            return PageUpKey;
         case 6:
-            return pageDownKey;
+            return PageDownKey;
         case 11:
         case 12:
         case 13:
@@ -75,9 +54,9 @@ PcKey tildeKey(int n) {
         case 24:
             return functionKey(n - 12);
         case 57427:
-            return keypad5Key;
+            return Keypad5Key;
         default:
-            return noKey;
+            return NoKey;
     }
 }
 
@@ -85,19 +64,19 @@ PcKey tildeKey(int n) {
 PcKey letterKey(char c) {
     switch (c) {
         case 'A':
-            return upKey;
+            return UpKey;
         case 'B':
-            return downKey;
+            return DownKey;
         case 'C':
-            return rightKey;
+            return RightKey;
         case 'D':
-            return leftKey;
+            return LeftKey;
         case 'H':
-            return homeKey;
+            return HomeKey;
         case 'F':
-            return endKey;
+            return EndKey;
         case 'E':
-            return keypad5Key;
+            return Keypad5Key;
         case 'P':
             return functionKey(1);
         case 'Q':
@@ -107,7 +86,7 @@ PcKey letterKey(char c) {
         case 'S':
             return functionKey(4);
         default:
-            return noKey;
+            return NoKey;
     }
 }
 
@@ -128,7 +107,7 @@ PcKey keypadKey(char c) {
         case 'o':
             return grey(0x35);
         default:
-            return noKey;
+            return NoKey;
     }
 }
 
@@ -136,10 +115,10 @@ PcKey keypadKey(char c) {
 // numbers for the rest.
 TypedKey kittyKey(int code) {
     if (code >= 0 && code < 0x80) {
-        if (code == 27) return {escKey, 0};
-        if (code == 13) return {enterKey, 0};
-        if (code == 9) return {tabKey, 0};
-        if (code == 127 || code == 8) return {backspaceKey, 0};
+        if (code == 27) return {EscKey, 0};
+        if (code == 13) return {EnterKey, 0};
+        if (code == 9) return {TabKey, 0};
+        if (code == 127 || code == 8) return {BackspaceKey, 0};
         return keyForCharacter(uint8_t(code));
     }
     if (code >= 57399 && code <= 57408) return {keypadKey(char('p' + code - 57399)), 0};
@@ -153,7 +132,7 @@ TypedKey kittyKey(int code) {
         case 57361:
             return {grey(0x37), 0};  // Print Screen
         case 57362:
-            return {pauseKey, 0};
+            return {PauseKey, 0};
         case 57363:
             return {grey(0x5D), 0};  // Menu
         case 57409:
@@ -189,13 +168,13 @@ TypedKey kittyKey(int code) {
         case 57426:
             return {0x53, 0};  // keypad Delete
         case 57427:
-            return {keypad5Key, 0};
+            return {Keypad5Key, 0};
         case 57441:
-            return {leftShiftKey, 0};
+            return {LeftShiftKey, 0};
         case 57442:
-            return {leftCtrlKey, 0};
+            return {LeftCtrlKey, 0};
         case 57443:
-            return {leftAltKey, 0};
+            return {LeftAltKey, 0};
         case 57444:
             return {grey(0x5B), 0};  // left Windows key
         case 57447:
@@ -247,7 +226,7 @@ Parameters parseParameters(const std::string& s) {
 
 void pushKey(SequenceDecoder::Output& out, PcKey key, uint8_t modifiers, KeyAction action,
              bool exact) {
-    if (key == noKey) return;
+    if (key == NoKey) return;
     out.keys.push_back({key, modifiers, action, exact});
 }
 
@@ -269,14 +248,14 @@ TypedKey keyForCharacter(uint8_t c) {
         case 0x00:
             return {0x03, ModCtrl};  // Ctrl+@ (Ctrl+Space on most terminals)
         case 0x08:
-            return {backspaceKey, 0};
+            return {BackspaceKey, 0};
         case 0x09:
-            return {tabKey, 0};
+            return {TabKey, 0};
         case 0x0A:
         case 0x0D:
-            return {enterKey, 0};
+            return {EnterKey, 0};
         case 0x1B:
-            return {escKey, 0};
+            return {EscKey, 0};
         case 0x1C:
             return {0x2B, ModCtrl};  // Ctrl+backslash
         case 0x1D:
@@ -286,14 +265,14 @@ TypedKey keyForCharacter(uint8_t c) {
         case 0x1F:
             return {0x0C, ModCtrl};  // Ctrl+_ on the minus
         case 0x7F:
-            return {backspaceKey, 0};
+            return {BackspaceKey, 0};
         default:
             break;
     }
-    if (c < 0x20) return {asciiKeys[size_t('a' + c - 1)].make, ModCtrl};
-    AsciiKey k = asciiKeys[c];
-    if (k.make == 0) return {};
-    return {k.make, uint8_t(k.shift ? ModShift : 0)};
+    if (c < 0x20) return {keyOfChar(char('a' + c - 1)).key, ModCtrl};
+    const CharKey k = keyOfChar(char(c));
+    if (k.key == NoKey) return {};
+    return {k.key, uint8_t(k.shift ? ModShift : 0)};
 }
 
 // ---- SequenceDecoder ----
@@ -342,7 +321,7 @@ size_t SequenceDecoder::decodeOne(size_t at, Output& out, bool atTimeout) {
     }
     if (left == 1) {
         if (!atTimeout) return incomplete;
-        pushKey(out, escKey, 0, KeyAction::Press, false);
+        pushKey(out, EscKey, 0, KeyAction::Press, false);
         return 1;
     }
     uint8_t next = uint8_t(s[at + 1]);
@@ -358,7 +337,7 @@ size_t SequenceDecoder::decodeOne(size_t at, Output& out, bool atTimeout) {
         return used == incomplete ? incomplete : used + 3;
     }
     if (next == 0x1B || next >= 0x80) {
-        pushKey(out, escKey, 0, KeyAction::Press, false);
+        pushKey(out, EscKey, 0, KeyAction::Press, false);
         return 1;
     }
     // Esc and a character: the character typed with Alt.
@@ -436,7 +415,7 @@ size_t SequenceDecoder::decodeCsi(size_t at, Output& out, bool atTimeout, bool a
                     KeyAction::Press, false);
             break;
         case 'Z':
-            pushKey(out, tabKey, uint8_t(mods | ModShift), KeyAction::Press, false);
+            pushKey(out, TabKey, uint8_t(mods | ModShift), KeyAction::Press, false);
             break;
         case 'I':  // focus back: nothing is held, nothing to do
             break;
@@ -466,7 +445,7 @@ size_t SequenceDecoder::decodeSs3(size_t at, Output& out, bool atTimeout, bool a
     uint8_t mods = uint8_t(modifiersFromParameter(modParam) | (alt ? ModAlt : 0));
     char f = s[end];
     PcKey key = letterKey(f);
-    if (key == noKey) key = keypadKey(f);
+    if (key == NoKey) key = keypadKey(f);
     pushKey(out, key, mods, KeyAction::Press, false);
     return end - at + 1;
 }
@@ -474,40 +453,40 @@ size_t SequenceDecoder::decodeSs3(size_t at, Output& out, bool atTimeout, bool a
 // ---- KeyTracker ----
 
 void KeyTracker::handle(const KeyEvent& event, int64_t nowNanos, std::vector<uint8_t>& out) {
-    if (event.key == noKey) return;
+    if (event.key == NoKey) return;
     bool ctrlC = event.key == cKey && (event.modifiers & ModCtrl);
     if (event.exact) {
         releaseHeld(out);
         if (event.action == KeyAction::Release) {
             releaseExact(event.key, out);
         } else if (std::find(exactHeld_.begin(), exactHeld_.end(), event.key) == exactHeld_.end()) {
-            pressExact(ctrlC ? ctrlBreakKey : event.key, event.modifiers, out);
+            pressExact(ctrlC ? CtrlBreakKey : event.key, event.modifiers, out);
         }
         return;
     }
     if (event.action == KeyAction::Release) return;
-    if (ctrlC || event.key == pauseKey) {
+    if (ctrlC || event.key == PauseKey) {
         // Sent at once and not held: these keys have no break codes of their own.
         releaseHeld(out);
-        bool wrapCtrl = ctrlC && std::find(exactHeld_.begin(), exactHeld_.end(), leftCtrlKey) ==
+        bool wrapCtrl = ctrlC && std::find(exactHeld_.begin(), exactHeld_.end(), LeftCtrlKey) ==
                                      exactHeld_.end();
-        if (wrapCtrl) appendMake(leftCtrlKey, out);
-        appendMake(ctrlC ? ctrlBreakKey : pauseKey, out);
-        if (wrapCtrl) appendBreak(leftCtrlKey, out);
+        if (wrapCtrl) appendMake(LeftCtrlKey, out);
+        appendMake(ctrlC ? CtrlBreakKey : PauseKey, out);
+        if (wrapCtrl) appendBreak(LeftCtrlKey, out);
         return;
     }
     pressHeld(event, nowNanos, out);
 }
 
 void KeyTracker::pressExact(PcKey key, uint8_t modifiers, std::vector<uint8_t>& out) {
-    if (key == ctrlBreakKey || key == pauseKey) {
+    if (key == CtrlBreakKey || key == PauseKey) {
         bool ctrlHeld = std::find_if(exactHeld_.begin(), exactHeld_.end(), [](PcKey k) {
-                            return k == leftCtrlKey || k == grey(0x1D);
+                            return k == LeftCtrlKey || k == grey(0x1D);
                         }) != exactHeld_.end();
-        bool wrapCtrl = key == ctrlBreakKey && !ctrlHeld && (modifiers & ModCtrl);
-        if (wrapCtrl) appendMake(leftCtrlKey, out);
+        bool wrapCtrl = key == CtrlBreakKey && !ctrlHeld && (modifiers & ModCtrl);
+        if (wrapCtrl) appendMake(LeftCtrlKey, out);
         appendMake(key, out);
-        if (wrapCtrl) appendBreak(leftCtrlKey, out);
+        if (wrapCtrl) appendBreak(LeftCtrlKey, out);
         return;
     }
     exactHeld_.push_back(key);
@@ -549,7 +528,7 @@ void KeyTracker::pressHeld(const KeyEvent& event, int64_t nowNanos, std::vector<
 
 void KeyTracker::setModifiers(uint8_t modifiers, PcKey pressed, std::vector<uint8_t>& out) {
     static constexpr std::pair<uint8_t, PcKey> keys[] = {
-        {ModCtrl, leftCtrlKey}, {ModAlt, leftAltKey}, {ModShift, leftShiftKey}};
+        {ModCtrl, LeftCtrlKey}, {ModAlt, LeftAltKey}, {ModShift, LeftShiftKey}};
     madeModifiers_ = 0;
     for (auto [bit, key] : keys) {
         bool heldExactly = std::find(exactHeld_.begin(), exactHeld_.end(), key) != exactHeld_.end();
@@ -561,14 +540,14 @@ void KeyTracker::setModifiers(uint8_t modifiers, PcKey pressed, std::vector<uint
 }
 
 void KeyTracker::releaseHeld(std::vector<uint8_t>& out) {
-    if (heldKey_ == noKey) return;
+    if (heldKey_ == NoKey) return;
     appendBreak(heldKey_, out);
     static constexpr std::pair<uint8_t, PcKey> keys[] = {
-        {ModShift, leftShiftKey}, {ModAlt, leftAltKey}, {ModCtrl, leftCtrlKey}};
+        {ModShift, LeftShiftKey}, {ModAlt, LeftAltKey}, {ModCtrl, LeftCtrlKey}};
     for (auto [bit, key] : keys) {
         if (madeModifiers_ & bit) appendBreak(key, out);
     }
-    heldKey_ = noKey;
+    heldKey_ = NoKey;
     madeModifiers_ = 0;
     releaseAt_ = -1;
 }

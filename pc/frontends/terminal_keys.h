@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "scan_codes.h"
+#include "pc/host/keys.h"
 
 namespace pc::term {
 
@@ -27,16 +27,16 @@ enum class KeyAction : uint8_t { Press, Repeat, Release };
 
 // One key event decoded from the terminal's bytes.
 struct KeyEvent {
-    PcKey key = noKey;
+    PcKey key = NoKey;
     uint8_t modifiers = 0;
     KeyAction action = KeyAction::Press;
     bool exact = false;  // from the kitty protocol: releases will follow
 };
 
 // The key and modifiers a US keyboard uses to type an ASCII character or control byte
-// (0x00-0x7F); noKey for those it cannot.
+// (0x00-0x7F); NoKey for those it cannot.
 struct TypedKey {
-    PcKey key = noKey;
+    PcKey key = NoKey;
     uint8_t modifiers = 0;
 };
 TypedKey keyForCharacter(uint8_t c);
@@ -113,10 +113,10 @@ class KeyTracker {
     // Keys held through exact events (kitty protocol).
     std::vector<PcKey> exactHeld_;
     // The one key held from ordinary presses, the modifiers pressed for it, and its timing.
-    PcKey heldKey_ = noKey;
+    PcKey heldKey_ = NoKey;
     uint8_t madeModifiers_ = 0;  // its modifiers whose keys this tracker pressed (not held exactly)
     bool repeating_ = false;     // the held key is being auto-repeated
-    PcKey lastKey_ = noKey;      // the last ordinary press, held or not, and when it came
+    PcKey lastKey_ = NoKey;      // the last ordinary press, held or not, and when it came
     uint8_t lastModifiers_ = 0;
     int64_t lastEvent_ = 0;
     int64_t releaseAt_ = -1;

@@ -81,11 +81,11 @@ keys::PcKey pcKeyOfScancode(int scancode) {
         for (int i = 0; i < 12; ++i) t[SDL_SCANCODE_F1 + i] = functionKey(i + 1);
         for (int i = 0; i < 10; ++i) t[SDL_SCANCODE_KP_1 + i] = keypadDigitKey((i + 1) % 10);
         const std::pair<SDL_Scancode, PcKey> others[] = {
-            {SDL_SCANCODE_RETURN, enterKey},
-            {SDL_SCANCODE_ESCAPE, escKey},
-            {SDL_SCANCODE_BACKSPACE, backspaceKey},
-            {SDL_SCANCODE_TAB, tabKey},
-            {SDL_SCANCODE_SPACE, spaceKey},
+            {SDL_SCANCODE_RETURN, EnterKey},
+            {SDL_SCANCODE_ESCAPE, EscKey},
+            {SDL_SCANCODE_BACKSPACE, BackspaceKey},
+            {SDL_SCANCODE_TAB, TabKey},
+            {SDL_SCANCODE_SPACE, SpaceKey},
             {SDL_SCANCODE_MINUS, 0x0C},
             {SDL_SCANCODE_EQUALS, 0x0D},
             {SDL_SCANCODE_LEFTBRACKET, 0x1A},
@@ -102,17 +102,17 @@ keys::PcKey pcKeyOfScancode(int scancode) {
             {SDL_SCANCODE_CAPSLOCK, 0x3A},
             {SDL_SCANCODE_PRINTSCREEN, grey(0x37)},
             {SDL_SCANCODE_SCROLLLOCK, 0x46},
-            {SDL_SCANCODE_PAUSE, pauseKey},
-            {SDL_SCANCODE_INSERT, insertKey},
-            {SDL_SCANCODE_HOME, homeKey},
-            {SDL_SCANCODE_PAGEUP, pageUpKey},
-            {SDL_SCANCODE_DELETE, deleteKey},
-            {SDL_SCANCODE_END, endKey},
-            {SDL_SCANCODE_PAGEDOWN, pageDownKey},
-            {SDL_SCANCODE_RIGHT, rightKey},
-            {SDL_SCANCODE_LEFT, leftKey},
-            {SDL_SCANCODE_DOWN, downKey},
-            {SDL_SCANCODE_UP, upKey},
+            {SDL_SCANCODE_PAUSE, PauseKey},
+            {SDL_SCANCODE_INSERT, InsertKey},
+            {SDL_SCANCODE_HOME, HomeKey},
+            {SDL_SCANCODE_PAGEUP, PageUpKey},
+            {SDL_SCANCODE_DELETE, DeleteKey},
+            {SDL_SCANCODE_END, EndKey},
+            {SDL_SCANCODE_PAGEDOWN, PageDownKey},
+            {SDL_SCANCODE_RIGHT, RightKey},
+            {SDL_SCANCODE_LEFT, LeftKey},
+            {SDL_SCANCODE_DOWN, DownKey},
+            {SDL_SCANCODE_UP, UpKey},
             {SDL_SCANCODE_NUMLOCKCLEAR, 0x45},
             {SDL_SCANCODE_KP_DIVIDE, grey(0x35)},
             {SDL_SCANCODE_KP_MULTIPLY, 0x37},
@@ -121,19 +121,19 @@ keys::PcKey pcKeyOfScancode(int scancode) {
             {SDL_SCANCODE_KP_ENTER, grey(0x1C)},
             {SDL_SCANCODE_KP_PERIOD, 0x53},
             {SDL_SCANCODE_APPLICATION, grey(0x5D)},
-            {SDL_SCANCODE_LCTRL, leftCtrlKey},
-            {SDL_SCANCODE_LSHIFT, leftShiftKey},
-            {SDL_SCANCODE_LALT, leftAltKey},
+            {SDL_SCANCODE_LCTRL, LeftCtrlKey},
+            {SDL_SCANCODE_LSHIFT, LeftShiftKey},
+            {SDL_SCANCODE_LALT, LeftAltKey},
             {SDL_SCANCODE_LGUI, grey(0x5B)},
-            {SDL_SCANCODE_RCTRL, rightCtrlKey},
-            {SDL_SCANCODE_RSHIFT, rightShiftKey},
-            {SDL_SCANCODE_RALT, rightAltKey},
+            {SDL_SCANCODE_RCTRL, RightCtrlKey},
+            {SDL_SCANCODE_RSHIFT, RightShiftKey},
+            {SDL_SCANCODE_RALT, RightAltKey},
             {SDL_SCANCODE_RGUI, grey(0x5C)},
         };
         for (auto [sdl, pc] : others) t[sdl] = pc;
         return t;
     }();
-    if (scancode < 0 || scancode >= SDL_NUM_SCANCODES) return noKey;
+    if (scancode < 0 || scancode >= SDL_NUM_SCANCODES) return NoKey;
     return table[size_t(scancode)];
 }
 
@@ -352,14 +352,14 @@ class WindowFrontEnd final : public FrontEnd {
             return;
         }
         PcKey key = pcKeyOfScancode(sc);
-        if (key == keys::noKey) return;
+        if (key == keys::NoKey) return;
         if (down) {
             if (held_[size_t(sc)]) return;
-            if (key == keys::pauseKey && (k.keysym.mod & KMOD_CTRL)) {
-                keys::appendMake(keys::ctrlBreakKey, codes_);  // Ctrl+Pause is Break
+            if (key == keys::PauseKey && (k.keysym.mod & KMOD_CTRL)) {
+                keys::appendMake(keys::CtrlBreakKey, codes_);  // Ctrl+Pause is Break
                 return;
             }
-            held_[size_t(sc)] = key != keys::pauseKey;
+            held_[size_t(sc)] = key != keys::PauseKey;
             keys::appendMake(key, codes_);
         } else if (held_[size_t(sc)]) {
             held_[size_t(sc)] = false;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "pc/host/frontend.h"
+#include "pc/host/keys.h"
 #include "pc/host/screen.h"
-#include "scan_codes.h"
 
 namespace pc::window {
 
@@ -33,7 +33,7 @@ struct WindowSettings {
 bool parseWindowSettings(const std::vector<std::string>& frontEndOptions, WindowSettings& settings,
                          std::string& error);
 
-// The PC key of an SDL scancode (an SDL_Scancode value); noKey for keys a PC keyboard lacks.
+// The PC key of an SDL scancode (an SDL_Scancode value); NoKey for keys a PC keyboard lacks.
 keys::PcKey pcKeyOfScancode(int scancode);
 
 // For tests: sets the size of the window's drawable area.

@@ -1,27 +1,35 @@
-// The one machine and its reset: memory, vector table, BIOS data area, video mode 03h.
+// The one machine and its boot: memory, vector table, BIOS data area, video mode 03h, DOS
+// drives and the key script. pc::run and the test machine both boot through here.
 #include "machine.h"
 
 #include <cstring>
 
 #include "bios/bios_data.h"
+#include "host/script.h"
+#include "pc/host/key_script.h"
 #include "pc/memory.h"
 
-namespace pc::detail {
+namespace pc {
 
-void resetMachine(const Options& options, const std::string& programName,
-                  const std::string& dosName, const std::string& startDir,
-                  const std::string& homeDir) {
-    Machine& m = machine();
+bool boot(const Options& options, const MachineSetup& setup, std::string& error) {
+    std::vector<ScriptStep> steps;
+    if (!parseKeyScript(options.keys, steps, error)) return false;
+    detail::Machine& m = detail::machine();
     m.options = options;
-    m.programName = programName;
-    m.dosName = dosName;
-    m.startDir = startDir;
-    m.homeDir = homeDir;
+    m.programName = setup.programName;
+    m.dosName = setup.dosName;
+    m.startDir = setup.startDir;
+    m.homeDir = setup.homeDir;
     m.memory.assign(MemorySize + 0x10000, 0);
-    resetCore(m);
-    resetDos(m);
-    resetHost(m);
+    detail::resetCore(m);
+    detail::resetDos(m);
+    detail::resetHost(m, std::move(steps));
+    return true;
 }
+
+}  // namespace pc
+
+namespace pc::detail {
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/host/frontend.h"
 #include "pc/host/options.h"
 #include "pc/types.h"
 
@@ -38,15 +39,10 @@ inline Machine& machine() {
     return m;
 }
 
-// Builds the machine afresh: memory, vector table, BIOS data, video mode 03h, DOS drives.
-void resetMachine(const Options& options, const std::string& programName,
-                  const std::string& dosName, const std::string& startDir,
-                  const std::string& homeDir);
-
-// Each unit's part of resetMachine.
+// Each unit's part of pc::boot (machine.cpp).
 void resetCore(Machine& m);
 void resetDos(Machine& m);
-void resetHost(Machine& m);
+void resetHost(Machine& m, std::vector<ScriptStep> steps);
 
 // The answer --multitasker gives for an environment, or nullptr when it is not emulated
 // (used by the BIOS services and DOS).

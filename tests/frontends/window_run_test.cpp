@@ -9,7 +9,7 @@
 #include <string>
 
 #include "frontends.h"
-#include "machine.h"
+#include "pc/host/clock.h"
 #include "pc/host/screen.h"
 #include "pc/host/testing.h"
 #include "pc/pc.h"
@@ -62,9 +62,8 @@ class WindowRun : public ::testing::Test {
         // Plain software drawing: no GL stack needed.
         ::setenv("SDL_RENDER_DRIVER", "software", 1);
         ::setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
-        pc::testing::boot({"--speed=max"});
         // A machine with a person in front: waiting for a key does not end the run.
-        pc::detail::machine().options.display = pc::Display::Window;
+        pc::testing::boot({"--speed=max", "--display=window"});
         pc::Options options;
         options.frontEndOptions = {std::string("scale=") + scale};
         std::string error;

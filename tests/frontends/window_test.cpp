@@ -65,14 +65,14 @@ TEST(KeyTable, ScancodesToSetOne) {
         {SDL_SCANCODE_RALT, grey(0x38)},
         {SDL_SCANCODE_KP_DIVIDE, grey(0x35)},
         {SDL_SCANCODE_DELETE, grey(0x53)},
-        {SDL_SCANCODE_PAUSE, pauseKey},
-        {SDL_SCANCODE_F13, noKey},
+        {SDL_SCANCODE_PAUSE, PauseKey},
+        {SDL_SCANCODE_F13, NoKey},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(pcKeyOfScancode(c.sdl), c.pc) << SDL_GetScancodeName(c.sdl);
     }
-    EXPECT_EQ(pcKeyOfScancode(-1), noKey);
-    EXPECT_EQ(pcKeyOfScancode(SDL_NUM_SCANCODES), noKey);
+    EXPECT_EQ(pcKeyOfScancode(-1), NoKey);
+    EXPECT_EQ(pcKeyOfScancode(SDL_NUM_SCANCODES), NoKey);
 }
 
 }  // namespace

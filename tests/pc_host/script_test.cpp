@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "host/script.h"
+#include "pc/host/key_script.h"
 #include "pc/host/options.h"
 
 #include "test_names.h"
 
 namespace {
 
-using pc::detail::ScriptStep;
+using pc::ScriptStep;
 
 // "send 1D 2E" / "frames 1" / "ms 5" / "idle" / "snap NAME", joined by " | ".
 std::string describe(const std::vector<ScriptStep>& steps) {
@@ -56,7 +56,7 @@ class ScriptParse : public ::testing::TestWithParam<ScriptCase> {};
 TEST_P(ScriptParse, Compiles) {
     std::vector<ScriptStep> steps;
     std::string error;
-    ASSERT_TRUE(pc::detail::parseKeyScript(GetParam().script, steps, error)) << error;
+    ASSERT_TRUE(pc::parseKeyScript(GetParam().script, steps, error)) << error;
     EXPECT_EQ(describe(steps), GetParam().steps) << GetParam().script;
 }
 
@@ -104,7 +104,7 @@ class ScriptError : public ::testing::TestWithParam<ErrorCase> {};
 TEST_P(ScriptError, NamesThePosition) {
     std::vector<ScriptStep> steps;
     std::string error;
-    EXPECT_FALSE(pc::detail::parseKeyScript(GetParam().script, steps, error));
+    EXPECT_FALSE(pc::parseKeyScript(GetParam().script, steps, error));
     EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
     EXPECT_TRUE(steps.empty());
 }
@@ -160,14 +160,13 @@ TEST(ScriptKeys, EveryKeyNameOfHelpIsAccepted) {
         for (const std::string& key : keys) {
             std::vector<ScriptStep> steps;
             std::string error;
-            EXPECT_TRUE(pc::detail::parseKeyScript("key " + key, steps, error)) << error;
+            EXPECT_TRUE(pc::parseKeyScript("key " + key, steps, error)) << error;
         }
     }
     for (const char* modified : {"Ctrl+K", "Shift+K", "Alt+K", "Ctrl+Break"}) {
         std::vector<ScriptStep> steps;
         std::string error;
-        EXPECT_TRUE(pc::detail::parseKeyScript(std::string("key ") + modified, steps, error))
-            << error;
+        EXPECT_TRUE(pc::parseKeyScript(std::string("key ") + modified, steps, error)) << error;
     }
 }
 

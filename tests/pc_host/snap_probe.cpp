@@ -3,6 +3,7 @@
 // key and only lets time pass.
 #include <cstring>
 
+#include "pc/host/clock.h"
 #include "pc/pc.h"
 
 namespace {

@@ -1,11 +1,6 @@
 // Program entry and exit on the virtual PC.
 #pragma once
 
-#include <string>
-#include <vector>
-
-#include "pc/host/options.h"
-
 namespace pc {
 
 struct ProgramInfo {
@@ -19,7 +14,8 @@ using ProgramMain = int (*)(int argc, char** argv);
 // Parses the layer's options, builds the machine, starts the front end and calls `entry` with
 // the program's own arguments, argument 0 being the DOS path of the program. Returns the exit
 // status: the program's own, 124 when a headless run waits with its key script used up, 1 for
-// a bad option or key script.
+// a bad option or key script. Defined by the platform (pc/frontends), which picks the front
+// end.
 int run(int argc, char** argv, const ProgramInfo& info, ProgramMain entry);
 
 // Ends the program at once with an exit code (INT 21h 4Ch does the same): closes its files,

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "pc/host/frontend.h"
-#include "pc/host/testing.h"
 #include "pc/program.h"
 
 #include "host/script.h"
@@ -16,17 +15,10 @@ namespace pc {
 
 namespace detail {
 
-void resetHost(Machine& m) {
-    FrontEnd* frontEnd = m.host.frontEnd;
+void resetHost(Machine& m, std::vector<ScriptStep> steps) {
     m.host = HostState{};
-    m.host.frontEnd = frontEnd;
-    std::vector<ScriptStep> steps;
-    std::string error;
-    // run and testing::boot report a bad script before the machine is built.
-    if (parseKeyScript(m.options.keys, steps, error)) {
-        m.host.script.steps = std::move(steps);
-        m.host.script.usedUp = m.host.script.steps.empty();
-    }
+    m.host.script.steps = std::move(steps);
+    m.host.script.usedUp = m.host.script.steps.empty();
 }
 
 void ringBell() {
@@ -41,6 +33,10 @@ void setFrontEnd(FrontEnd* frontEnd) {
     detail::machine().host.frontEnd = frontEnd;
 }
 
+void setExitHook(ExitHook hook) {
+    detail::machine().host.exitHook = hook;
+}
+
 void exitProgram(int code) {
     detail::Machine& m = detail::machine();
     if (!m.host.exiting) {
@@ -53,7 +49,7 @@ void exitProgram(int code) {
         }
         if (m.host.frontEnd != nullptr) m.host.frontEnd->shutdown();
     }
-    if (m.host.testMachine) throw testing::ProgramExit{code};
+    if (m.host.exitHook != nullptr) m.host.exitHook(code);
     std::fflush(stdout);
     std::exit(code);
 }

@@ -5,27 +5,10 @@
 #include <string>
 #include <vector>
 
-namespace pc {
-class FrontEnd;
-}
+#include "pc/host/frontend.h"
+#include "pc/host/key_script.h"
 
 namespace pc::detail {
-
-// One step of a compiled key script. `key`, `hold` and `type` become presses, frame waits and
-// releases; a modified key (Ctrl+X) sends the modifier around the key.
-struct ScriptStep {
-    enum class Kind : uint8_t {
-        Send,        // scan codes to the keyboard controller
-        WaitFrames,  // `amount` frames
-        WaitNanos,   // `amount` ns of virtual time
-        Idle,        // until the program waits for a key with nothing to read
-        Snap,        // snapshot `name`
-    };
-    Kind kind = Kind::Send;
-    std::vector<uint8_t> codes;
-    int64_t amount = 0;
-    std::string name;
-};
 
 struct ScriptState {
     std::vector<ScriptStep> steps;
@@ -46,8 +29,8 @@ struct HostState {
     // watched for standing still (see onRetrace).
     uint64_t stillHash = 0;
     bool stillHashValid = false;
-    bool exiting = false;      // exitProgram is under way (a snapshot or close must not re-enter)
-    bool testMachine = false;  // built by pc::testing: a program's end throws instead of exiting
+    bool exiting = false;  // exitProgram is under way (a snapshot or close must not re-enter)
+    ExitHook exitHook = nullptr;  // how exitProgram leaves; nullptr: the process exits
 };
 
 }  // namespace pc::detail

@@ -9,6 +9,7 @@
 
 #include "pc/host/clock.h"
 #include "pc/host/frontend.h"
+#include "pc/host/keys.h"
 #include "pc/memory.h"
 #include "pc/program.h"
 
@@ -19,53 +20,7 @@ namespace pc::detail {
 
 namespace {
 
-constexpr uint8_t CtrlMake = 0x1D;
-constexpr uint8_t ShiftMake = 0x2A;
-constexpr uint8_t AltMake = 0x38;
-constexpr uint8_t Extended = 0xE0;
-constexpr uint8_t BreakBit = 0x80;
 constexpr int64_t HeadlessTimeoutNanos = 10'000'000'000;
-
-struct NamedKey {
-    const char* name;
-    uint8_t code;
-    bool extended;
-};
-
-constexpr NamedKey namedKeys[] = {
-    {"Esc", 0x01, false},    {"Enter", 0x1C, false},     {"Space", 0x39, false},
-    {"Tab", 0x0F, false},    {"Backspace", 0x0E, false}, {"Up", 0x48, true},
-    {"Down", 0x50, true},    {"Left", 0x4B, true},       {"Right", 0x4D, true},
-    {"Home", 0x47, true},    {"End", 0x4F, true},        {"PgUp", 0x49, true},
-    {"PgDn", 0x51, true},    {"Ins", 0x52, true},        {"Del", 0x53, true},
-    {"KpEnter", 0x1C, true}, {"Semicolon", 0x27, false}, {"F1", 0x3B, false},
-    {"F2", 0x3C, false},     {"F3", 0x3D, false},        {"F4", 0x3E, false},
-    {"F5", 0x3F, false},     {"F6", 0x40, false},        {"F7", 0x41, false},
-    {"F8", 0x42, false},     {"F9", 0x43, false},        {"F10", 0x44, false},
-    {"F11", 0x57, false},    {"F12", 0x58, false},
-};
-
-// The US layout: the key of each printable character and whether it needs Shift.
-struct CharKey {
-    uint8_t code = 0;
-    bool shift = false;
-};
-
-CharKey charKey(char c) {
-    static constexpr const char* rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`",
-                                           "\\zxcvbnm,./"};
-    static constexpr const char* shifted[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~",
-                                              "|ZXCVBNM<>?"};
-    static constexpr uint8_t firstCode[] = {0x02, 0x10, 0x1E, 0x2B};
-    if (c == ' ') return {0x39, false};
-    for (int r = 0; r < 4; ++r) {
-        for (int i = 0; rows[r][i] != 0; ++i) {
-            if (rows[r][i] == c) return {uint8_t(firstCode[r] + i), false};
-            if (shifted[r][i] == c) return {uint8_t(firstCode[r] + i), true};
-        }
-    }
-    return {};
-}
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -78,16 +33,6 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
 
 bool startsWithNoCase(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && equalsNoCase(s.substr(0, prefix.size()), prefix);
-}
-
-void addMake(std::vector<uint8_t>& out, uint8_t code, bool extended) {
-    if (extended) out.push_back(Extended);
-    out.push_back(code);
-}
-
-void addBreak(std::vector<uint8_t>& out, uint8_t code, bool extended) {
-    if (extended) out.push_back(Extended);
-    out.push_back(uint8_t(code | BreakBit));
 }
 
 // Line and column (from 1) of an offset.
@@ -256,7 +201,7 @@ bool headlessRun(const Machine& m) {
 }
 
 [[noreturn]] void endHeadless(const Machine& m, const char* why) {
-    if (!m.host.testMachine)
+    if (m.host.exitHook == nullptr)
         std::fprintf(stderr, "%s: %s; ending with exit status 124\n", m.programName.c_str(), why);
     exitProgram(124);
 }
@@ -341,69 +286,64 @@ struct RunningGuard {
 bool keyCodes(std::string_view name, std::vector<uint8_t>& press, std::vector<uint8_t>& release) {
     press.clear();
     release.clear();
-    std::vector<uint8_t> mods;
+    std::vector<keys::PcKey> mods;
     // Modifier prefixes; "Ctrl++" is Ctrl with the '+' key.
     for (;;) {
-        uint8_t mod = 0;
+        keys::PcKey mod = keys::NoKey;
         size_t len = 0;
         if (startsWithNoCase(name, "Ctrl+")) {
-            mod = CtrlMake;
+            mod = keys::LeftCtrlKey;
             len = 5;
         } else if (startsWithNoCase(name, "Shift+")) {
-            mod = ShiftMake;
+            mod = keys::LeftShiftKey;
             len = 6;
         } else if (startsWithNoCase(name, "Alt+")) {
-            mod = AltMake;
+            mod = keys::LeftAltKey;
             len = 4;
         }
-        if (mod == 0 || name.size() == len) break;
+        if (mod == keys::NoKey || name.size() == len) break;
         mods.push_back(mod);
         name.remove_prefix(len);
     }
     if (name.empty()) return false;
-    auto hasMod = [&](uint8_t mod) {
-        for (uint8_t m : mods)
+    auto hasMod = [&](keys::PcKey mod) {
+        for (keys::PcKey m : mods)
             if (m == mod) return true;
         return false;
     };
-    for (uint8_t m : mods) addMake(press, m, false);
+    for (keys::PcKey m : mods) keys::appendMake(m, press);
 
-    uint8_t code = 0;
-    bool extended = false;
-    bool shift = false;
     if (equalsNoCase(name, "Break")) {
         // Ctrl+Break sends its make and break at once and nothing on release.
-        if (!hasMod(CtrlMake)) return false;
-        press.insert(press.end(), {Extended, 0x46, Extended, 0xC6});
+        if (!hasMod(keys::LeftCtrlKey)) return false;
+        keys::appendMake(keys::CtrlBreakKey, press);
     } else {
+        keys::PcKey key = keys::NoKey;
+        bool shift = false;
         if (name.size() == 1) {
-            const CharKey k = charKey(name[0]);
-            if (k.code == 0) return false;
-            code = k.code;
+            const keys::CharKey k = keys::keyOfChar(name[0]);
+            if (k.key == keys::NoKey) return false;
+            key = k.key;
             // Ctrl+A and Alt+A mean the letter's key; Shift is only added for plain characters.
             const bool letter = std::isalpha(static_cast<unsigned char>(name[0])) != 0;
-            shift =
-                k.shift && !hasMod(ShiftMake) && !(letter && (hasMod(CtrlMake) || hasMod(AltMake)));
+            shift = k.shift && !hasMod(keys::LeftShiftKey) &&
+                    !(letter && (hasMod(keys::LeftCtrlKey) || hasMod(keys::LeftAltKey)));
         } else {
-            bool found = false;
-            for (const NamedKey& k : namedKeys) {
-                if (equalsNoCase(name, k.name)) {
-                    code = k.code;
-                    extended = k.extended;
-                    found = true;
-                    break;
-                }
-            }
-            if (!found) return false;
+            key = keys::keyOfName(name);
+            if (key == keys::NoKey) return false;
         }
-        if (shift) addMake(press, ShiftMake, false);
-        addMake(press, code, extended);
-        addBreak(release, code, extended);
-        if (shift) addBreak(release, ShiftMake, false);
+        if (shift) keys::appendMake(keys::LeftShiftKey, press);
+        keys::appendMake(key, press);
+        keys::appendBreak(key, release);
+        if (shift) keys::appendBreak(keys::LeftShiftKey, release);
     }
-    for (auto it = mods.rbegin(); it != mods.rend(); ++it) addBreak(release, *it, false);
+    for (auto it = mods.rbegin(); it != mods.rend(); ++it) keys::appendBreak(*it, release);
     return true;
 }
+
+}  // namespace pc::detail
+
+namespace pc {
 
 bool parseKeyScript(std::string_view text, std::vector<ScriptStep>& steps, std::string& error) {
     steps.clear();
@@ -412,9 +352,9 @@ bool parseKeyScript(std::string_view text, std::vector<ScriptStep>& steps, std::
         size_t end = begin;
         while (end < text.size() && text[end] != ';' && text[end] != '\n') ++end;
         size_t b = begin, e = end;
-        while (b < e && isBlank(text[b])) ++b;
-        while (e > b && isBlank(text[e - 1])) --e;
-        if (e > b && !parseCommand(text, b, e, steps, error)) {
+        while (b < e && detail::isBlank(text[b])) ++b;
+        while (e > b && detail::isBlank(text[e - 1])) --e;
+        if (e > b && !detail::parseCommand(text, b, e, steps, error)) {
             steps.clear();
             return false;
         }
@@ -422,6 +362,10 @@ bool parseKeyScript(std::string_view text, std::vector<ScriptStep>& steps, std::
     }
     return true;
 }
+
+}  // namespace pc
+
+namespace pc::detail {
 
 void appendScript(std::vector<ScriptStep> steps) {
     ScriptState& s = machine().host.script;

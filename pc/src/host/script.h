@@ -7,12 +7,9 @@
 #include <vector>
 
 #include "host/host_state.h"
+#include "pc/host/key_script.h"
 
 namespace pc::detail {
-
-// Compiles a script. On an error gives false with a message that names the line and column.
-// Commands are separated by ';' or line ends; blank commands are skipped.
-bool parseKeyScript(std::string_view text, std::vector<ScriptStep>& steps, std::string& error);
 
 // The scan codes of pressing and of releasing one key name ("Esc", "a", "Ctrl+Up",
 // "Ctrl+Break"). Gives false for an unknown name.

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "host/script.h"
-#include "machine.h"
+#include "pc/host/frontend.h"
 
 namespace pc::testing {
 
@@ -37,9 +37,8 @@ std::string makeTempHome() {
 
 void boot(const std::vector<std::string>& layerOptions, const std::string& startDir,
           const std::string& homeDir) {
-    std::vector<std::string> args = {"test"};
+    std::vector<std::string> args = {"test", "--display=none"};
     args.insert(args.end(), layerOptions.begin(), layerOptions.end());
-    args.push_back("--display=none");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -47,25 +46,21 @@ void boot(const std::vector<std::string>& layerOptions, const std::string& start
     Options options;
     std::string error;
     if (!parseOptions(argc, argv.data(), options, error)) throw std::runtime_error(error);
-    std::vector<detail::ScriptStep> steps;
-    if (!detail::parseKeyScript(options.keys, steps, error)) throw std::runtime_error(error);
 
     tempHome.clear();
     std::string home = homeDir;
     if (home.empty()) home = tempHome.path = makeTempHome();
     const std::string start =
         startDir.empty() ? std::filesystem::current_path().string() : startDir;
-    detail::Machine& m = detail::machine();
-    // The reset keeps the front end; a test machine has none.
-    m.host.frontEnd = nullptr;
-    detail::resetMachine(options, "test", "TEST.EXE", start, home);
-    m.host.testMachine = true;
+    if (!pc::boot(options, {"test", "TEST.EXE", start, home}, error))
+        throw std::runtime_error(error);
+    setExitHook([](int code) { throw ProgramExit{code}; });
 }
 
 void addKeys(const std::string& script) {
-    std::vector<detail::ScriptStep> steps;
+    std::vector<ScriptStep> steps;
     std::string error;
-    if (!detail::parseKeyScript(script, steps, error)) throw std::runtime_error(error);
+    if (!parseKeyScript(script, steps, error)) throw std::runtime_error(error);
     detail::appendScript(std::move(steps));
 }
 

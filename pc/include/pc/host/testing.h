@@ -16,9 +16,10 @@ struct ProgramExit {
 };
 
 // Builds a fresh machine from layer options given as on a command line ("--video=vga",
-// "--keys=key Enter; idle"), with --display=none. The current drive is `startDir` (default: the
-// process's current directory) and the home drive `homeDir` (default: a new temporary folder).
-// Throws std::runtime_error on a bad option.
+// "--keys=key Enter; idle"), with --display=none unless they name another display (a test of
+// a window passes --display=window: waiting for a key then does not end the run). The current drive
+// is `startDir` (default: the process's current directory) and the home drive `homeDir` (default: a
+// new temporary folder). Throws std::runtime_error on a bad option.
 void boot(const std::vector<std::string>& layerOptions = {}, const std::string& startDir = {},
           const std::string& homeDir = {});
 
