@@ -1,22 +1,23 @@
-// DOS over a folder of 500 art files with long names, as the browser meets it: find the names
-// with a mask, then open and close each one (the SAUCE columns), and read a file through a
-// stream. "Settled" folders were last changed long ago, so their listings are kept; "fresh"
-// ones were just changed and are listed again for every path.
+// DOS over a folder of 500 art files with long names, as the browser meets it through INT 21h:
+// find the names with a mask, then open and close each one (the SAUCE columns), and read a file
+// through a stream. "Settled" folders were last changed long ago, so their listings are kept;
+// "fresh" ones were just changed and are listed again for every path.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "dos/dos_fs.h"
 #include "pc/files.h"
 #include "pc/host/testing.h"
+#include "pc/interrupts.h"
+#include "pc/memory.h"
 
 namespace fs = std::filesystem;
-using namespace pc::detail;
 
 namespace {
 
@@ -40,25 +41,52 @@ struct ArtFolder {
     }
 };
 
-std::vector<std::string> findNames(DosState& dos) {
+// INT 21h with DS:DX at `name`, put into a DOS block of the program (the DTA follows it).
+struct Dos {
+    uint16_t block = 0;
+    Dos() {
+        pc::Regs r;
+        r.ax = 0x4800;
+        r.bx = 0x10;
+        pc::int86(0x21, r);
+        block = r.ax;
+        r.ax = 0x1A00;
+        r.ds = block;
+        r.dx = 0x80;
+        pc::int86(0x21, r);
+    }
+    pc::Regs call(uint16_t ax, const std::string& name = {}) const {
+        std::memcpy(pc::farPtr(block, 0), name.c_str(), name.size() + 1);
+        pc::Regs r;
+        r.ax = ax;
+        r.ds = block;
+        r.dx = 0;
+        pc::int86(0x21, r);
+        return r;
+    }
+};
+
+std::vector<std::string> findNames(const Dos& dos) {
     std::vector<std::string> names;
-    uint8_t dta[43] = {};
-    for (uint16_t e = findFirst(dos, "*.ANS", 0, dta); e == 0; e = findNext(dos, dta)) {
-        names.emplace_back(reinterpret_cast<const char*>(dta + 0x1E));
+    for (pc::Regs r = dos.call(0x4E00, "*.ANS"); !r.carry(); r = dos.call(0x4F00)) {
+        names.emplace_back(reinterpret_cast<const char*>(pc::farPtr(dos.block, 0x80 + 0x1E)));
     }
     return names;
 }
 
 void findAndOpenAll(benchmark::State& state) {
     const ArtFolder folder(state.range(0) != 0);
-    DosState dos;
-    mountDrive(dos, 2, folder.path.string());
-    dos.currentDrive = 2;
+    pc::testing::boot({}, folder.path.string(), folder.path.string());
+    const Dos dos;
     for (auto _ : state) {
         const std::vector<std::string> names = findNames(dos);
         for (const std::string& name : names) {
-            uint16_t handle = 0;
-            if (openFile(dos, name, 0, handle) == 0) closeFile(dos, handle);
+            pc::Regs r = dos.call(0x3D00, name);
+            if (!r.carry()) {
+                r.bx = r.ax;
+                r.ax = 0x3E00;
+                pc::int86(0x21, r);
+            }
         }
         benchmark::DoNotOptimize(names.size());
     }

@@ -7,45 +7,49 @@
 
 #include "pc/host/screen.h"
 #include "pc/host/testing.h"
-
-#include "machine.h"
-#include "pc/host/rom_fonts.h"
+#include "pc/interrupts.h"
+#include "pc/memory.h"
+#include "pc/ports.h"
 
 namespace {
 
-using pc::detail::machine;
+// The DAC entries from 0 on, as grey levels.
+void loadGreyDac(int entries, int divisor) {
+    pc::outPort(0x3C8, 0);
+    for (int i = 0; i < entries; ++i)
+        for (int k = 0; k < 3; ++k) pc::outPort(0x3C9, uint8_t(i / divisor));
+}
 
+// Mode 03h as the machine starts in it (9-dot cells, the ROM 8x16 font, cursor lines 13-14).
 void textScreen() {
     pc::testing::boot();
-    auto& v = machine().core.vga;
-    v.vesaMode = 0;
-    v.biosMode = 0x03;
-    v.nineDotCells = true;
-    v.lineGraphics = true;
-    v.blinkEnabled = true;
-    v.crtc[0x09] = 0x0F;
-    v.crtc[0x0A] = 0x0D;
-    v.crtc[0x0B] = 0x0E;
-    for (int c = 0; c < 256; ++c) std::memcpy(v.font + c * 32, pc::RomFont8x16 + c * 16, 16);
-    for (int i = 0; i < 64; ++i) v.dac[i][0] = v.dac[i][1] = v.dac[i][2] = uint8_t(i);
+    loadGreyDac(64, 1);
     // A busy screen: every code and every attribute, line graphics included.
-    uint8_t* text = machine().memory.data() + 0xB8000;
+    uint8_t* text = pc::farPtr(pc::TextSegment, 0);
     for (int i = 0; i < 80 * 25; ++i) {
         text[2 * i] = uint8_t(i * 7);
         text[2 * i + 1] = uint8_t(i * 13);
     }
 }
 
+// VESA mode 107h, its frame written through window A 64 KB at a time.
 void vesaScreen(int width, int height) {
     pc::testing::boot();
-    auto& v = machine().core.vga;
-    v.biosMode = 0xFF;
-    v.vesaMode = 0x107;
-    v.width = uint16_t(width);
-    v.height = uint16_t(height);
-    v.vesaFrame.assign(size_t(width) * size_t(height), 0);
-    for (size_t i = 0; i < v.vesaFrame.size(); ++i) v.vesaFrame[i] = uint8_t(i * 31 / 7);
-    for (int i = 0; i < 256; ++i) v.dac[i][0] = v.dac[i][1] = v.dac[i][2] = uint8_t(i / 4);
+    pc::Regs r;
+    r.ax = 0x4F02;
+    r.bx = 0x107;
+    pc::int86(0x10, r);
+    const uint32_t size = uint32_t(width) * uint32_t(height);
+    for (uint32_t window = 0; window * 0x10000 < size; ++window) {
+        r.ax = 0x4F05;
+        r.bx = 0;
+        r.dx = uint16_t(window);
+        pc::int86(0x10, r);
+        uint8_t* bytes = pc::farPtr(pc::GraphicsSegment, 0);
+        for (uint32_t i = 0; i < 0x10000 && window * 0x10000 + i < size; ++i)
+            bytes[i] = uint8_t((window * 0x10000 + i) * 31 / 7);
+    }
+    loadGreyDac(256, 4);
 }
 
 void TextFrame720x400(benchmark::State& state) {

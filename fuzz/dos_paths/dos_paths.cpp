@@ -1,26 +1,41 @@
-// DOS paths and masks from anywhere: whatever a program passes, nothing outside the drive's
-// folder is opened, found or changed to, and nothing crashes. The input is a list of paths
-// separated by NUL bytes, each tried as a folder change, an open, a create and a find.
-#include <fcntl.h>
-#include <unistd.h>
-
+// DOS paths and masks from anywhere: whatever a program passes to INT 21h, nothing outside the
+// drive's folder is opened, found, created or changed to, and nothing crashes. The input is a
+// list of paths separated by NUL bytes, each tried as a folder change, an open, a create and a
+// find.
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "../fuzz_folder.h"
-#include "dos/dos_fs.h"
+#include "pc/host/testing.h"
+#include "pc/interrupts.h"
+#include "pc/memory.h"
 
 namespace fs = std::filesystem;
-using namespace pc::detail;
 
 namespace {
+
+// A DOS block for the path (offset 0), the DTA (80h) and what a read gives (C0h).
+constexpr uint16_t PathOffset = 0x00, DtaOffset = 0x80, ReadOffset = 0xC0;
+
+void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+std::set<fs::path> listTree(const fs::path& root) {
+    std::set<fs::path> entries;
+    for (const auto& e : fs::recursive_directory_iterator(root)) entries.insert(e.path());
+    return entries;
+}
 
 struct Tree {
     FuzzFolder folder{"pcdos-fuzz"};
     fs::path base = folder.path, drive = base / "drive";
+    std::set<fs::path> outsideEntries, driveEntries;
+    uint16_t block = 0;
     Tree() {
         fs::create_directories(drive / "Art" / "Old");
         fs::create_directories(base / "outside");
@@ -32,27 +47,64 @@ struct Tree {
         fs::create_symlink(base / "secret.txt", drive / "link.txt");
         fs::create_symlink(base / "outside", drive / "away");
         fs::create_symlink(drive / "Art", drive / "near");
+        outsideEntries = listTree(base / "outside");
+        outsideEntries.insert({base / "outside", base / "secret.txt", drive});
+        driveEntries = listTree(drive);
+        pc::testing::boot({}, drive.string());
+        pc::Regs r;
+        r.ax = 0x4800;
+        r.bx = 0x10;
+        pc::int86(0x21, r);
+        check(!r.carry());
+        block = r.ax;
+    }
+    // Nothing outside the drive changed; whatever a create made inside is removed again.
+    void checkAndRestore() const {
+        std::set<fs::path> outside = listTree(base / "outside");
+        for (const auto& e : fs::directory_iterator(base)) outside.insert(e.path());
+        check(outside == outsideEntries);
+        for (const fs::path& p : listTree(drive))
+            if (driveEntries.count(p) == 0) fs::remove_all(p);
     }
 };
 
-void check(bool ok) {
-    if (!ok) std::abort();
+// Names that only the folders around the drive hold.
+bool outsideName(const char* dosName) {
+    for (const char* name : {"SECRET.TXT", "X.TXT", "OUTSIDE", "DRIVE"})
+        if (std::strcmp(dosName, name) == 0) return true;
+    return false;
 }
 
-bool inside(const Tree& tree, const std::string& hostPath) {
-    std::error_code ec;
-    const std::string canonical = fs::weakly_canonical(hostPath, ec).string();
-    const std::string root = fs::canonical(tree.drive).string();
-    return !ec && canonical.compare(0, root.size(), root) == 0;
+pc::Regs dosCall(const Tree& tree, uint16_t ax, uint16_t dxOffset = PathOffset) {
+    pc::Regs r;
+    r.ax = ax;
+    r.ds = tree.block;
+    r.dx = dxOffset;
+    return r;
+}
+
+void findAll(const Tree& tree, uint16_t attributes) {
+    pc::Regs r = dosCall(tree, 0x4E00);
+    r.cx = attributes;
+    for (pc::int86(0x21, r); !r.carry(); pc::int86(0x21, r = dosCall(tree, 0x4F00))) {
+        const char* name = reinterpret_cast<const char*>(pc::farPtr(tree.block, DtaOffset + 0x1E));
+        check(name[12] == 0);
+        check(!outsideName(name));
+    }
+}
+
+void setPath(const Tree& tree, const std::string& path) {
+    std::memcpy(pc::farPtr(tree.block, PathOffset), path.c_str(), path.size() + 1);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const Tree tree;
-    DosState dos;
-    mountDrive(dos, 2, tree.drive.string());
-    dos.currentDrive = 2;
+    pc::Regs r = dosCall(tree, 0x1A00, DtaOffset);
+    pc::int86(0x21, r);
+    setPath(tree, "C:\\");
+    pc::int86(0x21, r = dosCall(tree, 0x3B00));
 
     const std::string input(reinterpret_cast<const char*>(data), size);
     size_t start = 0;
@@ -62,33 +114,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string path = input.substr(start, std::min<size_t>(end - start, 127));
         start = end + 1;
 
-        const ResolvedPath r = resolvePath(dos, path);
-        if (r.error == 0) check(inside(tree, r.folder));
-
-        changeFolder(dos, path);
-        check(inside(tree, hostFolder(dos, dos.drives[2], dos.drives[2].cwd)));
-
-        uint16_t handle = 0;
-        if (openFile(dos, path, 0, handle) == 0) {
-            uint8_t buffer[16] = {};
-            uint16_t count = 0;
-            readFile(dos, handle, buffer, sizeof buffer, count);
-            check(std::string(reinterpret_cast<char*>(buffer), count) != "outside");
-            check(inside(tree, dos.files[handle].target));
-            closeFile(dos, handle);
+        setPath(tree, path);
+        pc::int86(0x21, r = dosCall(tree, 0x3B00));
+        if (!r.carry()) {
+            setPath(tree, "*.*");
+            findAll(tree, 0x16);
+            setPath(tree, path);
         }
 
-        if (createFile(dos, path, handle) == 0) {
-            check(inside(tree, dos.files[handle].target));
-            dos.files[handle].failed = true;  // dropped at the close: the tree stays as it is
-            closeFile(dos, handle);
+        pc::int86(0x21, r = dosCall(tree, 0x3D00));
+        if (!r.carry()) {
+            const uint16_t handle = r.ax;
+            r = dosCall(tree, 0x3F00, ReadOffset);
+            r.bx = handle;
+            r.cx = 16;
+            pc::int86(0x21, r);
+            if (!r.carry())
+                check(std::string(reinterpret_cast<const char*>(pc::farPtr(tree.block, ReadOffset)),
+                                  r.ax) != "outside");
+            r = dosCall(tree, 0x3E00);
+            r.bx = handle;
+            pc::int86(0x21, r);
         }
 
-        uint8_t dta[43] = {};
-        for (uint16_t e = findFirst(dos, path, 0x16, dta); e == 0; e = findNext(dos, dta)) {
-            check(dta[0x1E + 12] == 0);
+        r = dosCall(tree, 0x3C00);
+        r.cx = 0;
+        pc::int86(0x21, r);
+        if (!r.carry()) {
+            const uint16_t handle = r.ax;
+            r = dosCall(tree, 0x3E00);
+            r.bx = handle;
+            pc::int86(0x21, r);
         }
+        tree.checkAndRestore();
+
+        findAll(tree, 0x16);
     }
-    closeAllFiles(dos);
     return 0;
 }

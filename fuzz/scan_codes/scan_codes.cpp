@@ -4,7 +4,6 @@
 // byte is an action instead of a scan code.
 #include <cstdlib>
 
-#include "machine.h"
 #include "pc/host/clock.h"
 #include "pc/host/testing.h"
 #include "pc/interrupts.h"
@@ -47,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < size; ++i) {
         uint8_t b = data[i];
         if (i % 8 != 7) {
-            pc::detail::keyboardReceive(b);
+            pc::testing::sendScanCode(b);
             continue;
         }
         switch (b & 7) {
@@ -70,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 pc::halt();
                 break;
             default:
-                pc::detail::takeBreakFlag();
+                readKey(0x12);  // the shift flags
                 break;
         }
         checkBuffer();
@@ -79,9 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pc::delayMilliseconds(uint32_t(size) * 2 + 10);
     checkBuffer();
     // Keys stop repeating once the last one pressed is let go.
-    pc::detail::keyboardReceive(0x9E);
-    pc::detail::keyboardReceive(0x1E);
-    pc::detail::keyboardReceive(0x9E);
+    pc::testing::sendScanCode(0x9E);
+    pc::testing::sendScanCode(0x1E);
+    pc::testing::sendScanCode(0x9E);
     pc::delayMilliseconds(20);
     int words = 0;
     while (keyWaiting(0x11)) {
@@ -89,6 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         checkBuffer();
         check(++words <= 15);
     }
-    check(pc::detail::biosKeyBufferEmpty());
+    check(bda16(0x1A) == bda16(0x1C));
     return 0;
 }

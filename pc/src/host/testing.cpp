@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "host/script.h"
+#include "machine.h"
 #include "pc/host/frontend.h"
 
 namespace pc::testing {
@@ -62,6 +63,10 @@ void addKeys(const std::string& script) {
     std::string error;
     if (!parseKeyScript(script, steps, error)) throw std::runtime_error(error);
     detail::appendScript(std::move(steps));
+}
+
+void sendScanCode(uint8_t code) {
+    detail::keyboardReceive(code);
 }
 
 }  // namespace pc::testing

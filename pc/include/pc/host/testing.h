@@ -2,6 +2,7 @@
 // test calls program procedures or layer services directly.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,5 +26,8 @@ void boot(const std::vector<std::string>& layerOptions = {}, const std::string& 
 
 // Queues more key script commands (same syntax as --keys).
 void addKeys(const std::string& script);
+
+// A byte from the keyboard reaches the keyboard controller now, as a front end's would.
+void sendScanCode(uint8_t code);
 
 }  // namespace pc::testing
