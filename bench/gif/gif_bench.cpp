@@ -25,7 +25,7 @@ struct Picture {
     int images;
 };
 
-const Picture pictures[] = {
+const Picture Pictures[] = {
     {"gen-harvesters-1280x1024.gif", 1}, {"gen-harvesters-1280x1024-il.gif", 1},
     {"wuffs-harvesters.gif", 1},         {"gen-harvesters-800x600.gif", 1},
     {"imagegif-sample_big.gif", 259},
@@ -101,7 +101,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (const Picture& p : pictures) {
+    for (const Picture& p : Pictures) {
         benchmark::RegisterBenchmark((std::string("ours/") + p.name).c_str(), ours, p)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("giflib/") + p.name).c_str(), giflib, p)
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     double sumOurs = 0, sumTheirs = 0;
-    for (const Picture& p : pictures) {
+    for (const Picture& p : Pictures) {
         auto o = reporter.times.find(std::string("ours/") + p.name);
         auto g = reporter.times.find(std::string("giflib/") + p.name);
         if (o == reporter.times.end() || g == reporter.times.end() || g->second <= 0) continue;

@@ -55,8 +55,8 @@ namespace {
 
 using namespace term;
 
-constexpr int inputFd = STDIN_FILENO;
-constexpr int outputFd = STDOUT_FILENO;
+constexpr int InputFd = STDIN_FILENO;
+constexpr int OutputFd = STDOUT_FILENO;
 
 // What the signal handlers need to give the terminal back: plain data only.
 struct RestoreState {
@@ -71,15 +71,15 @@ RestoreState restoreState;
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t continued = 0;
 
-const char enterSequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J\x1b[?1004h";
+const char EnterSequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J\x1b[?1004h";
 
 void writeAll(const char* data, size_t n) {
     while (n > 0) {
-        ssize_t w = ::write(outputFd, data, n);
+        ssize_t w = ::write(OutputFd, data, n);
         if (w < 0) {
             if (errno == EINTR) continue;
             if (errno == EAGAIN) {
-                pollfd p{outputFd, POLLOUT, 0};
+                pollfd p{OutputFd, POLLOUT, 0};
                 ::poll(&p, 1, 100);
                 continue;
             }
@@ -95,7 +95,7 @@ void restoreTerminal() {
     if (!restoreState.active.exchange(false)) return;
     int i = restoreState.current.load();
     writeAll(restoreState.sequences[i], restoreState.lengths[i]);
-    ::tcsetattr(inputFd, TCSADRAIN, &restoreState.saved);
+    ::tcsetattr(InputFd, TCSADRAIN, &restoreState.saved);
 }
 
 void enterRawMode() {
@@ -106,10 +106,10 @@ void enterRawMode() {
     raw.c_lflag &= ~tcflag_t(ECHO | ICANON | IEXTEN | ISIG);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    ::tcsetattr(inputFd, TCSADRAIN, &raw);
+    ::tcsetattr(InputFd, TCSADRAIN, &raw);
 }
 
-const int fatalSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+const int FatalSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
                             SIGABRT, SIGBUS,  SIGFPE, SIGILL};
 
 void onFatalSignal(int sig) {
@@ -133,7 +133,7 @@ void onStop(int) {
     ::sigaction(SIGTSTP, &sa, nullptr);
     if (wasActive) {
         enterRawMode();
-        writeAll(enterSequence, sizeof enterSequence - 1);
+        writeAll(EnterSequence, sizeof EnterSequence - 1);
         restoreState.active = true;
         continued = 1;
     }
@@ -159,12 +159,12 @@ class TerminalFrontEnd final : public FrontEnd {
     ~TerminalFrontEnd() override { shutdown(); }
 
     bool start(std::string& error) {
-        if (::tcgetattr(inputFd, &restoreState.saved) != 0) {
+        if (::tcgetattr(InputFd, &restoreState.saved) != 0) {
             error = "cannot set up the terminal: " + std::string(std::strerror(errno));
             return false;
         }
         enterRawMode();
-        writeAll(enterSequence, sizeof enterSequence - 1);
+        writeAll(EnterSequence, sizeof EnterSequence - 1);
         setRestoreSequence(false);
         restoreState.active = true;
         installHandlers();
@@ -185,7 +185,7 @@ class TerminalFrontEnd final : public FrontEnd {
         int64_t now = wallNanos();
         if (now < nextPaint_ && !resized && !continued) return;
         if (resized || continued) {
-            if (continued && kitty_) writeAll(kittyPush, std::strlen(kittyPush));
+            if (continued && kitty_) writeAll(KittyPush, std::strlen(KittyPush));
             resized = 0;
             continued = 0;
             querySize();
@@ -236,7 +236,7 @@ class TerminalFrontEnd final : public FrontEnd {
         int64_t wait = until - now;
         timespec ts{time_t(wait / 1'000'000'000), long(wait % 1'000'000'000)};
         if (inputOpen_) {
-            pollfd p{inputFd, POLLIN, 0};
+            pollfd p{InputFd, POLLIN, 0};
             if (::ppoll(&p, 1, &ts, nullptr) > 0) readAvailable();
         } else {
             ::nanosleep(&ts, nullptr);
@@ -253,7 +253,7 @@ class TerminalFrontEnd final : public FrontEnd {
   private:
     void setRestoreSequence(bool kitty) {
         std::string s;
-        if (kitty) s += kittyPop;
+        if (kitty) s += KittyPop;
         s += "\x1b[?1004l\x1b[?2026l\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1049l";
         int next = 1 - restoreState.current.load();
         std::memcpy(restoreState.sequences[next], s.data(), s.size());
@@ -269,7 +269,7 @@ class TerminalFrontEnd final : public FrontEnd {
         struct sigaction sa {};
         sa.sa_handler = onFatalSignal;
         sigemptyset(&sa.sa_mask);
-        for (int sig : fatalSignals) ::sigaction(sig, &sa, nullptr);
+        for (int sig : FatalSignals) ::sigaction(sig, &sa, nullptr);
         sa.sa_handler = onStop;
         ::sigaction(SIGTSTP, &sa, nullptr);
         sa.sa_handler = onResize;
@@ -279,12 +279,12 @@ class TerminalFrontEnd final : public FrontEnd {
     // Asks for the kitty keyboard protocol, then for the device attributes that every terminal
     // answers: a flags reply before the attributes means the protocol is there.
     void detectKeyboardProtocol() {
-        writeAll(kittyQuery, std::strlen(kittyQuery));
+        writeAll(KittyQuery, std::strlen(KittyQuery));
         int64_t giveUp = wallNanos() + 200'000'000;
         while (!attributesSeen_ && !kitty_ && inputOpen_) {
             int64_t left = giveUp - wallNanos();
             if (left <= 0) break;
-            pollfd p{inputFd, POLLIN, 0};
+            pollfd p{InputFd, POLLIN, 0};
             if (::poll(&p, 1, int(left / 1'000'000) + 1) <= 0) break;
             readAvailable();
         }
@@ -293,14 +293,14 @@ class TerminalFrontEnd final : public FrontEnd {
     void enableKitty() {
         if (kitty_) return;
         kitty_ = true;
-        writeAll(kittyPush, std::strlen(kittyPush));
+        writeAll(KittyPush, std::strlen(KittyPush));
         decoder_.setExactEvents(true);
         setRestoreSequence(true);
     }
 
     void querySize() {
         winsize ws{};
-        if (::ioctl(outputFd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+        if (::ioctl(OutputFd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
             columns_ = ws.ws_col;
             rows_ = ws.ws_row;
         }
@@ -310,9 +310,9 @@ class TerminalFrontEnd final : public FrontEnd {
     void readAvailable() {
         char buf[4096];
         while (inputOpen_) {
-            pollfd p{inputFd, POLLIN, 0};
+            pollfd p{InputFd, POLLIN, 0};
             if (::poll(&p, 1, 0) <= 0) break;
-            ssize_t n = ::read(inputFd, buf, sizeof buf);
+            ssize_t n = ::read(InputFd, buf, sizeof buf);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 inputOpen_ = false;  // the terminal has gone: no more keys
@@ -372,7 +372,7 @@ class TerminalFrontEnd final : public FrontEnd {
 }  // namespace
 
 std::unique_ptr<FrontEnd> makeTerminalFrontEnd(const Options&, std::string& error) {
-    if (!::isatty(inputFd) || !::isatty(outputFd)) {
+    if (!::isatty(InputFd) || !::isatty(OutputFd)) {
         error = "standard input and output are not a terminal";
         return nullptr;
     }

@@ -8,7 +8,7 @@ namespace pc::term {
 
 namespace {
 
-constexpr PcKey cKey = 0x2E;
+constexpr PcKey CKey = 0x2E;
 
 uint8_t modifiersFromParameter(int value) {
     if (value <= 1) return 0;
@@ -237,8 +237,8 @@ size_t utf8Length(uint8_t lead) {
     return 1;
 }
 
-constexpr size_t maxSequence = 64;
-constexpr size_t incomplete = 0;
+constexpr size_t MaxSequence = 64;
+constexpr size_t Incomplete = 0;
 
 }  // namespace
 
@@ -285,25 +285,25 @@ void SequenceDecoder::feed(const char* bytes, size_t n, int64_t nowNanos, Output
 }
 
 void SequenceDecoder::flush(int64_t nowNanos, Output& out) {
-    if (pending_.empty() || nowNanos - pendingSince_ < escTimeoutNanos) return;
+    if (pending_.empty() || nowNanos - pendingSince_ < EscTimeoutNanos) return;
     decode(out, true);
 }
 
 int64_t SequenceDecoder::deadline() const {
-    return pending_.empty() ? -1 : pendingSince_ + escTimeoutNanos;
+    return pending_.empty() ? -1 : pendingSince_ + EscTimeoutNanos;
 }
 
 void SequenceDecoder::decode(Output& out, bool atTimeout) {
     size_t at = 0;
     while (at < pending_.size()) {
         size_t used = decodeOne(at, out, atTimeout);
-        if (used == incomplete) break;
+        if (used == Incomplete) break;
         at += used;
     }
     pending_.erase(0, at);
 }
 
-// Decodes the event at `at`; gives the bytes it used, or `incomplete` to wait for more.
+// Decodes the event at `at`; gives the bytes it used, or `Incomplete` to wait for more.
 size_t SequenceDecoder::decodeOne(size_t at, Output& out, bool atTimeout) {
     const std::string& s = pending_;
     uint8_t c = uint8_t(s[at]);
@@ -311,7 +311,7 @@ size_t SequenceDecoder::decodeOne(size_t at, Output& out, bool atTimeout) {
     if (c >= 0x80) {
         // Text beyond ASCII has no key on a US keyboard: skipped whole.
         size_t len = utf8Length(c);
-        if (left < len && !atTimeout) return incomplete;
+        if (left < len && !atTimeout) return Incomplete;
         return std::min(len, left);
     }
     if (c != 0x1B) {
@@ -320,7 +320,7 @@ size_t SequenceDecoder::decodeOne(size_t at, Output& out, bool atTimeout) {
         return 1;
     }
     if (left == 1) {
-        if (!atTimeout) return incomplete;
+        if (!atTimeout) return Incomplete;
         pushKey(out, EscKey, 0, KeyAction::Press, false);
         return 1;
     }
@@ -328,13 +328,13 @@ size_t SequenceDecoder::decodeOne(size_t at, Output& out, bool atTimeout) {
     if (next == '[' || next == 'O') {
         size_t used = next == '[' ? decodeCsi(at + 2, out, atTimeout, false)
                                   : decodeSs3(at + 2, out, atTimeout, false);
-        return used == incomplete ? incomplete : used + 2;
+        return used == Incomplete ? Incomplete : used + 2;
     }
     if (next == 0x1B && left >= 3 && (s[at + 2] == '[' || s[at + 2] == 'O')) {
         // Esc before a sequence: the key with Alt (older xterm and rxvt).
         size_t used = s[at + 2] == '[' ? decodeCsi(at + 3, out, atTimeout, true)
                                        : decodeSs3(at + 3, out, atTimeout, true);
-        return used == incomplete ? incomplete : used + 3;
+        return used == Incomplete ? Incomplete : used + 3;
     }
     if (next == 0x1B || next >= 0x80) {
         pushKey(out, EscKey, 0, KeyAction::Press, false);
@@ -353,7 +353,7 @@ size_t SequenceDecoder::decodeCsi(size_t at, Output& out, bool atTimeout, bool a
     // The Linux console's function keys: CSI [ A .. CSI [ E.
     if (end < s.size() && s[end] == '[') {
         if (end + 1 >= s.size()) {
-            if (!atTimeout) return incomplete;
+            if (!atTimeout) return Incomplete;
             return s.size() - at;
         }
         char f = s[end + 1];
@@ -364,8 +364,8 @@ size_t SequenceDecoder::decodeCsi(size_t at, Output& out, bool atTimeout, bool a
     }
     while (end < s.size() && uint8_t(s[end]) >= 0x20 && uint8_t(s[end]) <= 0x3F) ++end;
     if (end >= s.size()) {
-        if (end - at > maxSequence) return end - at;  // runaway: dropped
-        if (!atTimeout) return incomplete;
+        if (end - at > MaxSequence) return end - at;  // runaway: dropped
+        if (!atTimeout) return Incomplete;
         if (end == at) {  // Esc [ alone: Alt+[
             pushKey(out, 0x1A, ModAlt, KeyAction::Press, false);
         }
@@ -435,7 +435,7 @@ size_t SequenceDecoder::decodeSs3(size_t at, Output& out, bool atTimeout, bool a
     size_t end = at;
     while (end < s.size() && s[end] >= '0' && s[end] <= '9' && end - at < 3) ++end;
     if (end >= s.size()) {
-        if (!atTimeout) return incomplete;
+        if (!atTimeout) return Incomplete;
         if (end == at) {  // Esc O alone: Alt+Shift+O
             pushKey(out, 0x18, ModAlt | ModShift, KeyAction::Press, false);
         }
@@ -454,7 +454,7 @@ size_t SequenceDecoder::decodeSs3(size_t at, Output& out, bool atTimeout, bool a
 
 void KeyTracker::handle(const KeyEvent& event, int64_t nowNanos, std::vector<uint8_t>& out) {
     if (event.key == NoKey) return;
-    bool ctrlC = event.key == cKey && (event.modifiers & ModCtrl);
+    bool ctrlC = event.key == CKey && (event.modifiers & ModCtrl);
     if (event.exact) {
         releaseHeld(out);
         if (event.action == KeyAction::Release) {
@@ -504,9 +504,9 @@ void KeyTracker::pressHeld(const KeyEvent& event, int64_t nowNanos, std::vector<
     if (std::find(exactHeld_.begin(), exactHeld_.end(), event.key) != exactHeld_.end()) return;
     bool sameKey = lastKey_ == event.key && lastModifiers_ == event.modifiers;
     int64_t since = nowNanos - lastEvent_;
-    if (sameKey && heldKey_ == event.key && repeating_ && since >= sameBurstNanos) {
+    if (sameKey && heldKey_ == event.key && repeating_ && since >= SameBurstNanos) {
         // The terminal's auto-repeat: the key stays down.
-        if (since < repeatCeilingNanos) {
+        if (since < RepeatCeilingNanos) {
             repeatInterval_ = repeatInterval_ == 0 ? since : (repeatInterval_ + since) / 2;
         }
     } else {
@@ -517,13 +517,13 @@ void KeyTracker::pressHeld(const KeyEvent& event, int64_t nowNanos, std::vector<
         heldKey_ = event.key;
         appendMake(event.key, out);
         // The first repeat comes after the terminal's repeat delay, once the press is over.
-        repeating_ = sameKey && since >= minRepeatDelayNanos && since < maxRepeatDelayNanos;
+        repeating_ = sameKey && since >= MinRepeatDelayNanos && since < MaxRepeatDelayNanos;
     }
     lastKey_ = event.key;
     lastModifiers_ = event.modifiers;
     lastEvent_ = nowNanos;
-    int64_t hold = repeatInterval_ == 0 ? minHoldNanos : 2 * repeatInterval_ + 30'000'000;
-    releaseAt_ = nowNanos + std::clamp(hold, minHoldNanos, maxHoldNanos);
+    int64_t hold = repeatInterval_ == 0 ? MinHoldNanos : 2 * repeatInterval_ + 30'000'000;
+    releaseAt_ = nowNanos + std::clamp(hold, MinHoldNanos, MaxHoldNanos);
 }
 
 void KeyTracker::setModifiers(uint8_t modifiers, PcKey pressed, std::vector<uint8_t>& out) {

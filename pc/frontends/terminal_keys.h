@@ -54,7 +54,7 @@ class SequenceDecoder {
     // Decodes `n` bytes arriving at `nowNanos`. An incomplete sequence at the end waits for
     // more bytes or for flush().
     void feed(const char* bytes, size_t n, int64_t nowNanos, Output& out);
-    // Ends a sequence that has waited for `escTimeoutNanos` without going on: a lone Esc, or
+    // Ends a sequence that has waited for `EscTimeoutNanos` without going on: a lone Esc, or
     // Alt with the bytes after it.
     void flush(int64_t nowNanos, Output& out);
     // When flush() has work to do: the time a pending sequence times out, or -1.
@@ -64,7 +64,7 @@ class SequenceDecoder {
     // then carry exact presses and releases.
     void setExactEvents(bool on) { exactEvents_ = on; }
 
-    static constexpr int64_t escTimeoutNanos = 40'000'000;
+    static constexpr int64_t EscTimeoutNanos = 40'000'000;
 
   private:
     void decode(Output& out, bool atTimeout);
@@ -91,16 +91,16 @@ class KeyTracker {
 
     // An ordinary press is held this long at least; repeats then hold it for a little more
     // than twice the interval measured between them, within these bounds.
-    static constexpr int64_t minHoldNanos = 120'000'000;
-    static constexpr int64_t maxHoldNanos = 300'000'000;
+    static constexpr int64_t MinHoldNanos = 120'000'000;
+    static constexpr int64_t MaxHoldNanos = 300'000'000;
     // Terminals wait this long at least (and at most) before their first repeat: the same key
     // sooner is a second press.
-    static constexpr int64_t minRepeatDelayNanos = 150'000'000;
-    static constexpr int64_t maxRepeatDelayNanos = 1'500'000'000;
+    static constexpr int64_t MinRepeatDelayNanos = 150'000'000;
+    static constexpr int64_t MaxRepeatDelayNanos = 1'500'000'000;
     // Repeats farther apart than this are not counted in the repeat interval.
-    static constexpr int64_t repeatCeilingNanos = 250'000'000;
+    static constexpr int64_t RepeatCeilingNanos = 250'000'000;
     // Events this close together came in one read: typed ahead or pasted, never a repeat.
-    static constexpr int64_t sameBurstNanos = 2'000'000;
+    static constexpr int64_t SameBurstNanos = 2'000'000;
 
   private:
     void pressExact(PcKey key, uint8_t modifiers, std::vector<uint8_t>& out);
@@ -124,8 +124,8 @@ class KeyTracker {
 };
 
 // Sequences the terminal front end writes to manage the keyboard protocol.
-inline constexpr const char* kittyQuery = "\x1b[?u\x1b[c";
-inline constexpr const char* kittyPush = "\x1b[>11u";  // disambiguate, event types, all keys
-inline constexpr const char* kittyPop = "\x1b[<u";
+inline constexpr const char* KittyQuery = "\x1b[?u\x1b[c";
+inline constexpr const char* KittyPush = "\x1b[>11u";  // disambiguate, event types, all keys
+inline constexpr const char* KittyPop = "\x1b[<u";
 
 }  // namespace pc::term

@@ -13,7 +13,7 @@ namespace pc::term {
 
 namespace {
 
-constexpr Rgb black{0, 0, 0};
+constexpr Rgb Black{0, 0, 0};
 
 bool needsForeground(char32_t ch) {
     return ch != U' ';
@@ -204,7 +204,7 @@ void Painter::paint(const std::vector<Cell>& cells, const CursorState& cursor, s
     } else {
         for (size_t i = 0; i < cells.size(); ++i) changed += !(cells[i] == shown_[i]);
     }
-    bool large = changed > syncThreshold;
+    bool large = changed > SyncThreshold;
     if (large && (cursorShown_ || !cursorVisibilityKnown_)) {
         out += "\x1b[?25l";
         cursorShown_ = false;
@@ -264,7 +264,7 @@ TextLayout textLayout(bool fiftyRowMode, int terminalRows) {
 
 void composeText(const TextScreen& screen, const TextLayout& layout, int columns, int rows,
                  std::vector<Cell>& grid, CursorState& cursor) {
-    grid.assign(size_t(columns) * size_t(rows), Cell{U' ', black, black});
+    grid.assign(size_t(columns) * size_t(rows), Cell{U' ', Black, Black});
     cursor = {};
     int left = std::max(0, (columns - 80) / 2);
     int top = std::max(0, (rows - layout.areaRows) / 2);
@@ -296,7 +296,7 @@ void composeText(const TextScreen& screen, const TextLayout& layout, int columns
 }
 
 void composeGraphics(const Image& frame, int columns, int rows, std::vector<Cell>& grid) {
-    grid.assign(size_t(columns) * size_t(rows), Cell{U' ', black, black});
+    grid.assign(size_t(columns) * size_t(rows), Cell{U' ', Black, Black});
     if (frame.width <= 0 || frame.height <= 0 || columns <= 0 || rows <= 0) return;
     // Half-block pixels are about square; the picture gets the 4:3 shape of the monitor.
     int width = columns, height = (columns * 3 / 4) & ~1;
@@ -345,7 +345,7 @@ void composeGraphics(const Image& frame, int columns, int rows, std::vector<Cell
 
 void composeMessage(const std::vector<std::string>& lines, int columns, int rows,
                     std::vector<Cell>& grid) {
-    grid.assign(size_t(columns) * size_t(rows), Cell{U' ', black, black});
+    grid.assign(size_t(columns) * size_t(rows), Cell{U' ', Black, Black});
     int top = std::max(0, (rows - int(lines.size())) / 2);
     constexpr Rgb grey{170, 170, 170};
     for (size_t i = 0; i < lines.size() && top + int(i) < rows; ++i) {
@@ -353,7 +353,7 @@ void composeMessage(const std::vector<std::string>& lines, int columns, int rows
         int left = std::max(0, (columns - int(line.size())) / 2);
         for (size_t k = 0; k < line.size() && left + int(k) < columns; ++k) {
             Cell& c = grid[size_t(top + int(i)) * size_t(columns) + size_t(left) + k];
-            c = Cell{char32_t(uint8_t(line[k])), grey, black};
+            c = Cell{char32_t(uint8_t(line[k])), grey, Black};
         }
     }
 }

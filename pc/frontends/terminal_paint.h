@@ -52,7 +52,7 @@ class Painter {
     void paint(const std::vector<Cell>& cells, const CursorState& cursor, std::string& out);
 
     // Updates that change more cells than this are wrapped in synchronized output.
-    static constexpr int syncThreshold = 24;
+    static constexpr int SyncThreshold = 24;
 
   private:
     void moveTo(int column, int row, const std::vector<Cell>& cells, std::string& out);

@@ -99,7 +99,7 @@ TEST(EscTimeout, LoneEscWaitsForTheTimeoutButSplitSequencesJoin) {
     k.feed("\x1b", 0);
     k.poll(10 * ms);
     EXPECT_TRUE(k.drain().empty()) << "Esc sent before the timeout";
-    EXPECT_EQ(k.decoder.deadline(), SequenceDecoder::escTimeoutNanos);
+    EXPECT_EQ(k.decoder.deadline(), SequenceDecoder::EscTimeoutNanos);
     k.feed("[B", 12 * ms);  // the rest of the Down sequence in a later read
     k.poll(60 * ms);
     EXPECT_EQ(k.drain(), (Bytes{0xE0, 0x50})) << "split sequence not joined";
@@ -107,7 +107,7 @@ TEST(EscTimeout, LoneEscWaitsForTheTimeoutButSplitSequencesJoin) {
     k.poll(2000 * ms);
     k.drain();
     k.feed("\x1b", 3000 * ms);
-    k.poll(3000 * ms + SequenceDecoder::escTimeoutNanos);
+    k.poll(3000 * ms + SequenceDecoder::EscTimeoutNanos);
     EXPECT_EQ(k.drain(), (Bytes{0x01}));
 }
 
@@ -115,9 +115,9 @@ TEST(Hold, AutoRepeatKeepsTheKeyDownAndLettingGoStopsSoon) {
     Keyboard k;
     k.feed("\x1b[B", 0);
     EXPECT_EQ(k.drain(), (Bytes{0xE0, 0x50}));
-    k.poll(KeyTracker::minHoldNanos - ms);
+    k.poll(KeyTracker::MinHoldNanos - ms);
     EXPECT_TRUE(k.drain().empty()) << "a press must last a while";
-    k.poll(KeyTracker::minHoldNanos);
+    k.poll(KeyTracker::MinHoldNanos);
     EXPECT_EQ(k.drain(), (Bytes{0xE0, 0xD0})) << "a tap must end";
 
     // Held: the terminal waits its repeat delay, then repeats every 33 ms.
@@ -134,7 +134,7 @@ TEST(Hold, AutoRepeatKeepsTheKeyDownAndLettingGoStopsSoon) {
     // Let go: the release comes within a fraction of a second of the last repeat.
     k.poll(last + 90 * ms);
     EXPECT_TRUE(k.drain().empty()) << "released sooner than the repeat interval allows";
-    k.poll(last + KeyTracker::maxHoldNanos);
+    k.poll(last + KeyTracker::MaxHoldNanos);
     EXPECT_EQ(k.drain(), (Bytes{0xE0, 0xD0}));
 }
 

@@ -209,18 +209,6 @@ TEST_F(ProgramHandlerTest, KeyInterruptWaitsWhileInterruptsAreDisabled) {
     EXPECT_EQ(seen, (std::vector<uint8_t>{0x1E}));
 }
 
-TEST_F(ProgramHandlerTest, ChainsToTheBiosHandler) {
-    static pc::FarPtr bios;
-    bios = pc::getVector(9);
-    pc::setVector(9, pc::handlerEntry([] {
-                      ++handlerCalls;
-                      pc::callInterruptHandler(bios);
-                  }));
-    send({0x1E, 0x9E});
-    EXPECT_EQ(handlerCalls, 2);
-    EXPECT_EQ(drain(0x10), (std::vector<uint16_t>{0x1E61}));
-}
-
 TEST_F(KeyboardTest, StatusPollWaitsForTheByte) {
     // With interrupts off, a program polls the controller's status for the next byte: the
     // polling waits for the keyboard rather than spinning through the frames.

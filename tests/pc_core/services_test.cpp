@@ -159,7 +159,7 @@ TEST_F(ConsoleTest, WritesAtCursorScrollsAndRingsTheBell) {
     pc::con::start();
     pc::con::setAttribute(0x09);
     pc::con::write("A\a");
-    pc::con::writeNumber(-1234);
+    pc::con::write("-1234");
     pc::con::write(" ");
     pc::con::writeUnsigned(4000000000u);
     pc::con::writeLine();

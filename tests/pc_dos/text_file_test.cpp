@@ -20,10 +20,7 @@ struct Int16 {
     int error = 0;
 };
 struct Line {};
-struct AtEnd {
-    bool eof;
-};
-using Step = std::variant<Int, Int16, Line, AtEnd>;
+using Step = std::variant<Int, Int16, Line>;
 
 }  // namespace
 
@@ -36,15 +33,14 @@ TEST_F(DosTest, TextFileReadsNumbersAsPascalDoes) {
     const std::vector<Case> cases = {
         {"count line and points",
          "3 points\r\n1 2 3\r\n-4 +5 6\r\n",
-         {Int{3}, Line{}, Int{1}, Int{2}, Int{3}, Int{-4}, Int{5}, Int{6}, AtEnd{false}, Line{},
-          AtEnd{true}}},
+         {Int{3}, Line{}, Int{1}, Int{2}, Int{3}, Int{-4}, Int{5}, Int{6}, Line{}, Int{0}}},
         {"blanks, tabs and control characters separate",
          "\t 7\x01\x02 8\n\n\n9",
-         {Int{7}, Int{8}, Int{9}, AtEnd{true}}},
-        {"missing numbers read as 0", "1 2", {Int{1}, Int{2}, Int{0}, Int{0}, AtEnd{true}}},
-        {"Ctrl-Z ends the file", "1 2\x1a 3 4", {Int{1}, Int{2}, AtEnd{true}, Int{0}}},
+         {Int{7}, Int{8}, Int{9}, Int{0}}},
+        {"missing numbers read as 0", "1 2", {Int{1}, Int{2}, Int{0}, Int{0}}},
+        {"Ctrl-Z ends the file", "1 2\x1a 3 4", {Int{1}, Int{2}, Int{0}, Int{0}}},
         {"Ctrl-Z ends a token", "12\x1a", {Int{12}, Int{0}}},
-        {"empty file", "", {AtEnd{true}, Int{0}}},
+        {"empty file", "", {Int{0}}},
         {"a word is error 106", "5 abc 6", {Int{5}, Int{0, 106}}},
         {"digits then letters", "12abc", {Int{0, 106}}},
         {"a sign alone", "- 5", {Int{0, 106}}},
@@ -52,7 +48,7 @@ TEST_F(DosTest, TextFileReadsNumbersAsPascalDoes) {
          "1 2 3 remark here\r\n4 5 6 more\n7",
          {Int{1}, Int{2}, Int{3}, Line{}, Int{4}, Int{5}, Int{6}, Line{}, Int{7}}},
         {"line ends LF and CR alone", "1 x\n2 y\r3", {Int{1}, Line{}, Int{2}, Line{}, Int{3}}},
-        {"reading a line at the end", "5", {Int{5}, Line{}, Line{}, AtEnd{true}}},
+        {"reading a line at the end", "5", {Int{5}, Line{}, Line{}, Int{0}}},
         {"32-bit limits",
          "2147483647 -2147483648 2147483648",
          {Int{2147483647}, Int{-2147483647 - 1}, Int{0, 106}}},
@@ -73,10 +69,8 @@ TEST_F(DosTest, TextFileReadsNumbersAsPascalDoes) {
             } else if (const Int16* j = std::get_if<Int16>(&s)) {
                 EXPECT_EQ(f.readInt16(), j->value);
                 EXPECT_EQ(f.error(), j->error);
-            } else if (std::holds_alternative<Line>(s)) {
-                f.readLn();
             } else {
-                EXPECT_EQ(f.eof(), std::get<AtEnd>(s).eof);
+                f.readLn();
             }
         }
     }
@@ -98,9 +92,9 @@ TEST_F(DosTest, TextFileReadsAcrossItsBuffer) {
     for (int i = 0; i < 2000; ++i) back += f.readInt();
     EXPECT_EQ(f.error(), 0);
     EXPECT_EQ(back, sum);
-    EXPECT_FALSE(f.eof());  // the last line end is still to be read, as in Pascal
     f.readLn();
-    EXPECT_TRUE(f.eof());
+    EXPECT_EQ(f.readInt(), 0);
+    EXPECT_EQ(f.error(), 0);
 }
 
 TEST_F(DosTest, TextFileOpenGivesDosErrors) {
@@ -112,7 +106,7 @@ TEST_F(DosTest, TextFileOpenGivesDosErrors) {
     EXPECT_EQ(f.open("points1.dat"), 0);
     EXPECT_EQ(f.readInt(), 1);
     f.close();
-    EXPECT_TRUE(f.eof());
+    EXPECT_EQ(f.readInt(), 0);
 }
 
 TEST_F(DosTest, RuntimeErrorIsReportedAndEndsWithItsCode) {

@@ -19,7 +19,6 @@ void setAttribute(uint8_t attr);
 // Writes text at the cursor in the current attribute, scrolling at the bottom. Character 7
 // sounds the bell and shows nothing; 13 and 10 move the cursor. Checks for Ctrl-Break.
 void write(std::string_view text);
-void writeNumber(int32_t n);
 void writeUnsigned(uint32_t n);
 void writeLine(std::string_view text = {});
 // Clears the 80x25 screen in the current attribute and puts the cursor home.
@@ -47,7 +46,7 @@ int32_t heapFreeBytes();
 
 // A text file read as numbers, like Pascal's Read and ReadLn on a Text file.
 class TextFile {
-public:
+  public:
     TextFile() = default;
     ~TextFile();
     TextFile(const TextFile&) = delete;
@@ -63,12 +62,11 @@ public:
     int16_t readInt16();
     // Skips the rest of the current line (ended by CR LF, LF or CR).
     void readLn();
-    bool eof();
     // The I/O error of the last operation (0, or 106 for a bad number).
     int error() const { return error_; }
     void close();
 
-private:
+  private:
     int peek();
     int next();
     uint16_t handle_ = 0;

@@ -30,10 +30,6 @@ FarPtr handlerEntry(InterruptHandler handler);
 FarPtr getVector(uint8_t vector);
 void setVector(uint8_t vector, FarPtr entry);
 
-// Calls the handler at a far address as an interrupt would (PUSHF; CALL FAR), for handlers
-// that chain to the one they replaced.
-void callInterruptHandler(FarPtr entry);
-
 // CLI and STI. A hardware interrupt that comes while interrupts are off waits until they are on.
 void disableInterrupts();
 void enableInterrupts();

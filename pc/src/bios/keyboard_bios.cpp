@@ -90,7 +90,7 @@ constexpr std::array<KeyWords, 0x59> makeKeyTable() {
     return t;
 }
 
-constexpr std::array<KeyWords, 0x59> keyTable = makeKeyTable();
+constexpr std::array<KeyWords, 0x59> KeyTable = makeKeyTable();
 
 // The keypad's cursor block (47h-53h without 4Ah and 4Eh): its digit, and its Ctrl word.
 struct PadKey {
@@ -99,7 +99,7 @@ struct PadKey {
     uint16_t ctrl;
     uint16_t greyAlt;  // the grey key of the same code with Alt
 };
-constexpr PadKey padKeys[] = {
+constexpr PadKey PadKeys[] = {
     {0x47, '7', 0x7700, 0x9700}, {0x48, '8', 0x8D00, 0x9800}, {0x49, '9', 0x8400, 0x9900},
     {0x4B, '4', 0x7300, 0x9B00}, {0x4C, '5', 0x8F00, 0},      {0x4D, '6', 0x7400, 0x9D00},
     {0x4F, '1', 0x7500, 0x9F00}, {0x50, '2', 0x9100, 0xA000}, {0x51, '3', 0x7600, 0xA100},
@@ -107,7 +107,7 @@ constexpr PadKey padKeys[] = {
 };
 
 const PadKey* padKey(uint8_t sc) {
-    for (const PadKey& p : padKeys)
+    for (const PadKey& p : PadKeys)
         if (p.sc == sc) return &p;
     return nullptr;
 }
@@ -137,8 +137,8 @@ uint16_t translate(uint8_t sc, bool extended) {
         bool numeric = ((flags & NumLock) != 0) != shift;
         return numeric ? uint16_t(sc << 8 | uint8_t(p->digit)) : uint16_t(sc << 8);
     }
-    if (sc >= keyTable.size()) return 0;
-    const KeyWords& w = keyTable[sc];
+    if (sc >= KeyTable.size()) return 0;
+    const KeyWords& w = KeyTable[sc];
     if (alt) return w.alt;
     if (ctrl) return w.ctrl;
     if (isLetter(sc) && (flags & CapsLock)) shift = !shift;

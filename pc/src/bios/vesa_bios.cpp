@@ -28,13 +28,13 @@ VgaState& vga() {
 struct VesaModeInfo {
     uint16_t number, width, height;
 };
-constexpr VesaModeInfo vesaModeTable[] = {
+constexpr VesaModeInfo VesaModeTable[] = {
     {0x100, 640, 400},  {0x101, 640, 480},   {0x103, 800, 600},
     {0x105, 1024, 768}, {0x107, 1280, 1024},
 };
 
 const VesaModeInfo* knownVesaMode(uint16_t number) {
-    for (const VesaModeInfo& m : vesaModeTable)
+    for (const VesaModeInfo& m : VesaModeTable)
         if (m.number == number) return &m;
     return nullptr;
 }

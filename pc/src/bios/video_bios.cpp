@@ -34,7 +34,7 @@ void egaColour(uint8_t index, uint8_t* rgb) {
     rgb[2] = uint8_t((index & 1) * 0x2A + ((index >> 3) & 1) * 0x15);
 }
 
-constexpr uint8_t defaultAttributePalette[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
+constexpr uint8_t DefaultAttributePalette[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
                                                  0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 
 void loadTextDac(VgaState& v) {
@@ -45,7 +45,7 @@ void loadTextDac(VgaState& v) {
 // The default 256-colour DAC: the 16 colours, a grey ramp, nine blocks of 24 hues, black.
 void loadVga256Dac(VgaState& v) {
     std::memset(v.dac, 0, sizeof v.dac);
-    for (int i = 0; i < 16; ++i) egaColour(defaultAttributePalette[i], v.dac[i]);
+    for (int i = 0; i < 16; ++i) egaColour(DefaultAttributePalette[i], v.dac[i]);
     constexpr uint8_t greys[16] = {0x00, 0x05, 0x08, 0x0B, 0x0E, 0x11, 0x14, 0x18,
                                    0x1C, 0x20, 0x24, 0x28, 0x2D, 0x32, 0x38, 0x3F};
     for (int i = 0; i < 16; ++i) v.dac[16 + i][0] = v.dac[16 + i][1] = v.dac[16 + i][2] = greys[i];
@@ -258,10 +258,10 @@ void setCellHeight(int h) {
 
 // ---- Modes ----
 
-constexpr uint8_t text03Crtc[0x19] = {0x5F, 0x4F, 0x50, 0x82, 0x55, 0x81, 0xBF, 0x1F, 0x00,
+constexpr uint8_t Text03Crtc[0x19] = {0x5F, 0x4F, 0x50, 0x82, 0x55, 0x81, 0xBF, 0x1F, 0x00,
                                       0x0F, 0x0D, 0x0E, 0x00, 0x00, 0x00, 0x00, 0x9C, 0x8E,
                                       0x8F, 0x28, 0x1F, 0x96, 0xB9, 0xA3, 0xFF};
-constexpr uint8_t graphics13Crtc[0x19] = {0x5F, 0x4F, 0x50, 0x82, 0x54, 0x80, 0xBF, 0x1F, 0x00,
+constexpr uint8_t Graphics13Crtc[0x19] = {0x5F, 0x4F, 0x50, 0x82, 0x54, 0x80, 0xBF, 0x1F, 0x00,
                                           0x41, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x9C, 0x8E,
                                           0x8F, 0x28, 0x40, 0x96, 0xB9, 0xA3, 0xFF};
 
@@ -352,8 +352,8 @@ bool setBiosMode(uint8_t mode, bool clear) {
         v.sequencer[1] = v.nineDotCells ? 0x00 : 0x01;
         v.width = v.nineDotCells ? 720 : 640;
         v.height = 400;
-        std::memcpy(v.crtc, text03Crtc, sizeof text03Crtc);
-        std::memcpy(v.attributePalette, defaultAttributePalette, 16);
+        std::memcpy(v.crtc, Text03Crtc, sizeof Text03Crtc);
+        std::memcpy(v.attributePalette, DefaultAttributePalette, 16);
         v.attributeModeControl = 0x0C;
         v.blinkEnabled = true;
         v.lineGraphics = true;
@@ -378,7 +378,7 @@ bool setBiosMode(uint8_t mode, bool clear) {
         v.sequencer[1] = 0x01;
         v.width = 320;
         v.height = 200;
-        std::memcpy(v.crtc, graphics13Crtc, sizeof graphics13Crtc);
+        std::memcpy(v.crtc, Graphics13Crtc, sizeof Graphics13Crtc);
         set256ColourPalettes(v);
         if (clear) std::memset(farPtr(GraphicsSegment, 0), 0, 0x10000);
         commonBda(0x13, 40, clear);

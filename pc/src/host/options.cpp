@@ -40,7 +40,7 @@ struct KindName {
     Multitasker kind;
 };
 
-constexpr KindName multitaskerNames[] = {
+constexpr KindName MultitaskerNames[] = {
     {"DesqView", Multitasker::DesqView},
     {"TopView", Multitasker::TopView},
     {"Os2", Multitasker::Os2},
@@ -64,7 +64,7 @@ bool parseMultitaskers(std::string_view list, std::vector<MultitaskerAnswer>& ou
         const std::string kindName = lower(item.substr(0, colon));
         MultitaskerAnswer answer;
         bool found = false;
-        for (const KindName& k : multitaskerNames) {
+        for (const KindName& k : MultitaskerNames) {
             if (lower(k.name) == kindName) {
                 answer.kind = k.kind;
                 found = true;

@@ -33,7 +33,7 @@ constexpr std::array<RowMasks, 256> makeRowMasks() {
         for (int i = 0; i < 8; ++i) t[size_t(b)].m[i] = (b & (0x80 >> i)) ? 0xFFFFFFFFu : 0u;
     return t;
 }
-constexpr std::array<RowMasks, 256> rowMasks = makeRowMasks();
+constexpr std::array<RowMasks, 256> RowMaskTable = makeRowMasks();
 
 const VgaState& vga() {
     return machine().core.vga;
@@ -103,7 +103,7 @@ void renderText(Image& out) {
             uint32_t* dst = pixels + size_t(y0) * size_t(width) + size_t(col * cw);
             for (int line = 0; line < lines; ++line, dst += width) {
                 const uint8_t bits = glyph[line];
-                const uint32_t* m = rowMasks[bits].m;
+                const uint32_t* m = RowMaskTable[bits].m;
                 for (int i = 0; i < 8; ++i) dst[i] = bg ^ (diff & m[i]);
             }
             if (cw == 9) {

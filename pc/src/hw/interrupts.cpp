@@ -41,10 +41,10 @@ constexpr std::array<BuiltinHandler, 256> makeBuiltins() {
     return t;
 }
 
-constexpr std::array<BuiltinHandler, 256> builtins = makeBuiltins();
+constexpr std::array<BuiltinHandler, 256> Builtins = makeBuiltins();
 
-constexpr uint32_t romEntriesStart = FarPtr{RomSegment, RomEntryBase}.linear();
-constexpr uint32_t programAreaStart = FarPtr{ProgramCodeSegment, 0}.linear();
+constexpr uint32_t RomEntriesStart = FarPtr{RomSegment, RomEntryBase}.linear();
+constexpr uint32_t ProgramAreaStart = FarPtr{ProgramCodeSegment, 0}.linear();
 constexpr uint16_t ProgramEntryStride = 16;
 
 FarPtr programEntry(size_t index) {
@@ -55,15 +55,15 @@ FarPtr programEntry(size_t index) {
 // program handler act as a bare IRET.
 void dispatch(FarPtr entry, Regs& r, bool clearInterruptFlag) {
     uint32_t at = entry.linear();
-    if (at >= romEntriesStart && at < romEntriesStart + 256 * RomEntryStride &&
-        (at - romEntriesStart) % RomEntryStride == 0) {
-        BuiltinHandler h = builtins[(at - romEntriesStart) / RomEntryStride];
+    if (at >= RomEntriesStart && at < RomEntriesStart + 256 * RomEntryStride &&
+        (at - RomEntriesStart) % RomEntryStride == 0) {
+        BuiltinHandler h = Builtins[(at - RomEntriesStart) / RomEntryStride];
         if (h != nullptr) h(r);
         return;
     }
-    if (at > programAreaStart && at < programAreaStart + 0x10000 &&
-        (at - programAreaStart) % ProgramEntryStride == 0) {
-        size_t index = (at - programAreaStart) / ProgramEntryStride - 1;
+    if (at > ProgramAreaStart && at < ProgramAreaStart + 0x10000 &&
+        (at - ProgramAreaStart) % ProgramEntryStride == 0) {
+        size_t index = (at - ProgramAreaStart) / ProgramEntryStride - 1;
         const auto& handlers = machine().core.programHandlers;
         if (index >= handlers.size()) return;
         bool& flag = machine().core.interruptsEnabled;
@@ -156,12 +156,6 @@ FarPtr getVector(uint8_t vector) {
 void setVector(uint8_t vector, FarPtr entry) {
     detail::callPoint(detail::ServiceCost);
     detail::writeVector(vector, entry);
-}
-
-void callInterruptHandler(FarPtr entry) {
-    detail::callPoint(detail::ServiceCost);
-    Regs r;
-    detail::dispatch(entry, r, true);
 }
 
 void disableInterrupts() {

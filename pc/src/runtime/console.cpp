@@ -135,10 +135,6 @@ void write(std::string_view text) {
     put(text);
 }
 
-void writeNumber(int32_t n) {
-    write(std::to_string(n));
-}
-
 void writeUnsigned(uint32_t n) {
     write(std::to_string(n));
 }

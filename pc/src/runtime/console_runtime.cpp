@@ -178,10 +178,6 @@ void TextFile::readLn() {
     }
 }
 
-bool TextFile::eof() {
-    return peek() < 0;
-}
-
 void TextFile::close() {
     if (!open_) return;
     Regs r;
