@@ -1,6 +1,14 @@
 // INT 15h (system services), INT 2Fh (multiplex) and INT 1Ah (time of day). By default the
 // machine answers as an AT BIOS under plain DOS; --multitasker makes it answer as the
 // environments that have an interface here.
+//
+//   INT 15h 1022h  TopView version (TopView and the programs that share its interface)
+//   INT 15h 0000h  VMiX version
+//   INT 2Fh 1600h  Windows enhanced mode version
+//   INT 2Fh 4680h  Windows standard mode
+//   INT 2Fh 4B02h  DOS task switcher
+//   INT 1Ah 00h    timer ticks since midnight
+// Anything else: AH=86h with CF set (INT 15h), the registers as they were (INT 2Fh, 1Ah).
 #include "machine.h"
 
 namespace pc::detail {

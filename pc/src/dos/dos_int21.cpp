@@ -1,5 +1,14 @@
 // INT 21h: the DOS services the programs call, over the drives, handles, finds and the memory
 // arena of the DOS unit.
+//
+//   07h, 08h  read a key (08h checks Ctrl-Break)      3Bh  change folder
+//   0Bh       key waiting                             3Ch  create, 3Dh open, 3Eh close
+//   0Eh       select drive, 19h current drive         3Fh  read, 40h write, 42h seek
+//   1Ah       set the DTA, 2Fh get it                 47h  current folder
+//   25h, 35h  set and get a vector                    48h, 49h, 4Ah  memory blocks
+//   2Bh       set date (and the DESQview check)       4Ch  end the program
+//   30h       DOS version                             4Eh, 4Fh  find first and next
+//   F4h       DoubleDOS version (with --multitasker)
 #include <cstring>
 #include <string>
 

@@ -1,5 +1,10 @@
 // Interrupt calls and vectors: the ROM's built-in handlers, program handlers with entry points
 // of their own, the interrupt flag and the delivery of IRQ 1.
+//
+// Built-in vectors: 09h keyboard IRQ, 10h video, 15h system, 16h keyboard, 1Ah time of day,
+// 1Bh Ctrl-Break, 21h DOS, 23h Ctrl-C exit, 2Fh multiplex; the others (08h and 1Ch among
+// them) return at once. Each built-in entry point
+// lies at F000:1000h + 16 * vector; program handlers get entry points in segment E000h.
 #include "pc/interrupts.h"
 
 #include <array>

@@ -1,4 +1,9 @@
-// I/O ports: the interrupt controller, the keyboard controller and port B, and the VGA.
+// I/O ports: the dispatch to the units behind them, and the polling loops seen through them.
+//
+//   20h, 21h        interrupt controller: command (20h ends the interrupt) and the IRQ mask
+//   60h, 64h        keyboard controller (keyboard_controller.cpp)
+//   61h             system control port B
+//   3C0h-3DAh       VGA (vga.cpp)
 #include "pc/ports.h"
 
 #include "machine.h"

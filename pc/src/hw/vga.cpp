@@ -1,5 +1,11 @@
-// The VGA's registers as ports: attribute controller, sequencer, DAC, CRT controller and the
-// input status register; and the VESA window over the linear frame.
+// The VGA's registers as ports, and the VESA window over the linear frame.
+//
+//   3C0h/3C1h  attribute controller: index and data on one flip-flop (reset by reading 3DAh)
+//   3C4h/3C5h  sequencer index / data
+//   3C7h/3C8h  DAC read / write index; 3C9h DAC data, three 6-bit components per entry
+//   3CCh       miscellaneous output (read)
+//   3D4h/3D5h  CRT controller index / data
+//   3DAh       input status 1: bit 3 vertical retrace, bit 0 blanking
 #include <algorithm>
 #include <cstring>
 
