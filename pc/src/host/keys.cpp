@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cctype>
+#include <string>
 
 namespace pc::keys {
 
@@ -70,6 +71,10 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+bool startsWithNoCase(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && equalsNoCase(s.substr(0, prefix.size()), prefix);
+}
+
 }  // namespace
 
 void appendMake(PcKey key, std::vector<uint8_t>& out) {
@@ -98,6 +103,64 @@ PcKey keyOfName(std::string_view name) {
     for (const NamedKey& k : NamedKeys)
         if (equalsNoCase(name, k.name)) return k.key;
     return NoKey;
+}
+
+bool keyCodes(std::string_view name, std::vector<uint8_t>& press, std::vector<uint8_t>& release) {
+    press.clear();
+    release.clear();
+    std::vector<PcKey> mods;
+    // Modifier prefixes; "Ctrl++" is Ctrl with the '+' key.
+    for (;;) {
+        PcKey mod = NoKey;
+        size_t len = 0;
+        if (startsWithNoCase(name, "Ctrl+")) {
+            mod = LeftCtrlKey;
+            len = 5;
+        } else if (startsWithNoCase(name, "Shift+")) {
+            mod = LeftShiftKey;
+            len = 6;
+        } else if (startsWithNoCase(name, "Alt+")) {
+            mod = LeftAltKey;
+            len = 4;
+        }
+        if (mod == NoKey || name.size() == len) break;
+        mods.push_back(mod);
+        name.remove_prefix(len);
+    }
+    if (name.empty()) return false;
+    auto hasMod = [&](PcKey mod) {
+        for (PcKey m : mods)
+            if (m == mod) return true;
+        return false;
+    };
+    for (PcKey m : mods) appendMake(m, press);
+
+    if (equalsNoCase(name, "Break")) {
+        // Ctrl+Break sends its make and break at once and nothing on release.
+        if (!hasMod(LeftCtrlKey)) return false;
+        appendMake(CtrlBreakKey, press);
+    } else {
+        PcKey key = NoKey;
+        bool shift = false;
+        if (name.size() == 1) {
+            const CharKey k = keyOfChar(name[0]);
+            if (k.key == NoKey) return false;
+            key = k.key;
+            // Ctrl+A and Alt+A mean the letter's key; Shift is only added for plain characters.
+            const bool letter = std::isalpha(static_cast<unsigned char>(name[0])) != 0;
+            shift = k.shift && !hasMod(LeftShiftKey) &&
+                    !(letter && (hasMod(LeftCtrlKey) || hasMod(LeftAltKey)));
+        } else {
+            key = keyOfName(name);
+            if (key == NoKey) return false;
+        }
+        if (shift) appendMake(LeftShiftKey, press);
+        appendMake(key, press);
+        appendBreak(key, release);
+        if (shift) appendBreak(LeftShiftKey, release);
+    }
+    for (auto it = mods.rbegin(); it != mods.rend(); ++it) appendBreak(*it, release);
+    return true;
 }
 
 }  // namespace pc::keys

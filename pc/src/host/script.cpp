@@ -22,19 +22,6 @@ namespace {
 
 constexpr int64_t HeadlessTimeoutNanos = 10'000'000'000;
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-bool startsWithNoCase(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() && equalsNoCase(s.substr(0, prefix.size()), prefix);
-}
-
 // Line and column (from 1) of an offset.
 std::string where(std::string_view text, size_t offset) {
     size_t line = 1, column = 1;
@@ -108,7 +95,7 @@ bool parseCommand(std::string_view text, size_t begin, size_t end, std::vector<S
         return false;
     };
     auto key = [&](size_t i, std::vector<uint8_t>& press, std::vector<uint8_t>& release) {
-        if (keyCodes(args[i].first, press, release)) return true;
+        if (keys::keyCodes(args[i].first, press, release)) return true;
         error = where(text, args[i].second) + "unknown key \"" + std::string(args[i].first) + "\"";
         return false;
     };
@@ -147,7 +134,7 @@ bool parseCommand(std::string_view text, size_t begin, size_t end, std::vector<S
         }
         for (size_t i = 0; i < rest.size(); ++i) {
             std::vector<uint8_t> press, release;
-            if (!keyCodes(rest.substr(i, 1), press, release)) {
+            if (!keys::keyCodes(rest.substr(i, 1), press, release)) {
                 error = where(text, restAt + i) + "no key types \"" +
                         std::string(rest.substr(i, 1)) + "\"";
                 return false;
@@ -159,7 +146,9 @@ bool parseCommand(std::string_view text, size_t begin, size_t end, std::vector<S
     if (verb == "wait") {
         if (!wantArgs(1, "a number of frames, or of milliseconds as Nms")) return false;
         std::string_view n = args[0].first;
-        const bool ms = n.size() > 2 && equalsNoCase(n.substr(n.size() - 2), "ms");
+        const bool ms = n.size() > 2 &&
+                        std::tolower(static_cast<unsigned char>(n[n.size() - 2])) == 'm' &&
+                        std::tolower(static_cast<unsigned char>(n.back())) == 's';
         if (ms) n.remove_suffix(2);
         int64_t value = 0;
         if (!parseCount(n, 100'000'000, value)) {
@@ -282,64 +271,6 @@ struct RunningGuard {
 };
 
 }  // namespace
-
-bool keyCodes(std::string_view name, std::vector<uint8_t>& press, std::vector<uint8_t>& release) {
-    press.clear();
-    release.clear();
-    std::vector<keys::PcKey> mods;
-    // Modifier prefixes; "Ctrl++" is Ctrl with the '+' key.
-    for (;;) {
-        keys::PcKey mod = keys::NoKey;
-        size_t len = 0;
-        if (startsWithNoCase(name, "Ctrl+")) {
-            mod = keys::LeftCtrlKey;
-            len = 5;
-        } else if (startsWithNoCase(name, "Shift+")) {
-            mod = keys::LeftShiftKey;
-            len = 6;
-        } else if (startsWithNoCase(name, "Alt+")) {
-            mod = keys::LeftAltKey;
-            len = 4;
-        }
-        if (mod == keys::NoKey || name.size() == len) break;
-        mods.push_back(mod);
-        name.remove_prefix(len);
-    }
-    if (name.empty()) return false;
-    auto hasMod = [&](keys::PcKey mod) {
-        for (keys::PcKey m : mods)
-            if (m == mod) return true;
-        return false;
-    };
-    for (keys::PcKey m : mods) keys::appendMake(m, press);
-
-    if (equalsNoCase(name, "Break")) {
-        // Ctrl+Break sends its make and break at once and nothing on release.
-        if (!hasMod(keys::LeftCtrlKey)) return false;
-        keys::appendMake(keys::CtrlBreakKey, press);
-    } else {
-        keys::PcKey key = keys::NoKey;
-        bool shift = false;
-        if (name.size() == 1) {
-            const keys::CharKey k = keys::keyOfChar(name[0]);
-            if (k.key == keys::NoKey) return false;
-            key = k.key;
-            // Ctrl+A and Alt+A mean the letter's key; Shift is only added for plain characters.
-            const bool letter = std::isalpha(static_cast<unsigned char>(name[0])) != 0;
-            shift = k.shift && !hasMod(keys::LeftShiftKey) &&
-                    !(letter && (hasMod(keys::LeftCtrlKey) || hasMod(keys::LeftAltKey)));
-        } else {
-            key = keys::keyOfName(name);
-            if (key == keys::NoKey) return false;
-        }
-        if (shift) keys::appendMake(keys::LeftShiftKey, press);
-        keys::appendMake(key, press);
-        keys::appendBreak(key, release);
-        if (shift) keys::appendBreak(keys::LeftShiftKey, release);
-    }
-    for (auto it = mods.rbegin(); it != mods.rend(); ++it) keys::appendBreak(*it, release);
-    return true;
-}
 
 }  // namespace pc::detail
 

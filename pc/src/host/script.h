@@ -11,10 +11,6 @@
 
 namespace pc::detail {
 
-// The scan codes of pressing and of releasing one key name ("Esc", "a", "Ctrl+Up",
-// "Ctrl+Break"). Gives false for an unknown name.
-bool keyCodes(std::string_view name, std::vector<uint8_t>& press, std::vector<uint8_t>& release);
-
 // Appends to the script of the running machine.
 void appendScript(std::vector<ScriptStep> steps);
 

@@ -64,4 +64,8 @@ CharKey keyOfChar(char c);
 // The key of a key script name ("Esc", "PgUp", "F11"; case does not matter), or NoKey.
 PcKey keyOfName(std::string_view name);
 
+// The codes of pressing and of releasing a key script key: a name or a character, after any
+// Ctrl+, Shift+ and Alt+ ("Esc", "a", "Ctrl+Up", "Ctrl+Break"). Gives false for an unknown key.
+bool keyCodes(std::string_view name, std::vector<uint8_t>& press, std::vector<uint8_t>& release);
+
 }  // namespace pc::keys
