@@ -145,8 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             r = dosCall(tree, 0x3E00);
             r.bx = handle;
             pc::int86(0x21, r);
+            tree.checkAndRestore();
         }
-        tree.checkAndRestore();
 
         findAll(tree, 0x16);
     }

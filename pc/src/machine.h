@@ -1,8 +1,13 @@
 // The one machine: its memory, the state of each hardware unit and service, and the internal
 // calls between the units. Each unit keeps its state in a record of its own header:
-//   core_state.h  CPU flags, clock, interrupt controller, keyboard controller and BIOS, VGA
-//   dos_state.h   drives, directories, file handles, find state, memory arena
-//   host_state.h  front end, key script, snapshots, exit
+//   hw/core_state.h     CPU flags, clock, interrupt controller, keyboard controller and BIOS,
+//                       VGA, console
+//   dos/dos_state.h     drives, directories, file handles, find state, memory arena
+//   host/host_state.h   front end, key script, snapshots, exit
+// The units: hw/ (clock, interrupts, memory, ports, keyboard controller, VGA), bios/ (INT 09h,
+// 10h, 15h, 16h, 1Ah, 1Bh, 2Fh and the VESA BIOS), dos/ (INT 21h), runtime/ (the console and
+// the streams of the programs' run-time library), host/ (options, key script, scanout,
+// snapshots, the test machine).
 #pragma once
 
 #include <cstdint>
@@ -48,7 +53,7 @@ void resetHost(Machine& m, std::vector<ScriptStep> steps);
 // (used by the BIOS services and DOS).
 const MultitaskerAnswer* multitaskerAnswer(Multitasker kind);
 
-// ---- Calls into the core (clock.cpp, keyboard.cpp, video_bios.cpp) ----
+// ---- Calls into the core (hw/clock.cpp, hw/keyboard_controller.cpp, bios/) ----
 
 // A call point: advances the clock by `cost` nanoseconds, presents the frames whose retrace
 // begins on the way, runs due key script steps and delivers pending interrupts.
@@ -65,14 +70,14 @@ bool takeBreakFlag();
 // Sets video mode 03h the way INT 10h 00h does (used at start and by the console).
 void setTextMode();
 
-// ---- Calls into DOS (dos_*.cpp) ----
+// ---- Calls into DOS (dos/) ----
 
 // INT 21h.
 void dosInterrupt(Regs& r);
 // Closes every open file as DOS does when a program ends (files being written are committed).
 void dosCloseAll();
 
-// ---- Calls into the host side (host_machine.cpp, script.cpp) ----
+// ---- Calls into the host side (host/host_machine.cpp, host/script.cpp) ----
 
 // Character 7 reached the screen: counted, and passed to the front end to sound.
 void ringBell();

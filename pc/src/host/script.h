@@ -1,4 +1,4 @@
-// The key script of --keys: parsing into steps (host_state.h) and the runner's entry points
+// The key script's runner over the compiled steps (pc/host/key_script.h): its entry points
 // beyond those in machine.h.
 #pragma once
 
