@@ -44,7 +44,7 @@ inline Machine& machine() {
     return m;
 }
 
-// Each unit's part of pc::boot (machine.cpp).
+// Each unit's part of pc::boot (boot.cpp).
 void resetCore(Machine& m);
 void resetDos(Machine& m);
 void resetHost(Machine& m, std::vector<ScriptStep> steps);

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "graphics/gif.h"
+#include "graphics/gif_data.h"
 
 constexpr uint16_t LzwTableSize = 4096;
 

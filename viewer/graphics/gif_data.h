@@ -1,0 +1,43 @@
+// The GIF reader's records, shared by the picture code (gif.cpp) and the LZW decoder
+// (gif_lzw.cpp): the image being read, the result codes, the block introducers and the byte
+// source both read from. Data only.
+#pragma once
+
+#include <cstdint>
+
+#include "io/byte_source.h"
+
+// What the reader keeps of the image being read.
+struct ImageInfo {
+    uint16_t width;
+    uint16_t height;
+    uint8_t flags;  // bit 7 local colour table, bit 6 interlaced, bits 0-2 table size
+};
+
+extern ImageInfo imageInfo;
+
+// The result of reading a file; indexes GifMessages.
+enum GifResult : uint16_t {
+    GifOk = 0,
+    GifBadFile = 1,
+    GifBadRead = 2,
+    GifUnexpectedEnd = 3,
+    GifBadLzwCode = 4,
+    GifBadFirstCode = 5,
+    GifMemoryError = 6,
+    GifBadSymbolSize = 7,
+    GifUnsupportedMode = 8,
+};
+
+extern const char GifMessages[9][25];
+
+// The bytes that begin each block of the file after its header.
+constexpr uint8_t ImageIntroducer = 0x2C;      // ','
+constexpr uint8_t ExtensionIntroducer = 0x21;  // '!'
+constexpr uint8_t GifTrailer = 0x3B;           // ';'
+// The zero-length sub-block that ends a block's data.
+constexpr uint8_t BlockTerminator = 0x00;
+
+// Where the reader takes its bytes from: the open file, or a byte range in memory (for tools
+// and tests that hold a file already).
+extern ByteSource gifSource;
