@@ -8,6 +8,7 @@
 
 #include "graphics/modes.h"
 #include "page_fixture.h"
+#include "row_cases.h"
 #include "test_names.h"
 #include "textart/ansi.h"
 #include "textart/overview.h"
@@ -29,11 +30,11 @@ struct TextCase {
 
 const std::vector<TextCase>& textCases() {
     static const std::vector<TextCase> cases = {
-        {"erase display then text starts at home", "ab\r\ncd\x1b[2JX", {{0, 0, 'X', 0x07}}, 1},
+        {"erase display then text starts at home", "ab\r\ncd\x1b[2JX", {{0, 0, 'X', 0x07}}, 2},
         {"erase display leaves the page buffer", "ab\x1b[2JX", {{0, 1, 'b', 0x07}}, 1},
-        {"erase line leaves the page buffer", "abc\x1b[3D\x1b[K", {{0, 2, 'c', 0x07}}, 0},
-        {"cursor home", "xx\r\nyy\x1b[HZ", {{0, 0, 'Z', 0x07}, {1, 0, 'y', 0x07}}, 1},
-        {"cursor home with empty parameters", "xx\r\nyy\x1b[;HZ", {{0, 0, 'Z', 0x07}}, 1},
+        {"erase line leaves the page buffer", "abc\x1b[3D\x1b[K", {{0, 2, 'c', 0x07}}, 1},
+        {"cursor home", "xx\r\nyy\x1b[HZ", {{0, 0, 'Z', 0x07}, {1, 0, 'y', 0x07}}, 2},
+        {"cursor home with empty parameters", "xx\r\nyy\x1b[;HZ", {{0, 0, 'Z', 0x07}}, 2},
         {"position is one-based", "\x1b[3;5HZ", {{2, 4, 'Z', 0x07}}, 3},
         {"f positions like H", "\x1b[2;2fZ", {{1, 1, 'Z', 0x07}}, 2},
         {"forward stops at column 79", "\x1b[123CX", {{0, 79, 'X', 0x07}}, 1},
@@ -52,10 +53,11 @@ const std::vector<TextCase>& textCases() {
         {"private mode read and ignored", "\x1b[?7hAB", {{0, 0, 'A', 0x07}, {0, 1, 'B', 0x07}}, 1},
         {"unknown final ignored", "\x1b[5zA", {{0, 0, 'A', 0x07}}, 1},
         {"parameters past the sixth are dropped", "\x1b[1;1;1;1;1;1;44mX", {{0, 0, 'X', 0x0F}}, 1},
-        {"restore without save goes home", "ab\r\ncd\x1b[uX", {{0, 0, 'X', 0x07}}, 1},
-        {"save and restore", "ab\x1b[s\r\ncd\x1b[uX", {{0, 2, 'X', 0x07}}, 1},
+        {"restore without save goes home", "ab\r\ncd\x1b[uX", {{0, 0, 'X', 0x07}}, 2},
+        {"save and restore", "ab\x1b[s\r\ncd\x1b[uX", {{0, 2, 'X', 0x07}}, 2},
         {"lone CR moves down, keeps the column", "ab\rc", {{1, 2, 'c', 0x07}}, 2},
-        {"lone LF overprints the row", "ab\nc", {{0, 0, 'c', 0x07}, {0, 1, 'b', 0x07}}, 1},
+        {"LF after a sequence after CR is a line end", "ab\r\x1b[0m\nc", {{2, 0, 'c', 0x07}}, 3},
+        {"CR CR LF keeps its two rows", "ab\r\r\nc", {{2, 0, 'c', 0x07}}, 3},
         {"lone ESC drops the next byte",
          "\x1b"
          "Xab",
@@ -64,7 +66,9 @@ const std::vector<TextCase>& textCases() {
         {"control bytes are glyphs", "\x01\x07\x1f", {{0, 0, 1, 0x07}, {0, 2, 0x1F, 0x07}}, 1},
         {"row wraps at column 80", std::string(81, 'w'), {{1, 0, 'w', 0x07}}, 2},
         {"exact row then CR LF", std::string(80, 'w') + "\r\n", {{0, 79, 'w', 0x07}}, 2},
-        {"column past 79 spills onto the next row", "\x1b[1;85HX", {{1, 4, 'X', 0x07}}, 1},
+        {"column past 79 spills onto the next row", "\x1b[1;85HX", {{1, 4, 'X', 0x07}}, 2},
+        {"last cursor row below the art counts", "X\x1b[7;1H", {{0, 0, 'X', 0x07}}, 6},
+        {"art on the last page row counts once", "\x1b[409;1HX\x1b[H", {{408, 0, 'X', 0x07}}, 409},
         {"Ctrl-Z hides what follows", "ab\x1aSAUCE00", {{0, 2, 0, 0}}, 1},
         {"Ctrl-Z inside a sequence is its final byte", "\x1b[\x1aX", {{0, 0, 'X', 0x07}}, 1},
         {"last row without CR counts", "a\r\nb", {{1, 0, 'b', 0x07}}, 2},
@@ -217,6 +221,25 @@ TEST(PageBounds, HostileSequencesStayInside) {
         EXPECT_TRUE(page.guardsIntact());
     }
 }
+
+class PageRows : public ::testing::TestWithParam<RowCase> {};
+
+TEST_P(PageRows, LineEndsAndDrawnRowsReachTheirRowsInBothTargets) {
+    const RowCase& c = GetParam();
+    GuardedPage text, overview;
+    EXPECT_EQ(text.render(c.art, RenderTarget::PageText), c.usedRows);
+    EXPECT_EQ(overview.render(c.art, RenderTarget::Overview), c.usedRows);
+    for (int row = 1; row < c.markRow; ++row) {
+        EXPECT_EQ(text.ch(row, 0), 0) << "row " << row;
+        EXPECT_EQ(overview.top(row, 0), 0) << "row " << row;
+    }
+    EXPECT_EQ(text.ch(c.markRow, 0), 0xDB);
+    EXPECT_NE(overview.top(c.markRow, 0), 0);
+    EXPECT_NE(overview.bottom(c.markRow, 0), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PageRows, ::testing::ValuesIn(rowCases()),
+                         [](const auto& p) { return testsupport::caseName(p.param.name); });
 
 struct Rgb {
     uint8_t r, g, b;

@@ -10,6 +10,8 @@
 #include "pc/host/testing.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
+#include "row_cases.h"
+#include "test_names.h"
 #include "textart/ansi.h"
 #include "textart/textview.h"
 
@@ -65,9 +67,9 @@ class DirectScreen : public ::testing::Test {
     }
 };
 
-std::string numberedLines(int count) {
+std::string numberedLines(int count, const std::string& lineEnd = "\r\n") {
     std::string art;
-    for (int i = 0; i < count; ++i) art += "line " + std::to_string(i) + "\r\n";
+    for (int i = 0; i < count; ++i) art += "line " + std::to_string(i) + lineEnd;
     return art;
 }
 
@@ -76,14 +78,28 @@ TEST_F(DirectScreen, ScrollsAtTheLastRowOfEachHeight) {
         int height, lines;
         std::string top, last;  // the first row and the last row with text afterwards
     };
-    for (const Case& c : {Case{25, 30, "line 6", "line 29"}, Case{50, 60, "line 11", "line 59"}}) {
-        SCOPED_TRACE(c.height);
-        render(numberedLines(c.lines), c.height);
-        EXPECT_EQ(rowText(0, int(c.top.size())), c.top);
-        EXPECT_EQ(rowText(c.height - 2, int(c.last.size())), c.last);
-        EXPECT_TRUE(rowIsBlank07(c.height - 1)) << "the new bottom row is grey blanks";
-    }
+    for (const char* lineEnd : {"\r\n", "\n"})
+        for (const Case& c :
+             {Case{25, 30, "line 6", "line 29"}, Case{50, 60, "line 11", "line 59"}}) {
+            SCOPED_TRACE(testing::Message() << c.height << (lineEnd[0] == '\n' ? " LF" : " CR LF"));
+            render(numberedLines(c.lines, lineEnd), c.height);
+            EXPECT_EQ(rowText(0, int(c.top.size())), c.top);
+            EXPECT_EQ(rowText(c.height - 2, int(c.last.size())), c.last);
+            EXPECT_TRUE(rowIsBlank07(c.height - 1)) << "the new bottom row is grey blanks";
+        }
 }
+
+class DirectRows : public DirectScreen, public ::testing::WithParamInterface<RowCase> {};
+
+TEST_P(DirectRows, LineEndsReachTheirRows) {
+    const RowCase& c = GetParam();
+    render(c.art, 25);
+    for (int row = 1; row < c.markRow; ++row) EXPECT_EQ(ch(row, 0), ' ') << "row " << row;
+    EXPECT_EQ(ch(c.markRow, 0), 0xDB);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DirectRows, ::testing::ValuesIn(rowCases()),
+                         [](const auto& p) { return testsupport::caseName(p.param.name); });
 
 TEST_F(DirectScreen, CellsAndColoursAsInThePageBuffer) {
     render("\x1b[1;5;37;44mX\x1b[0m\x1b[12Cab\rc\x1b[7mR", 25);

@@ -86,16 +86,16 @@ class Recorder : public pc::FrontEnd {
     Shown last;                      // the last frame of the view
 };
 
-std::string numberedLines(int rows) {
+std::string numberedLines(int rows, const std::string& lineEnd = "\r\n") {
     std::string art;
-    for (int r = 0; r < rows; ++r) art += "line " + std::to_string(r) + "\r\n";
+    for (int r = 0; r < rows; ++r) art += "line " + std::to_string(r) + lineEnd;
     return art;
 }
 
 // Text row r holds r % 50 + 1 full blocks: the overview's pixel rows tell which row they are.
-std::string blockRows(int rows) {
+std::string blockRows(int rows, const std::string& lineEnd = "\r\n") {
     std::string art;
-    for (int r = 0; r < rows; ++r) art += std::string(size_t(r % 50 + 1), '\xdb') + "\r\n";
+    for (int r = 0; r < rows; ++r) art += std::string(size_t(r % 50 + 1), '\xdb') + lineEnd;
     return art;
 }
 
@@ -166,6 +166,8 @@ struct GeometryCase {
     uint16_t offset;  // scrollOffset at the end
     std::vector<std::string> options = {};
     uint8_t scrollback = 1;
+    std::string lineEnd = "\r\n";
+    std::string tail = "";  // after the rows: a cursor move that ends the file higher up
 };
 
 void PrintTo(const GeometryCase& c, std::ostream* os) {
@@ -179,7 +181,9 @@ TEST_P(Geometry, HeldKeysMoveThePageWithinItsLimits) {
     boot("wait 3; " + c.keys + "; wait 2; key Esc", c.options);
     setMode(c.mode, c.scrollback);
     bool overview = c.mode == ViewMode::Vga320 || c.mode == ViewMode::Vesa;
-    dir.write("ART.ANS", overview ? blockRows(c.rows) : numberedLines(c.rows));
+    dir.write(
+        "ART.ANS",
+        (overview ? blockRows(c.rows, c.lineEnd) : numberedLines(c.rows, c.lineEnd)) + c.tail);
     view();
     EXPECT_EQ(scrollOffset, c.offset);
     expectLeftInTextMode();
@@ -232,12 +236,46 @@ INSTANTIATE_TEST_SUITE_P(
                      61440 - 640},
         GeometryCase{"Text25HomeAndEndTogetherEndAtTheEnd", ViewMode::Text25, 409,
                      "press Home; press End; wait 2; release Home; release End", 61440},
+        GeometryCase{"Text25UnixLineEndsEndShowsTheLastRows",
+                     ViewMode::Text25,
+                     40,
+                     "hold End 1",
+                     2400,
+                     {},
+                     1,
+                     "\n"},
+        GeometryCase{"Text25EndReachesRowsBelowTheLastCursorRow",
+                     ViewMode::Text25,
+                     72,
+                     "hold End 1",
+                     7520,
+                     {},
+                     1,
+                     "\r\n",
+                     "\x1b[H"},
         GeometryCase{"Text50FullPageDoesNotScroll", ViewMode::Text50, 50, "hold Down 3; hold End 1",
                      0},
         GeometryCase{"Text50OneRowMoreScrollsOneRow", ViewMode::Text50, 51, "hold Down 4", 160},
         GeometryCase{"Text50EndShowsTheLastRows", ViewMode::Text50, 409, "hold End 1", 57440},
         GeometryCase{"Vga320EndShowsTheLastPixelRows", ViewMode::Vga320, 150, "hold End 1", 8000},
         GeometryCase{"Vga320DownOnePixelRowAFrame", ViewMode::Vga320, 150, "hold Down 3", 240},
+        GeometryCase{"Vga320UnixLineEndsEndShowsTheLastPixelRows",
+                     ViewMode::Vga320,
+                     150,
+                     "hold End 1",
+                     8000,
+                     {},
+                     1,
+                     "\n"},
+        GeometryCase{"Vga320EndReachesRowsBelowTheLastCursorRow",
+                     ViewMode::Vga320,
+                     150,
+                     "hold End 1",
+                     8000,
+                     {},
+                     1,
+                     "\r\n",
+                     "\x1b[2;1H"},
         GeometryCase{"Vga320FullPageDoesNotScroll", ViewMode::Vga320, 100,
                      "hold End 1; hold Down 2", 0},
         GeometryCase{"Vga320WithoutScrollbackStillUsesThePage",

@@ -285,10 +285,14 @@ uint16_t interpret(ByteSource& in, const Target& out) {
         }
 
         if (b == CtrlZ) s.rendering = false;
+        bool afterCr = s.afterCr;
+        s.afterCr = b == Cr;
         if (b == Cr) {
             out.lineDown(s.row);
         } else if (b == Lf) {
+            // A lone LF is a Unix line end; after a CR it only completes the CR LF pair.
             s.column = 0;
+            if (!afterCr) out.lineDown(s.row);
         } else if (b == Esc) {
             s.phase = AnsiPhase::Escape;
         } else {
@@ -296,6 +300,10 @@ uint16_t interpret(ByteSource& in, const Target& out) {
             uint8_t fg = uint8_t(s.foreground + (s.bold ? 8 : 0));
             uint8_t bg = uint8_t(s.background + (s.blink ? 8 : 0));
             out.draw(b, s.row, s.column, fg, bg);
+            // Art drawn below the cursor's last row still counts; a column past 79 lands on a
+            // later row.
+            int32_t cellRow = s.row + s.column / PageColumns;
+            if (cellRow < PageRows) s.drawnRows = std::max(s.drawnRows, cellRow + 1);
             if (s.column < PositionCeiling) ++s.column;
             if (s.column == PageColumns) {
                 s.column = 0;
@@ -306,7 +314,7 @@ uint16_t interpret(ByteSource& in, const Target& out) {
     }
     int32_t rows = std::min(s.row, PageRows);
     if (s.column != 0 && s.row < PageRows) ++rows;
-    return uint16_t(rows);
+    return uint16_t(std::max(rows, s.drawnRows));
 }
 
 int32_t directHeight() {

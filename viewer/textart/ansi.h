@@ -43,7 +43,9 @@ struct AnsiState {
     bool blink;          // adds 8 to the background of drawn cells
     int32_t savedRow;
     int32_t savedColumn;
-    bool rendering;  // goes off for good at the end of the file, at Ctrl-Z, at Stop, at row 409
+    bool rendering;     // goes off for good at the end of the file, at Ctrl-Z, at Stop, at row 409
+    bool afterCr;       // the last byte read as text was a CR: an LF then only returns to column 0
+    int32_t drawnRows;  // one more than the lowest row a character was written to, 0 before any
     int16_t parameters[AnsiMaxParameters];
     uint16_t parameterIndex;  // count of ";" seen in the current sequence
 };
@@ -52,7 +54,8 @@ extern AnsiState ansiState;
 
 // Reads `file` to its end, Ctrl-Z or Stop and writes into `target`; the page-buffer targets
 // write into the block at pageBufferSegment. Gives usedRows, the text rows of the page buffer
-// that hold the file (meaningless for the direct target).
+// that hold the file: down to the cursor's last row or the lowest row drawn, whichever is lower
+// (meaningless for the direct target).
 uint16_t renderAnsi(pc::FileStream& file, RenderTarget target);
 
 // The same interpreter over bytes in memory. The page-buffer targets write into `page`
