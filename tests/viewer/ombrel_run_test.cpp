@@ -131,9 +131,10 @@ TEST_F(OmbrelRun, ListShowsSauceColumnsAndANameFoundByTwoMasks) {
             EXPECT_EQ(title, "");
             EXPECT_EQ(author, "");
         } else {
-            // Colour and line codes are shown as blanks and change no colour.
-            EXPECT_EQ(title, "Bad cTitle More 4X");
-            EXPECT_EQ(author, "Au 4thor");
+            // A colour code goes with the byte it takes and changes no colour; a line code is
+            // shown as a blank.
+            EXPECT_EQ(title, "BadTitle MoreX");
+            EXPECT_EQ(author, "Author");
         }
         // Names in the name area only; the dividers and borders of the image stay.
         EXPECT_EQ(s.attr(16, 15 + line), BuiltinBrowserScreen[((15 + line) * 80 + 16) * 2 + 1]);
@@ -169,6 +170,55 @@ TEST_F(OmbrelRun, ListScrollsOverMoreFilesThanLines) {
     EXPECT_EQ(end2.rows, end.rows);
     EXPECT_EQ(end2.attrs, end.attrs);
 }
+
+struct BarCase {
+    const char* name;
+    std::string keys;
+    int line;          // the bar's list line afterwards
+    std::string file;  // the file under it
+};
+
+void PrintTo(const BarCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BarKeys : public OmbrelRun, public ::testing::WithParamInterface<BarCase> {};
+
+// 25 files (A00-A09, B00-B09, C00-C04 in this order) on 10 list lines.
+TEST_P(BarKeys, MoveTheBarAndScrollTheList) {
+    const BarCase& c = GetParam();
+    for (char letter : {'A', 'B', 'C'})
+        for (int i = 0; i < (letter == 'C' ? 5 : 10); ++i)
+            start.write(std::string(1, letter) + "0" + std::to_string(i) + ".ANS", "x");
+    RunResult r = run(ToBrowser + "; " + c.keys + "; idle; snap s; " + Quit);
+    ASSERT_EQ(r.status, 0) << r.err;
+    Snapshot s = snap("s");
+    for (int line = 0; line < 10; ++line)
+        EXPECT_EQ(s.attr(3, 15 + line) & 0xF0, line == c.line ? 0x10 : 0x00) << "line " << line;
+    EXPECT_EQ(nameOn(s, c.line), c.file + ".ANS");
+    // The lines are always a run of the list in its order.
+    for (int line = 1; line < 10; ++line) EXPECT_LT(nameOn(s, line - 1), nameOn(s, line));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Browser, BarKeys,
+    ::testing::Values(BarCase{"EndGoesToTheLastFile", "key End", 9, "C04"},
+                      BarCase{"HomeAfterEnd", "key End; key Home", 0, "A00"},
+                      BarCase{"EndWithinTheLastPageOnlyMovesTheBar",
+                              "key End; key Up; key Up; key End", 9, "C04"},
+                      BarCase{"PageDownScrollsAListHeight", "key PgDn", 0, "B00"},
+                      BarCase{"PageDownKeepsTheBarsLine", "key Down; key Down; key PgDn", 2, "B02"},
+                      BarCase{"PageDownStopsAtTheLastFile", "key PgDn; key PgDn; key PgDn", 9,
+                              "C04"},
+                      BarCase{"PageUpFromTheEnd", "key End; key PgUp", 9, "B04"},
+                      BarCase{"PageUpStopsAtTheFirstFile", "key Down; key PgUp", 0, "A00"},
+                      BarCase{"LetterGoesToTheFirstFileWithIt", "key b", 0, "B00"},
+                      BarCase{"SameLetterGoesToTheNextOne", "key b; key b", 1, "B01"},
+                      BarCase{"CapitalLetterToo", "type C", 5, "C00"},
+                      BarCase{"LetterGoesRoundTheList", "key End; key a", 0, "A00"},
+                      BarCase{"LetterOfNoFileDoesNothing", "key Down; key z", 1, "A01"},
+                      BarCase{"DigitOfNoFileDoesNothing", "key Down; key 7", 1, "A01"}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(OmbrelRun, FewFilesKeepTheBarOnTheLast) {
     for (const char* n : {"A.ANS", "B.ANS", "C.ANS"}) start.write(n, "x");

@@ -2,6 +2,7 @@
 #include "shell/browser.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "base/browser_flags.h"
@@ -28,7 +29,8 @@ uint16_t restartRequested = 0;
 
 namespace {
 
-constexpr uint8_t ScanUp = 0x48, ScanDown = 0x50, ScanF1 = 0x3B;
+constexpr uint8_t ScanUp = 0x48, ScanDown = 0x50, ScanF1 = 0x3B, ScanHome = 0x47, ScanEnd = 0x4F,
+                  ScanPageUp = 0x49, ScanPageDown = 0x51;
 constexpr int NameCells = 12, TitleCells = 35, AuthorCells = 20;
 
 uint8_t rowSave[160];
@@ -53,13 +55,18 @@ void blanks(int from, int to, int row) {
     for (int column = from; column <= to; ++column) putAttrCell(' ', column, row, menuSet.listAttr);
 }
 
-// A SAUCE string for the list: the codes putText acts on (colour bytes 1 and 2, line feed
-// 10) become blanks, so a title can neither leave its column nor colour the lines after it.
+// A SAUCE string for the list, without the codes putText acts on, so a title can neither leave
+// its column nor colour the lines after it: a colour code (byte 1 or 2) goes with the byte it
+// takes, taking no cell as putText would lay it out; a line feed (10) becomes a blank.
 void putField(const char* text, size_t cells, int column, int row) {
     char shown[40] = {};
+    size_t n = 0;
     for (size_t i = 0; i < cells && text[i] != 0; ++i) {
         char c = text[i];
-        shown[i] = (c == 1 || c == 2 || c == 10) ? ' ' : c;
+        if (c == 1 || c == 2)
+            ++i;
+        else
+            shown[n++] = c == 10 ? ' ' : c;
     }
     putAttrText(shown, column, row, menuSet.listAttr);
 }
@@ -69,6 +76,32 @@ void moveBar(int step) {
     paintLine(row, menuSet.listAttr >> 4, false);
     cursorRow = uint16_t(cursorRow + step);
     paintLine(row + step, menuSet.barColour, false);
+}
+
+// Puts the bar on file `index`. A file already in view only moves the bar, repainting two rows;
+// otherwise the list scrolls so the bar keeps its line where the list's ends allow.
+void placeBar(int index) {
+    int rows = listRows();
+    if (rows == 0 || fileCount == 0) return;
+    index = std::clamp(index, 0, fileCount - 1);
+    if (index >= topIndex && index < topIndex + rows) {
+        moveBar(index - underBar());
+        return;
+    }
+    topIndex = uint16_t(std::clamp(index - cursorRow, 0, std::max(fileCount - rows, 0)));
+    cursorRow = uint16_t(index - topIndex);
+    drawFileList();
+}
+
+// The next file after the bar, going round the list, whose name starts with `letter`; -1 when
+// none does.
+int nextStartingWith(char letter) {
+    char wanted = char(std::toupper(uint8_t(letter)));
+    for (int step = 1; step <= fileCount; ++step) {
+        int k = (underBar() + step) % fileCount;
+        if (std::toupper(uint8_t(fileList[k][0])) == wanted) return k;
+    }
+    return -1;
 }
 
 void toggleMark(int index) {
@@ -224,6 +257,17 @@ int browse() {
                 } else if (underBar() < last) {
                     moveBar(1);
                 }
+            } else if (key.extended && key.code == ScanHome) {
+                placeBar(0);
+            } else if (key.extended && key.code == ScanEnd) {
+                placeBar(last);
+            } else if (key.extended && key.code == ScanPageUp) {
+                placeBar(underBar() - listRows());
+            } else if (key.extended && key.code == ScanPageDown) {
+                placeBar(underBar() + listRows());
+            } else if (!key.extended && std::isalnum(key.code)) {
+                int k = nextStartingWith(char(key.code));
+                if (k >= 0) placeBar(k);
             } else if (key.extended && key.code == ScanF1 && fileCount > 0) {
                 showSauceInfo(fileList[underBar()]);
             }
