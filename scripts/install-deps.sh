@@ -9,7 +9,7 @@ packages=(
     libfreetype-dev fonts-pc fonts-pc-extra zlib1g-dev
     libsdl2-dev libgif-dev
     clang libclang-rt-14-dev
-    tmux
+    tmux xvfb
 )
 
 missing=()

@@ -18,6 +18,11 @@ namespace pc {
 
 namespace {
 
+constexpr const char* FrontEndHelp =
+    "\nIn the window, Alt+Enter toggles full screen; closing the window switches the PC off.\n"
+    "In a terminal, Ctrl-C is Ctrl-Break for the program; Ctrl-C three times within two\n"
+    "seconds switches the PC off whatever the program does (exit status 130).\n";
+
 // Owned here for the whole run; exitProgram gives it back before the process ends.
 std::unique_ptr<FrontEnd> activeFrontEnd;
 // The program's DOS argument strings, alive until the process ends.
@@ -77,6 +82,7 @@ int run(int argc, char** argv, const ProgramInfo& info, ProgramMain entry) {
         std::fputs(info.usage != nullptr ? info.usage : "", stdout);
         std::fputs("\n", stdout);
         std::fputs(optionsHelp().c_str(), stdout);
+        std::fputs(FrontEndHelp, stdout);
         return 0;
     }
     std::error_code ec;

@@ -21,6 +21,7 @@
 #include "frontends.h"
 #include "pc/host/cp437.h"
 #include "pc/host/screen.h"
+#include "pc/program.h"
 #include "terminal_keys.h"
 #include "terminal_paint.h"
 
@@ -109,20 +110,32 @@ void enterRawMode() {
     ::tcsetattr(InputFd, TCSADRAIN, &raw);
 }
 
-const int FatalSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                            SIGABRT, SIGBUS,  SIGFPE, SIGILL};
+// Every catchable signal whose default action ends the process. One the process was started
+// with ignored (SIGHUP under nohup, SIGPIPE from some shells) stays ignored.
+const int TerminatingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT,
+                                  SIGBUS,  SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGPIPE,
+                                  SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM,
+                                  SIGPROF, SIGIO,   SIGPWR,    SIGSYS};
 
-void onFatalSignal(int sig) {
+// Async-signal-safe. The handler was reset on entry (SA_RESETHAND) and the signal stays blocked
+// while it runs, so the raised copy ends the process with the default action on return (a
+// fault happens again at the same place).
+void onTerminatingSignal(int sig) {
+    int savedErrno = errno;
     restoreTerminal();
-    ::signal(sig, SIG_DFL);
     ::raise(sig);
+    errno = savedErrno;
 }
 
 // A stop from outside (kill -TSTP): give the terminal back while stopped, take it again after.
 void onStop(int) {
+    int savedErrno = errno;
     bool wasActive = restoreState.active.load();
     restoreTerminal();
-    ::signal(SIGTSTP, SIG_DFL);
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    ::sigaction(SIGTSTP, &dfl, nullptr);
     sigset_t stop;
     sigemptyset(&stop);
     sigaddset(&stop, SIGTSTP);
@@ -130,6 +143,7 @@ void onStop(int) {
     ::raise(SIGTSTP);  // stops here until SIGCONT
     struct sigaction sa {};
     sa.sa_handler = onStop;
+    sigemptyset(&sa.sa_mask);
     ::sigaction(SIGTSTP, &sa, nullptr);
     if (wasActive) {
         enterRawMode();
@@ -137,6 +151,7 @@ void onStop(int) {
         restoreState.active = true;
         continued = 1;
     }
+    errno = savedErrno;
 }
 
 void onResize(int) {
@@ -179,6 +194,7 @@ class TerminalFrontEnd final : public FrontEnd {
     }
 
     void present() override {
+        tracker_.frameStart(wallNanos());
         if (!restoreState.active) return;
         // A terminal that takes its output slowly (a palette animation repaints every cell)
         // gets fewer frames rather than a growing backlog.
@@ -250,7 +266,13 @@ class TerminalFrontEnd final : public FrontEnd {
         writeAll(lastWords.data(), lastWords.size());
     }
 
+    bool closed() const override { return closed_; }
+
   private:
+    static constexpr int64_t SwitchOffNanos = 2'000'000'000;
+    // The status a shell gives a program ended by Ctrl-C.
+    static constexpr int SwitchOffStatus = 130;
+
     void setRestoreSequence(bool kitty) {
         std::string s;
         if (kitty) s += KittyPop;
@@ -267,9 +289,17 @@ class TerminalFrontEnd final : public FrontEnd {
         installed = true;
         std::atexit(atExitRestore);
         struct sigaction sa {};
-        sa.sa_handler = onFatalSignal;
         sigemptyset(&sa.sa_mask);
-        for (int sig : FatalSignals) ::sigaction(sig, &sa, nullptr);
+        sa.sa_handler = onTerminatingSignal;
+        sa.sa_flags = SA_RESETHAND;
+        auto catchSignal = [&sa](int sig) {
+            struct sigaction old {};
+            if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
+            ::sigaction(sig, &sa, nullptr);
+        };
+        for (int sig : TerminatingSignals) catchSignal(sig);
+        for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) catchSignal(sig);
+        sa.sa_flags = 0;
         sa.sa_handler = onStop;
         ::sigaction(SIGTSTP, &sa, nullptr);
         sa.sa_handler = onResize;
@@ -329,8 +359,22 @@ class TerminalFrontEnd final : public FrontEnd {
     void handleDecoded(const SequenceDecoder::Output& decoded, int64_t now) {
         if (decoded.kittyFlagsReply) enableKitty();
         if (decoded.attributesReply) attributesSeen_ = true;
-        for (const KeyEvent& k : decoded.keys) tracker_.handle(k, now, codes_);
+        for (const KeyEvent& k : decoded.keys) {
+            tracker_.handle(k, now, codes_);
+            if (isCtrlC(k) && k.action == KeyAction::Press) noteCtrlC(now);
+        }
         if (decoded.focusLost) tracker_.releaseAll(codes_);
+    }
+
+    // The way out a program cannot ignore: Ctrl-C three times within two seconds switches the
+    // PC off, as closing the window does, and gives the terminal back.
+    void noteCtrlC(int64_t now) {
+        ctrlCTimes_[ctrlCCount_++ % 3] = now;
+        if (ctrlCCount_ < 3) return;
+        int64_t first = ctrlCTimes_[ctrlCCount_ % 3];
+        if (now - first > SwitchOffNanos) return;
+        closed_ = true;
+        exitProgram(SwitchOffStatus);
     }
 
     // The text rows up to the cursor, without trailing blanks, as plain text.
@@ -365,6 +409,9 @@ class TerminalFrontEnd final : public FrontEnd {
     int modeFrames_ = 0;
     int64_t nextPaint_ = 0;
     bool kitty_ = false;
+    bool closed_ = false;
+    int64_t ctrlCTimes_[3] = {};
+    uint64_t ctrlCCount_ = 0;
     bool attributesSeen_ = false;
     bool inputOpen_ = true;
 };

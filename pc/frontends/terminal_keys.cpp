@@ -8,8 +8,6 @@ namespace pc::term {
 
 namespace {
 
-constexpr PcKey CKey = 0x2E;
-
 uint8_t modifiersFromParameter(int value) {
     if (value <= 1) return 0;
     return uint8_t((value - 1) & (ModShift | ModAlt | ModCtrl));
@@ -454,9 +452,9 @@ size_t SequenceDecoder::decodeSs3(size_t at, Output& out, bool atTimeout, bool a
 
 void KeyTracker::handle(const KeyEvent& event, int64_t nowNanos, std::vector<uint8_t>& out) {
     if (event.key == NoKey) return;
-    bool ctrlC = event.key == CKey && (event.modifiers & ModCtrl);
+    bool ctrlC = isCtrlC(event);
     if (event.exact) {
-        releaseHeld(out);
+        releaseOrdinary(out);
         if (event.action == KeyAction::Release) {
             releaseExact(event.key, out);
         } else if (std::find(exactHeld_.begin(), exactHeld_.end(), event.key) == exactHeld_.end()) {
@@ -467,7 +465,7 @@ void KeyTracker::handle(const KeyEvent& event, int64_t nowNanos, std::vector<uin
     if (event.action == KeyAction::Release) return;
     if (ctrlC || event.key == PauseKey) {
         // Sent at once and not held: these keys have no break codes of their own.
-        releaseHeld(out);
+        releaseOrdinary(out);
         bool wrapCtrl = ctrlC && std::find(exactHeld_.begin(), exactHeld_.end(), LeftCtrlKey) ==
                                      exactHeld_.end();
         if (wrapCtrl) appendMake(LeftCtrlKey, out);
@@ -475,7 +473,7 @@ void KeyTracker::handle(const KeyEvent& event, int64_t nowNanos, std::vector<uin
         if (wrapCtrl) appendBreak(LeftCtrlKey, out);
         return;
     }
-    pressHeld(event, nowNanos, out);
+    pressOrdinary(event, nowNanos, out);
 }
 
 void KeyTracker::pressExact(PcKey key, uint8_t modifiers, std::vector<uint8_t>& out) {
@@ -500,30 +498,35 @@ void KeyTracker::releaseExact(PcKey key, std::vector<uint8_t>& out) {
     appendBreak(key, out);
 }
 
-void KeyTracker::pressHeld(const KeyEvent& event, int64_t nowNanos, std::vector<uint8_t>& out) {
+void KeyTracker::pressOrdinary(const KeyEvent& event, int64_t nowNanos, std::vector<uint8_t>& out) {
     if (std::find(exactHeld_.begin(), exactHeld_.end(), event.key) != exactHeld_.end()) return;
-    bool sameKey = lastKey_ == event.key && lastModifiers_ == event.modifiers;
-    int64_t since = nowNanos - lastEvent_;
-    if (sameKey && heldKey_ == event.key && repeating_ && since >= SameBurstNanos) {
-        // The terminal's auto-repeat: the key stays down.
-        if (since < RepeatCeilingNanos) {
-            repeatInterval_ = repeatInterval_ == 0 ? since : (repeatInterval_ + since) / 2;
-        }
+    const int64_t gap = nowNanos - lastEvent_;
+    const bool repeat = lastKey_ == event.key && lastModifiers_ == event.modifiers &&
+                        gap >= SameBurstNanos && gap <= RepeatGapNanos;
+    if (repeat) {
+        repeatInterval_ = repeatInterval_ == 0 ? gap : (repeatInterval_ + gap) / 2;
     } else {
-        // A press of its own: a new key, the same key pressed again before an auto-repeat
-        // could have begun, or the next character of pasted text.
-        releaseHeld(out);
+        repeatInterval_ = 0;
+    }
+    if (!repeat || downKey_ != event.key) {
+        // A press of its own: a new key, the same key again after a pause or as the next
+        // character of pasted text, or the repeats of a key whose tap has already ended.
+        releaseOrdinary(out);
         setModifiers(event.modifiers, event.key, out);
-        heldKey_ = event.key;
+        downKey_ = event.key;
         appendMake(event.key, out);
-        // The first repeat comes after the terminal's repeat delay, once the press is over.
-        repeating_ = sameKey && since >= MinRepeatDelayNanos && since < MaxRepeatDelayNanos;
+    }
+    repeating_ = repeat;
+    if (repeat) {
+        releaseAt_ =
+            nowNanos + std::clamp(2 * repeatInterval_ + 30'000'000, MinHoldNanos, MaxHoldNanos);
+    } else {
+        releaseAt_ = -1;  // set once a frame has shown it
+        madeAt_ = nowNanos;
     }
     lastKey_ = event.key;
     lastModifiers_ = event.modifiers;
     lastEvent_ = nowNanos;
-    int64_t hold = repeatInterval_ == 0 ? MinHoldNanos : 2 * repeatInterval_ + 30'000'000;
-    releaseAt_ = nowNanos + std::clamp(hold, MinHoldNanos, MaxHoldNanos);
 }
 
 void KeyTracker::setModifiers(uint8_t modifiers, PcKey pressed, std::vector<uint8_t>& out) {
@@ -539,25 +542,31 @@ void KeyTracker::setModifiers(uint8_t modifiers, PcKey pressed, std::vector<uint
     }
 }
 
-void KeyTracker::releaseHeld(std::vector<uint8_t>& out) {
-    if (heldKey_ == NoKey) return;
-    appendBreak(heldKey_, out);
+void KeyTracker::releaseOrdinary(std::vector<uint8_t>& out) {
+    if (downKey_ == NoKey) return;
+    appendBreak(downKey_, out);
     static constexpr std::pair<uint8_t, PcKey> keys[] = {
         {ModShift, LeftShiftKey}, {ModAlt, LeftAltKey}, {ModCtrl, LeftCtrlKey}};
     for (auto [bit, key] : keys) {
         if (madeModifiers_ & bit) appendBreak(key, out);
     }
-    heldKey_ = NoKey;
+    downKey_ = NoKey;
     madeModifiers_ = 0;
+    repeating_ = false;
     releaseAt_ = -1;
 }
 
+void KeyTracker::frameStart(int64_t nowNanos) {
+    if (downKey_ != NoKey && !repeating_ && releaseAt_ < 0 && nowNanos >= madeAt_ + LandNanos)
+        releaseAt_ = nowNanos + TapReleaseNanos;
+}
+
 void KeyTracker::tick(int64_t nowNanos, std::vector<uint8_t>& out) {
-    if (releaseAt_ >= 0 && nowNanos >= releaseAt_) releaseHeld(out);
+    if (downKey_ != NoKey && releaseAt_ >= 0 && nowNanos >= releaseAt_) releaseOrdinary(out);
 }
 
 void KeyTracker::releaseAll(std::vector<uint8_t>& out) {
-    releaseHeld(out);
+    releaseOrdinary(out);
     while (!exactHeld_.empty()) releaseExact(exactHeld_.back(), out);
 }
 

@@ -2,9 +2,10 @@
 // make and break codes.
 //
 // A terminal in its ordinary mode reports presses only (its own auto-repeat sends the press
-// again while a key is held). Such a press is held until no repeat has come for a little
-// longer than the repeat interval, so that holding a cursor key scrolls and letting go stops
-// within a fraction of a second. Where the terminal speaks the kitty keyboard protocol with
+// again while a key is held). A single press is down for one frame; a key whose presses come
+// as fast as the terminal repeats is held until no repeat has come for a little longer than
+// the repeat interval, so that holding a cursor key scrolls and letting go stops within a
+// fraction of a second. Where the terminal speaks the kitty keyboard protocol with
 // event types, presses and releases are exact. A lone Esc is told from the start of a
 // sequence by a short timeout.
 #pragma once
@@ -32,6 +33,11 @@ struct KeyEvent {
     KeyAction action = KeyAction::Press;
     bool exact = false;  // from the kitty protocol: releases will follow
 };
+
+// Ctrl+C, which a PC keyboard turns into Ctrl-Break.
+inline bool isCtrlC(const KeyEvent& event) {
+    return event.key == 0x2E && (event.modifiers & ModCtrl) != 0;
+}
 
 // The key and modifiers a US keyboard uses to type an ASCII character or control byte
 // (0x00-0x7F); NoKey for those it cannot.
@@ -77,50 +83,58 @@ class SequenceDecoder {
     bool exactEvents_ = false;
 };
 
-// Turns key events into make and break codes, holding ordinary presses until the terminal's
-// auto-repeat stops.
+// Turns key events into make and break codes. An ordinary press (no release will come) is a
+// tap: down for one frame of the machine, so that a program that looks at its keys once a
+// frame, after the retrace, sees it once. A key the terminal keeps repeating is held until its
+// repeats stop.
 class KeyTracker {
   public:
     void handle(const KeyEvent& event, int64_t nowNanos, std::vector<uint8_t>& out);
-    // Releases presses whose hold has run out.
+    // A frame of the machine begins (the front end presents it) at `nowNanos`.
+    void frameStart(int64_t nowNanos);
+    // Releases taps whose frame has been seen and held keys whose repeats have stopped.
     void tick(int64_t nowNanos, std::vector<uint8_t>& out);
     // Releases everything held (focus lost, shutting down).
     void releaseAll(std::vector<uint8_t>& out);
     // When tick() has a release due, or -1.
     int64_t deadline() const;
 
-    // An ordinary press is held this long at least; repeats then hold it for a little more
-    // than twice the interval measured between them, within these bounds.
-    static constexpr int64_t MinHoldNanos = 120'000'000;
+    // The same key again this soon after the last is the terminal's auto-repeat: held.
+    // Terminals repeat every 15-50 ms (some every 100); people tap a key again after 120 ms
+    // at the fastest.
+    static constexpr int64_t RepeatGapNanos = 100'000'000;
+    // A held key stays down a little more than twice the interval measured between its
+    // repeats, within these bounds, after the last one.
+    static constexpr int64_t MinHoldNanos = 60'000'000;
     static constexpr int64_t MaxHoldNanos = 300'000'000;
-    // Terminals wait this long at least (and at most) before their first repeat: the same key
-    // sooner is a second press.
-    static constexpr int64_t MinRepeatDelayNanos = 150'000'000;
-    static constexpr int64_t MaxRepeatDelayNanos = 1'500'000'000;
-    // Repeats farther apart than this are not counted in the repeat interval.
-    static constexpr int64_t RepeatCeilingNanos = 250'000'000;
     // Events this close together came in one read: typed ahead or pasted, never a repeat.
     static constexpr int64_t SameBurstNanos = 2'000'000;
+    // A tap's make codes reach the program within this time (the keyboard's serial line takes
+    // a millisecond a byte); the first frame that starts after it shows the key down, and the
+    // release comes this long into that frame, so that its codes are in before the next one.
+    static constexpr int64_t LandNanos = 3'000'000;
+    static constexpr int64_t TapReleaseNanos = 6'000'000;
 
   private:
     void pressExact(PcKey key, uint8_t modifiers, std::vector<uint8_t>& out);
     void releaseExact(PcKey key, std::vector<uint8_t>& out);
-    void pressHeld(const KeyEvent& event, int64_t nowNanos, std::vector<uint8_t>& out);
-    void releaseHeld(std::vector<uint8_t>& out);
+    void pressOrdinary(const KeyEvent& event, int64_t nowNanos, std::vector<uint8_t>& out);
+    void releaseOrdinary(std::vector<uint8_t>& out);
     // Presses the modifier keys a key comes with, except the key itself when it is one.
     void setModifiers(uint8_t modifiers, PcKey key, std::vector<uint8_t>& out);
 
     // Keys held through exact events (kitty protocol).
     std::vector<PcKey> exactHeld_;
-    // The one key held from ordinary presses, the modifiers pressed for it, and its timing.
-    PcKey heldKey_ = NoKey;
+    // The one key down from ordinary presses and the modifiers pressed for it.
+    PcKey downKey_ = NoKey;
     uint8_t madeModifiers_ = 0;  // its modifiers whose keys this tracker pressed (not held exactly)
-    bool repeating_ = false;     // the held key is being auto-repeated
-    PcKey lastKey_ = NoKey;      // the last ordinary press, held or not, and when it came
+    bool repeating_ = false;     // held by the terminal's repeats, else a tap
+    int64_t madeAt_ = 0;         // when the tap's make was sent
+    int64_t releaseAt_ = -1;     // the key is released at this time (-1: a tap not yet seen)
+    PcKey lastKey_ = NoKey;      // the last ordinary press and when it came
     uint8_t lastModifiers_ = 0;
     int64_t lastEvent_ = 0;
-    int64_t releaseAt_ = -1;
-    int64_t repeatInterval_ = 0;  // 0 until two repeats have been seen
+    int64_t repeatInterval_ = 0;
 };
 
 // Sequences the terminal front end writes to manage the keyboard protocol.

@@ -3,6 +3,9 @@
 //                   row; Esc ends it with closing words and exit status 3
 //   graphics        mode 13h in four coloured quarters until a key; exit status 4
 //   fifty           80x50 text with every row numbered until a key; exit status 5
+//   frames          a keyboard handler of its own, as the viewer's text view has: counts the
+//                   frames in which Down is seen down (held, or tapped since the last look) on
+//                   the second row; Esc ends it with exit status 6
 #include <unistd.h>
 
 #include <cstdio>
@@ -77,10 +80,60 @@ int fifty() {
     return 5;
 }
 
+volatile uint8_t downHeld = 0, downTapped = 0, escSeen = 0;
+
+void frameKeyHandler() {
+    static bool extended = false;
+    uint8_t code = pc::inPort(0x60);
+    if (code == 0xE0) {
+        extended = true;
+    } else {
+        if (extended && (code & 0x7F) == 0x50) {
+            downHeld = (code & 0x80) == 0;
+            if (downHeld) downTapped = 1;
+        }
+        if (code == 0x01) escSeen = 1;
+        extended = false;
+    }
+    pc::outPort(0x20, 0x20);
+}
+
+void putRow(int row, const char* text) {
+    uint8_t* cells = pc::farPtr(pc::TextSegment, uint16_t(row * 160));
+    for (int i = 0; i < 80; ++i) {
+        cells[2 * i] = *text != 0 ? uint8_t(*text++) : uint8_t(' ');
+        cells[2 * i + 1] = 0x07;
+    }
+}
+
+int frames() {
+    setMode(0x0003);
+    putRow(0, "FRAMES PROBE");
+    pc::FarPtr old = pc::getVector(9);
+    pc::setVector(9, pc::handlerEntry(frameKeyHandler));
+    unsigned seen = 0;
+    while (!escSeen) {
+        while ((pc::inPort(0x3DA) & 0x08) == 0) {
+        }
+        while ((pc::inPort(0x3DA) & 0x08) != 0) {
+        }
+        pc::disableInterrupts();
+        if (downHeld || downTapped) ++seen;
+        downTapped = 0;
+        pc::enableInterrupts();
+        char line[32];
+        std::snprintf(line, sizeof line, "down frames: %u", seen);
+        putRow(1, line);
+    }
+    pc::setVector(9, old);
+    return 6;
+}
+
 int probeMain(int argc, char** argv) {
     const char* mode = argc > 1 ? argv[1] : "echo";
     if (std::strcmp(mode, "graphics") == 0) return graphics();
     if (std::strcmp(mode, "fifty") == 0) return fifty();
+    if (std::strcmp(mode, "frames") == 0) return frames();
     return echo(argc > 2 ? argv[2] : nullptr);
 }
 
@@ -88,6 +141,6 @@ int probeMain(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     const pc::ProgramInfo info{"frontprobe", "FRONTPRB.EXE",
-                               "usage: frontprobe [echo [PIDFILE] | graphics | fifty]\n"};
+                               "usage: frontprobe [echo [PIDFILE] | graphics | fifty | frames]\n"};
     return pc::run(argc, argv, info, probeMain);
 }

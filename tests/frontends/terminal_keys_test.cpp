@@ -30,6 +30,16 @@ struct Keyboard {
         take(t);
         tracker.tick(t, codes);
     }
+    // A frame of the machine begins, then the poll that follows it; and the polls of the
+    // frame to the next one, 14 ms on.
+    void frame(int64_t t) {
+        tracker.frameStart(t);
+        poll(t);
+    }
+    void wholeFrame(int64_t t) {
+        frame(t);
+        for (int64_t p = t + ms; p < t + 14 * ms; p += ms) poll(p);
+    }
     void take(int64_t t) {
         for (const KeyEvent& k : last.keys) tracker.handle(k, t, codes);
         if (last.focusLost) tracker.releaseAll(codes);
@@ -52,8 +62,8 @@ class OrdinaryKeys : public ::testing::TestWithParam<SequenceCase> {};
 TEST_P(OrdinaryKeys, PressThenRelease) {
     Keyboard k;
     k.feed(GetParam().input, 0);
-    k.poll(100 * ms);   // past the Esc timeout
-    k.poll(2000 * ms);  // past any hold
+    k.poll(100 * ms);        // past the Esc timeout
+    k.wholeFrame(114 * ms);  // a tap lasts one frame
     EXPECT_EQ(k.drain(), GetParam().codes);
 }
 
@@ -104,59 +114,84 @@ TEST(EscTimeout, LoneEscWaitsForTheTimeoutButSplitSequencesJoin) {
     k.poll(60 * ms);
     EXPECT_EQ(k.drain(), (Bytes{0xE0, 0x50})) << "split sequence not joined";
 
-    k.poll(2000 * ms);
+    k.wholeFrame(70 * ms);
     k.drain();
     k.feed("\x1b", 3000 * ms);
     k.poll(3000 * ms + SequenceDecoder::EscTimeoutNanos);
     EXPECT_EQ(k.drain(), (Bytes{0x01}));
 }
 
-TEST(Hold, AutoRepeatKeepsTheKeyDownAndLettingGoStopsSoon) {
+// A program that looks at its keys once a frame, after the retrace, sees a tap in exactly
+// one frame: the first that starts once its make codes are in, and its break codes are in
+// before the next.
+TEST(Tap, IsDownForOneFrame) {
     Keyboard k;
-    k.feed("\x1b[B", 0);
+    k.feed("\x1b[B", 5 * ms);  // in the middle of a frame
     EXPECT_EQ(k.drain(), (Bytes{0xE0, 0x50}));
-    k.poll(KeyTracker::MinHoldNanos - ms);
-    EXPECT_TRUE(k.drain().empty()) << "a press must last a while";
-    k.poll(KeyTracker::MinHoldNanos);
-    EXPECT_EQ(k.drain(), (Bytes{0xE0, 0xD0})) << "a tap must end";
+    k.frame(14 * ms);
+    k.poll(14 * ms + KeyTracker::TapReleaseNanos - 1);
+    EXPECT_TRUE(k.drain().empty()) << "released before the program looked";
+    EXPECT_EQ(k.tracker.deadline(), 14 * ms + KeyTracker::TapReleaseNanos);
+    k.poll(14 * ms + KeyTracker::TapReleaseNanos);
+    EXPECT_EQ(k.drain(), (Bytes{0xE0, 0xD0}));
 
-    // Held: the terminal waits its repeat delay, then repeats every 33 ms.
-    int64_t t = 500 * ms;
-    k.feed("\x1b[B", t);
-    EXPECT_EQ(k.drain(), (Bytes{0xE0, 0x50}));
-    int64_t last = t;
-    for (int i = 1; i <= 30; ++i) {
-        last = t + i * 33 * ms;
-        k.feed("\x1b[B", last);
-        k.poll(last + 20 * ms);
-        ASSERT_TRUE(k.drain().empty()) << "released or pressed again between repeats, at " << i;
-    }
-    // Let go: the release comes within a fraction of a second of the last repeat.
-    k.poll(last + 90 * ms);
-    EXPECT_TRUE(k.drain().empty()) << "released sooner than the repeat interval allows";
-    k.poll(last + KeyTracker::MaxHoldNanos);
+    // Too late for the frame that starts just after: the one after that shows it.
+    k.feed("\x1b[B", 1000 * ms);
+    k.frame(1001 * ms);
+    k.poll(1013 * ms);
+    EXPECT_TRUE(k.drain().size() == 2) << "released within the frame it could not reach";
+    k.wholeFrame(1015 * ms);
     EXPECT_EQ(k.drain(), (Bytes{0xE0, 0xD0}));
 }
 
-TEST(Hold, TheSameKeySoonAgainIsASecondPressNotARepeat) {
+TEST(Hold, OnlyAKeyTheTerminalKeepsRepeatingIsHeld) {
     Keyboard k;
-    k.feed("l", 0);
-    k.feed("l", 110 * ms);  // too soon for any terminal's repeat delay
-    k.feed("l", 190 * ms);
-    k.poll(2000 * ms);
+    // Held: the first press and the terminal's first repeat, after its delay, are taps; the
+    // second repeat, 33 ms later, holds the key.
+    k.feed("\x1b[B", 0);
+    k.wholeFrame(14 * ms);
+    EXPECT_EQ(k.drain(), (Bytes{0xE0, 0x50, 0xE0, 0xD0}));
+    k.feed("\x1b[B", 500 * ms);
+    k.wholeFrame(514 * ms);
+    EXPECT_EQ(k.drain(), (Bytes{0xE0, 0x50, 0xE0, 0xD0}));
+    int64_t last = 500 * ms;
+    for (int i = 1; i <= 30; ++i) {
+        last = 500 * ms + i * 33 * ms;
+        k.feed("\x1b[B", last);
+        if (i == 1) {
+            EXPECT_EQ(k.drain(), (Bytes{0xE0, 0x50})) << "held from the second repeat";
+        }
+        k.wholeFrame(last + 1 * ms);
+        k.wholeFrame(last + 15 * ms);
+        ASSERT_TRUE(k.drain().empty()) << "released or pressed again between repeats, at " << i;
+    }
+    // Let go: the release comes within a fraction of a second of the last repeat.
+    k.frame(last + 90 * ms);
+    EXPECT_TRUE(k.drain().empty()) << "released sooner than the repeat interval allows";
+    EXPECT_GT(k.tracker.deadline(), last);
+    k.frame(last + KeyTracker::MaxHoldNanos);
+    EXPECT_EQ(k.drain(), (Bytes{0xE0, 0xD0}));
+}
+
+TEST(Hold, TheSameKeyAgainAfterAPauseIsASecondTap) {
+    Keyboard k;
+    for (int64_t t : {0, 150, 300}) {
+        k.feed("l", t * ms);
+        k.wholeFrame((t + 14) * ms);
+    }
     EXPECT_EQ(k.drain(), (Bytes{0x26, 0xA6, 0x26, 0xA6, 0x26, 0xA6}));
 }
 
-TEST(Hold, AnotherKeyReleasesTheHeldOneFirstAndPastedTextPressesEachCharacter) {
+TEST(Hold, AnotherKeyReleasesTheDownOneFirstAndPastedTextPressesEachCharacter) {
     Keyboard k;
     k.feed("\x1b[A", 0);
-    k.feed("\x1b[B", 50 * ms);
+    k.feed("\x1b[B", 5 * ms);
     EXPECT_EQ(k.drain(), (Bytes{0xE0, 0x48, 0xE0, 0xC8, 0xE0, 0x50}));
 
-    k.poll(2000 * ms);
+    k.wholeFrame(14 * ms);
     k.drain();
     k.feed("aaB", 3000 * ms);  // one read: typed or pasted text, not a repeat
-    k.poll(5000 * ms);
+    k.wholeFrame(3014 * ms);
     EXPECT_EQ(k.drain(), (Bytes{0x1E, 0x9E, 0x1E, 0x9E, 0x2A, 0x30, 0xB0, 0xAA}));
 }
 

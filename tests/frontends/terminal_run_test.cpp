@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -165,22 +166,70 @@ TEST_F(TerminalRun, CtrlCIsCtrlBreak) {
     EXPECT_NE(screen().find("keys: 2D78^C\nstatus 255"), std::string::npos) << screen();
 }
 
-TEST_F(TerminalRun, SignalsGiveTheTerminalBack) {
-    struct Case {
-        int signal;
-        const char* status;
-    };
-    for (const Case& c :
-         {Case{SIGTERM, "status 143"}, Case{SIGSEGV, "status 139"}, Case{SIGABRT, "status 134"}}) {
-        TearDown();
-        SetUp();
-        start(80, 25, "echo " + quote((dir_ / "pid").string()));
-        ASSERT_TRUE(waitForText("FRONT END PROBE")) << screen();
-        ::kill(probePid(), c.signal);
-        EXPECT_TRUE(terminalGivenBack()) << "signal " << c.signal << "\n" << screen();
-        EXPECT_NE(screen().find(c.status), std::string::npos) << screen();
-    }
+// The way out a program cannot ignore: the frames probe takes no notice of Ctrl-Break, yet
+// Ctrl-C three times within two seconds switches the PC off.
+TEST_F(TerminalRun, CtrlCThreeTimesSwitchesThePcOff) {
+    start(80, 25, "frames");
+    ASSERT_TRUE(waitForText("FRAMES PROBE")) << screen();
+    keys({"C-c", "C-c"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+    keys({"C-c"});  // the first two are too long ago
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(screen().find("status"), std::string::npos) << screen();
+    keys({"C-c", "C-c"});
+    ASSERT_TRUE(terminalGivenBack()) << screen();
+    EXPECT_NE(screen().find("status 130"), std::string::npos) << screen();
 }
+
+// Without the kitty protocol (tmux has none) a tap is one frame down, and a key the terminal
+// repeats stays down between its repeats.
+TEST_F(TerminalRun, ATapIsOneFrameAndRepeatsHoldTheKey) {
+    start(80, 25, "frames");
+    ASSERT_TRUE(waitForText("FRAMES PROBE")) << screen();
+    keys({"Down"});
+    ASSERT_TRUE(waitForText("down frames: 1\n")) << screen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_NE(screen().find("down frames: 1\n"), std::string::npos) << screen();
+    keys({"Down"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_NE(screen().find("down frames: 2\n"), std::string::npos) << screen();
+
+    // Repeats as a terminal sends them while the key is held (every 30 ms or a little more).
+    constexpr int Repeats = 30;
+    for (int i = 0; i < Repeats; ++i) {
+        tmux({"send-keys", "Down"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    std::string line = row(1);
+    int seen = std::atoi(line.substr(line.find(':') + 1).c_str());
+    EXPECT_GT(seen, 2 + Repeats) << "the key was let go between repeats: " << line;
+    keys({"Escape"});
+    ASSERT_TRUE(terminalGivenBack()) << screen();
+    EXPECT_NE(screen().find("status 6"), std::string::npos) << screen();
+}
+
+// Every signal whose default action ends the process, the faults included: the terminal is
+// given back, then the signal ends the probe as it would have without the handler.
+class TerminalSignal : public TerminalRun, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TerminalSignal, GivesTheTerminalBack) {
+    const int sig = GetParam();
+    start(80, 25, "echo " + quote((dir_ / "pid").string()));
+    ASSERT_TRUE(waitForText("FRONT END PROBE")) << screen();
+    ::kill(probePid(), sig);
+    EXPECT_TRUE(terminalGivenBack()) << "signal " << sig << "\n" << screen();
+    EXPECT_NE(screen().find("status " + std::to_string(128 + sig)), std::string::npos) << screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminating, TerminalSignal,
+                         ::testing::Values(SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGSEGV, SIGUSR1,
+                                           SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ,
+                                           SIGVTALRM, SIGPROF, SIGRTMIN + 2),
+                         [](const auto& p) {
+                             const char* name = sigabbrev_np(p.param);
+                             return std::string(name != nullptr ? name : "RT");
+                         });
 
 // As a job of an interactive shell: stopped, the shell has the terminal as it was; continued
 // with fg, the probe takes it again and draws its screen anew.
