@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "base/farbuf.h"
 #include "base/settings.h"
 #include "graphics/modes.h"
 #include "pc/host/screen.h"
@@ -73,9 +74,10 @@ TEST(Vesa, DetectionFollowsTheCard) {
 
 TEST(Vesa, QueryWithoutVesaNeverAsksTheBios) {
     bootWith({"--video=vga"});
-    std::memset(vesaInfoBuffer, 0xAA, sizeof vesaInfoBuffer);
+    uint8_t(&info)[256] = programData().vesaInfo;
+    std::memset(info, 0xAA, sizeof info);
     EXPECT_EQ(queryVesaMode(0x101), 1);
-    for (uint8_t b : vesaInfoBuffer) ASSERT_EQ(b, 0xAA);
+    for (uint8_t b : info) ASSERT_EQ(b, 0xAA);
 }
 
 TEST(Vesa, QueryRecordsGranularityAndAFailureKeepsIt) {

@@ -3,6 +3,8 @@
 #include "pc/interrupts.h"
 #include "pc/memory.h"
 
+static_assert(sizeof(ProgramData) <= pc::ProgramDataBytes);
+
 uint16_t allocateDosBlock(uint16_t paragraphs) {
     pc::Regs r;
     r.ax = 0x4800;
@@ -19,12 +21,11 @@ void freeDosBlock(uint16_t segment) {
     pc::int86(0x21, r);
 }
 
-FarBuffer::FarBuffer(uint32_t bytes) {
-    if (bytes == 0 || bytes > 0xFFFF0) return;
-    segment_ = allocateDosBlock(uint16_t((bytes + 15) / 16));
-    if (segment_ != 0) bytes_ = bytes;
+ProgramData& programData() {
+    return *reinterpret_cast<ProgramData*>(pc::farPtr(pc::ProgramDataSegment, 0));
 }
 
-uint8_t* FarBuffer::data() const {
-    return pc::farPtr(segment_, 0);
+pc::FarPtr farPointerTo(const void* field) {
+    const uint8_t* base = pc::farPtr(pc::ProgramDataSegment, 0);
+    return pc::FarPtr{pc::ProgramDataSegment, uint16_t(static_cast<const uint8_t*>(field) - base)};
 }

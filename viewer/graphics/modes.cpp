@@ -14,26 +14,21 @@ uint16_t windowGranularity = 0;
 uint16_t currentBank = 0;
 uint16_t modeWidth = 320;
 uint16_t modeHeight = 200;
-uint8_t vesaInfoBuffer[256];
 uint8_t paletteBuffer[768];
 
 namespace {
 
-// A VBE 2 BIOS may fill 512 bytes of controller information; the far block has room for that
-// and the first 256 bytes are kept in vesaInfoBuffer.
-constexpr uint32_t VesaBlockBytes = 512;
-
+// The block starts zeroed, without the "VBE2" request, so the BIOS fills 256 bytes at most.
 uint16_t vesaInfoCall(uint16_t function, uint16_t mode) {
-    FarBuffer block(VesaBlockBytes);
-    if (!block.ok()) return 0;
-    std::memset(block.data(), 0, VesaBlockBytes);
+    uint8_t* info = programData().vesaInfo;
+    std::memset(info, 0, sizeof programData().vesaInfo);
+    pc::FarPtr at = farPointerTo(info);
     pc::Regs r;
     r.ax = function;
     r.cx = mode;
-    r.es = block.at().seg;
-    r.di = block.at().off;
+    r.es = at.seg;
+    r.di = at.off;
     pc::int86(0x10, r);
-    std::memcpy(vesaInfoBuffer, block.data(), sizeof vesaInfoBuffer);
     return r.ax;
 }
 
@@ -56,15 +51,15 @@ constexpr PictureMode PictureModes[] = {
 
 uint16_t detectVesa() {
     if (vesaInfoCall(0x4F00, 0) != 0x004F) return 0;
-    vesaInfoBuffer[4] = 0;
-    return std::strcmp(reinterpret_cast<const char*>(vesaInfoBuffer), "VESA") == 0 ? 1 : 0;
+    return std::memcmp(programData().vesaInfo, "VESA", 4) == 0 ? 1 : 0;
 }
 
 uint16_t queryVesaMode(uint16_t mode) {
     if (viewerSettings.vesaPresent == 0) return 1;
     if (vesaInfoCall(0x4F01, mode) != 0x004F) return 1;
-    if ((vesaInfoBuffer[0] & 0x01) == 0) return 1;
-    uint16_t granularity = uint16_t(vesaInfoBuffer[4] | vesaInfoBuffer[5] << 8);
+    const uint8_t* info = programData().vesaInfo;
+    if ((info[0] & 0x01) == 0) return 1;
+    uint16_t granularity = uint16_t(info[4] | info[5] << 8);
     // A granularity of 0 could never move the window (and would divide by zero in bankOf).
     if (granularity == 0) return 1;
     windowGranularity = granularity;

@@ -14,7 +14,6 @@ extern uint16_t windowGranularity;
 extern uint16_t currentBank;
 extern uint16_t modeWidth;
 extern uint16_t modeHeight;
-extern uint8_t vesaInfoBuffer[256];
 extern uint8_t paletteBuffer[768];
 
 uint16_t detectVesa();

@@ -1,6 +1,7 @@
 // The SAUCE record: the browser's title and author summaries and the information screen.
 #include "sauce/sauce.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -40,15 +41,18 @@ constexpr uint32_t RecordBytes = sizeof(SauceRecord);
 // when the file cannot be opened. A file shorter than 128 bytes has no record, so nothing is
 // read from it.
 int readRecordBytes(const char* name, void* out, uint16_t count) {
+    ProgramData& data = programData();
     size_t nameLength = std::strlen(name);
-    FarBuffer block(uint32_t(RecordBytes + nameLength + 1));
-    if (!block.ok()) return -1;
-    std::memcpy(block.data() + RecordBytes, name, nameLength + 1);
+    if (nameLength >= sizeof data.pathName) return -1;  // longer than any DOS path
+    std::memcpy(data.pathName, name, nameLength + 1);
+    static_assert(sizeof data.sauceRecord == RecordBytes);
+    count = std::min<uint16_t>(count, RecordBytes);
 
+    pc::FarPtr nameAt = farPointerTo(data.pathName);
     pc::Regs r;
     r.ax = 0x3D00;
-    r.ds = block.at(RecordBytes).seg;
-    r.dx = block.at(RecordBytes).off;
+    r.ds = nameAt.seg;
+    r.dx = nameAt.off;
     pc::int86(0x21, r);
     if (r.carry()) return -1;
     uint16_t handle = r.ax;
@@ -70,14 +74,15 @@ int readRecordBytes(const char* name, void* out, uint16_t count) {
             r = pc::Regs{};
             r.ax = 0x3F00;
             r.bx = handle;
+            pc::FarPtr recordAt = farPointerTo(data.sauceRecord);
             r.cx = count;
-            r.ds = block.at().seg;
-            r.dx = block.at().off;
+            r.ds = recordAt.seg;
+            r.dx = recordAt.off;
             pc::int86(0x21, r);
             if (!r.carry()) got = r.ax > count ? count : r.ax;
         }
     }
-    std::memcpy(out, block.data(), size_t(got));
+    std::memcpy(out, data.sauceRecord, size_t(got));
 
     r = pc::Regs{};
     r.ax = 0x3E00;

@@ -151,32 +151,30 @@ bool endsWith(const char* name, const char* tail) {
 
 void scanFiles() {
     fileCount = 0;
-    // The find record and the mask live in one far block; DOS's own transfer area comes back
-    // afterwards.
-    FarBuffer block(128 + 80);
-    if (!block.ok()) return;
+    // The find record is the program's own; DOS's transfer area comes back afterwards.
+    ProgramData& data = programData();
     pc::Regs r;
     r.ax = 0x2F00;
     pc::int86(0x21, r);
     pc::FarPtr oldDta{r.es, r.bx};
+    pc::FarPtr dtaAt = farPointerTo(data.findRecord);
     r = pc::Regs{};
     r.ax = 0x1A00;
-    r.ds = block.at().seg;
-    r.dx = block.at().off;
+    r.ds = dtaAt.seg;
+    r.dx = dtaAt.off;
     pc::int86(0x21, r);
-    uint8_t* dta = block.data();
-    char* mask = reinterpret_cast<char*>(block.data() + 128);
+    pc::FarPtr maskAt = farPointerTo(data.mask);
     for (int m = 0; m < 4 && fileCount < MaxFiles; ++m) {
-        std::memcpy(mask, viewerSettings.masks[m], 80);
-        mask[79] = 0;
+        std::memcpy(data.mask, viewerSettings.masks[m], sizeof data.mask);
+        data.mask[sizeof data.mask - 1] = 0;
         r = pc::Regs{};
         r.ax = 0x4E00;
         r.cx = 0;
-        r.ds = block.at(128).seg;
-        r.dx = block.at(128).off;
+        r.ds = maskAt.seg;
+        r.dx = maskAt.off;
         pc::int86(0x21, r);
         while (!r.carry() && fileCount < MaxFiles) {
-            std::memcpy(fileList[fileCount], dta + 0x1E, 12);
+            std::memcpy(fileList[fileCount], data.findRecord + 0x1E, 12);
             fileList[fileCount][12] = 0;
             ++fileCount;
             r = pc::Regs{};

@@ -53,14 +53,15 @@ void changeDirectory(const char* path) {
         rest = path + 2;
     }
     if (*rest == 0) return;
+    char* name = programData().pathName;
     size_t length = std::strlen(path);
-    FarBuffer name(uint32_t(length + 1));
-    if (!name.ok()) return;
-    std::memcpy(name.data(), path, length + 1);
+    if (length >= sizeof programData().pathName) return;  // longer than any DOS path
+    std::memcpy(name, path, length + 1);
+    pc::FarPtr at = farPointerTo(name);
     pc::Regs r;
     r.ax = 0x3B00;
-    r.ds = name.at().seg;
-    r.dx = name.at().off;
+    r.ds = at.seg;
+    r.dx = at.off;
     pc::int86(0x21, r);
 }
 
@@ -73,17 +74,18 @@ void readStartDir() {
     dir[0] = char('A' + r.al());
     dir[1] = ':';
     dir[2] = '\\';
-    FarBuffer path(64);
-    if (!path.ok()) return;
-    std::memset(path.data(), 0, 64);
+    // DOS fills 64 bytes at most.
+    char* path = programData().pathName;
+    std::memset(path, 0, sizeof programData().pathName);
+    pc::FarPtr at = farPointerTo(path);
     r = pc::Regs{};
     r.ax = 0x4700;
     r.setDl(0);
-    r.ds = path.at().seg;
-    r.si = path.at().off;
+    r.ds = at.seg;
+    r.si = at.off;
     pc::int86(0x21, r);
     if (r.carry()) return;
-    std::strncpy(dir + 3, reinterpret_cast<const char*>(path.data()), 63);
+    std::memcpy(dir + 3, path, strnlen(path, 63));
 }
 
 void setProgramDir(const char* arg0) {

@@ -50,16 +50,16 @@ void applyMenuSet() {
 }
 
 void loadMenuSetFont() {
-    FarBuffer font(4096);
-    if (!font.ok()) return;
-    std::memcpy(font.data(), menuSet.font, 4096);
+    uint8_t* font = programData().menuSetFont;
+    std::memcpy(font, menuSet.font, sizeof programData().menuSetFont);
+    pc::FarPtr at = farPointerTo(font);
     pc::Regs r;
     r.ax = 0x1110;
     r.bx = 0x1000;  // 16 bytes a character, font block 0
     r.cx = 256;
     r.dx = 0;
-    r.es = font.at().seg;
-    r.bp = font.at().off;
+    r.es = at.seg;
+    r.bp = at.off;
     pc::int86(0x10, r);
 }
 

@@ -8,6 +8,8 @@
 //              linear frame that window A shows
 //   B800:0000  32 KB of colour text memory
 //   C000:0000  video ROM, F000:0000 system ROM: entry points of the built-in handlers
+//   D000:0000  64 KB of the program's own data: the buffers of its image that it hands to BIOS
+//              and DOS calls by far pointer; they take nothing of the DOS arena
 //
 // Plain reads and writes through farPtr() are ordinary memory accesses and cost no time, like
 // a MOV to memory. The copy and fill helpers below are call points: they advance the virtual
@@ -26,11 +28,15 @@ constexpr uint32_t MemorySize = 0x100000;
 constexpr uint16_t TextSegment = 0xB800;
 constexpr uint16_t GraphicsSegment = 0xA000;
 constexpr uint16_t BiosDataSegment = 0x0040;
+constexpr uint16_t ProgramDataSegment = 0xD000;
+constexpr uint32_t ProgramDataBytes = 0x10000;
 
 // Host pointer to a real-mode address. At least 64 KB past it are addressable (the array has
 // a guard area past 1 MB), so a program may index one whole segment from it.
 uint8_t* farPtr(FarPtr p);
-inline uint8_t* farPtr(uint16_t seg, uint16_t off) { return farPtr(FarPtr{seg, off}); }
+inline uint8_t* farPtr(uint16_t seg, uint16_t off) {
+    return farPtr(FarPtr{seg, off});
+}
 
 uint8_t peekByte(FarPtr p);
 uint16_t peekWord(FarPtr p);
