@@ -168,6 +168,8 @@ struct GeometryCase {
     uint8_t scrollback = 1;
     std::string lineEnd = "\r\n";
     std::string tail = "";  // after the rows: a cursor move that ends the file higher up
+    // When not 0: the granularity an earlier query of another mode left behind.
+    uint16_t staleGranularity = 0;
 };
 
 void PrintTo(const GeometryCase& c, std::ostream* os) {
@@ -180,6 +182,7 @@ TEST_P(Geometry, HeldKeysMoveThePageWithinItsLimits) {
     const GeometryCase& c = GetParam();
     boot("wait 3; " + c.keys + "; wait 2; key Esc", c.options);
     setMode(c.mode, c.scrollback);
+    if (c.staleGranularity != 0) windowGranularity = c.staleGranularity;
     bool overview = c.mode == ViewMode::Vga320 || c.mode == ViewMode::Vesa;
     dir.write(
         "ART.ANS",
@@ -292,6 +295,16 @@ INSTANTIATE_TEST_SUITE_P(
                      "hold End 1",
                      27040,
                      {"--vesa-granularity=4"}},
+        GeometryCase{"Vesa640BanksWithItsOwnModesGranularity",
+                     ViewMode::Vesa,
+                     409,
+                     "hold End 1",
+                     27040,
+                     {"--vesa-granularity=4"},
+                     1,
+                     "\r\n",
+                     "",
+                     64},
         GeometryCase{"Vesa640HomeAfterEnd",
                      ViewMode::Vesa,
                      409,

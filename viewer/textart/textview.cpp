@@ -103,6 +103,9 @@ void setDisplayMode() {
             setVgaMode(0x13);
             break;
         case ViewMode::Vesa:
+            // windowGranularity is whatever mode was queried last (the GIF viewer queries
+            // others): bank with this mode's own.
+            queryVesaMode(s.vesaModeNumber);
             setVesaMode(s.vesaModeNumber);
             break;
     }
