@@ -72,6 +72,13 @@ TEST(ScanFiles, KeepsMaskOrderAndStopsAt500Names) {
     scanFiles();
     EXPECT_EQ(fileCount, 500);
     for (int i = 0; i < fileCount; ++i) ASSERT_EQ(fileList[i][0], 'N') << i;
+
+    // A cleared mask finds nothing, not every file.
+    for (auto& mask : viewerSettings.masks) mask[0] = 0;
+    std::strcpy(viewerSettings.masks[2], "*.NFO");
+    scanFiles();
+    ASSERT_EQ(fileCount, 1);
+    EXPECT_STREQ(fileList[0], "LAST.NFO");
 }
 
 // After a batch the directory may hold fewer files than before while the list stays scrolled:

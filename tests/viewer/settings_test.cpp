@@ -63,8 +63,29 @@ TEST_F(SettingsTest, ArgumentsReplaceMasksInOrderAndAFifthIsIgnored) {
     EXPECT_EQ(masks(), (std::vector<std::string>{"*.TXT", "*.GIF", "*.NFO", "*.DOC"}));
     setUp({"A*.*", "B*.*", "C*.*", "D*.*", "E*.*"});
     EXPECT_EQ(masks(), (std::vector<std::string>{"A*.*", "B*.*", "C*.*", "D*.*"}));
-    setUp({std::string(100, 'L')});
-    EXPECT_EQ(masks()[0], std::string(79, 'L'));
+}
+
+TEST_F(SettingsTest, LongArgumentIsCutToTheMaskField) {
+    // What the mask editor's box and the settings file hold, so the mask seen and edited is
+    // the mask saved.
+    setUp({std::string(100, 'L'), "ABCDEFGHIJKLM"});
+    EXPECT_EQ(masks()[0], std::string(12, 'L'));
+    EXPECT_EQ(masks()[1], "ABCDEFGHIJKL");
+    for (int i = 12; i < 80; ++i) ASSERT_EQ(viewerSettings.masks[0][i], '\0') << i;
+    saveSettings();
+    EXPECT_EQ(readBytes(home / "OM11.CFG"),
+              cfg({std::string(12, 'L'), "ABCDEFGHIJKL", "*.NFO", "*.DOC"}, {0, 0, 1, 1}));
+}
+
+TEST_F(SettingsTest, BytesAfterTheFirstNulOfAMaskFieldAreCleared) {
+    std::string bytes = cfg(defaults, {0, 0, 1, 1});
+    bytes.replace(0, 12, std::string("*.A\0XYZ\0\0\0\0\0", 12));
+    home.write("OM11.CFG", bytes);
+    setUp({});
+    EXPECT_EQ(masks()[0], "*.A");
+    for (int i = 3; i < 80; ++i) ASSERT_EQ(viewerSettings.masks[0][i], '\0') << i;
+    saveSettings();
+    EXPECT_EQ(readBytes(home / "OM11.CFG"), cfg({"*.A", "*.GIF", "*.NFO", "*.DOC"}, {0, 0, 1, 1}));
 }
 
 TEST_F(SettingsTest, FileWinsOverArgumentsAndKeepsTwelveCharacterMasks) {

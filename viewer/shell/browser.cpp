@@ -167,6 +167,8 @@ void scanFiles() {
     for (int m = 0; m < 4 && fileCount < MaxFiles; ++m) {
         std::memcpy(data.mask, viewerSettings.masks[m], sizeof data.mask);
         data.mask[sizeof data.mask - 1] = 0;
+        // A cleared mask means no files (DOS would take an empty name for *.*).
+        if (data.mask[0] == 0) continue;
         r = pc::Regs{};
         r.ax = 0x4E00;
         r.cx = 0;

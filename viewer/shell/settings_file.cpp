@@ -112,8 +112,10 @@ void loadSettings() {
         // A short or damaged file keeps the defaults for every field it lacks or gets wrong.
         for (int m = 0; m < 4; ++m) {
             if (n < uint32_t(MaskField * (m + 1))) break;
+            // The mask ends at the first NUL of its field; bytes after it are not kept.
+            const char* field = reinterpret_cast<const char*>(bytes + m * MaskField);
             std::memset(viewerSettings.masks[m], 0, sizeof viewerSettings.masks[m]);
-            std::memcpy(viewerSettings.masks[m], bytes + m * MaskField, MaskField);
+            std::memcpy(viewerSettings.masks[m], field, strnlen(field, MaskField));
         }
         const uint8_t* values = bytes + 4 * MaskField;
         uint32_t valueCount = n > 4 * MaskField ? n - 4 * MaskField : 0;
@@ -143,7 +145,13 @@ void saveSettings() {
 
 void setUpSettings(int argc, char** argv) {
     viewerSettings = DefaultSettings;
-    for (int m = 0; m < 4 && m + 1 < argc; ++m) setSlot(viewerSettings.masks[m], argv[m + 1]);
+    // A mask from the command line is cut to what its field in the settings file and the mask
+    // editor's box hold.
+    for (int m = 0; m < 4 && m + 1 < argc; ++m) {
+        setSlot(viewerSettings.masks[m], argv[m + 1]);
+        std::memset(viewerSettings.masks[m] + MaskField, 0,
+                    sizeof viewerSettings.masks[m] - MaskField);
+    }
     setProgramDir(argc > 0 ? argv[0] : "");
     readStartDir();
     loadSettings();
