@@ -1,7 +1,9 @@
-// The LZW decoder of GIF image data. It works in fixed tables of its own and writes each string
-// straight into the caller's pixels when it fits there, from its last pixel back.
+// The LZW decoder of GIF image data. It works in fixed tables of its own. Each code keeps the
+// last pixels of its string, up to eight, in one 64-bit word, so that a string is written eight
+// pixels a store, from its end back, straight into the caller's pixels where it fits there.
 #include "graphics/gif_lzw.h"
 
+#include <bit>
 #include <cstring>
 
 LzwDecoder lzwDecoder;
@@ -9,24 +11,47 @@ LzwDecoder lzwDecoder;
 namespace {
 
 constexpr uint16_t MaxCodeSize = 12;
+// A string is stored eight pixels at a time: the last store reaches up to 7 bytes past its end.
+constexpr uint32_t StoreSlack = 7;
 
 // The decoder's tables, set up afresh for every image; each is an array of its own so that
-// nothing can run from one into the next unnoticed.
-uint16_t prefixTable[LzwTableSize];  // for a code of C + 2 or more: its string less the last pixel
-uint8_t suffixTable[LzwTableSize];   // ... and that last pixel
-uint16_t lengthTable[LzwTableSize];  // pixels in the string of each code
-uint8_t pixelStack[LzwTableSize];    // one string, built from its end
-uint8_t blockBuffer[255];            // the current data sub-block
+// nothing can run from one into the next unnoticed. A code's string is split into pieces of
+// eight pixels from its start; the code holds the last piece (1 to 8 pixels, the first in the
+// low byte, zeros above) and the code of the string before it.
+uint16_t lengthLess1[LzwTableSize];  // pixels in the code's string, less one
+uint64_t lastPiece[LzwTableSize];
+uint16_t prefixTable[LzwTableSize];  // the string before the last piece, for 9 pixels and more
+uint8_t pixelStack[LzwTableSize + StoreSlack + 1];  // a string that does not fit the caller's
+uint8_t blockBuffer[255];                           // the current data sub-block
 
-constexpr uint16_t CodeMasks[16] = {0x0000, 0x0001, 0x0003, 0x0007, 0x000F, 0x001F, 0x003F, 0x007F,
-                                    0x00FF, 0x01FF, 0x03FF, 0x07FF, 0x0FFF, 0x1FFF, 0x3FFF, 0x7FFF};
+uint64_t load64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+    return v;
+}
+
+void store64(uint8_t* p, uint64_t v) {
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+    std::memcpy(p, &v, 8);
+}
+
+// Writes the string of `code` at `at`, and up to 7 bytes of rubbish after it.
+inline void writeString(uint8_t* at, uint16_t code) {
+    uint8_t* p = at + (lengthLess1[code] & ~7u);
+    store64(p, lastPiece[code]);
+    while (p != at) {
+        code = prefixTable[code];
+        p -= 8;
+        store64(p, lastPiece[code]);
+    }
+}
 
 void resetCodes(LzwDecoder& d) {
     d.codeSize = uint16_t(d.minCodeSize + 1);
     d.sizeLimit = uint16_t(1u << d.codeSize);
     d.nextCode = uint16_t(d.clearCode + 2);
     d.previousCode = -1;
-    d.firstPixel = -1;
 }
 
 }  // namespace
@@ -39,114 +64,146 @@ bool startLzw(uint16_t minCodeSize) {
     d.clearCode = uint16_t(1u << minCodeSize);
     resetCodes(d);
     d.result = GifOk;
-    for (uint16_t root = 0; root < d.clearCode; ++root) lengthTable[root] = 1;
+    for (uint16_t root = 0; root < d.clearCode; ++root) {
+        lengthLess1[root] = 0;
+        lastPiece[root] = root;
+    }
     return true;
 }
 
 uint32_t lzwPixels(uint8_t* dst, uint32_t n) {
-    // Worked on in a copy, which the compiler keeps in registers, and written back at the end.
-    LzwDecoder d = lzwDecoder;
-    uint32_t done = 0;
+    LzwDecoder& d = lzwDecoder;
+    if (d.finished) return 0;
+    uint8_t* out = dst;
+    uint8_t* const outEnd = dst + n;
     if (d.pendingCount != 0) {
         uint32_t take = d.pendingCount < n ? d.pendingCount : n;
-        std::memcpy(dst, d.pending, take);
+        std::memcpy(out, d.pending, take);
         d.pending += take;
         d.pendingCount = uint16_t(d.pendingCount - take);
-        done = take;
+        out += take;
     }
 
+    // The working state in locals, which the compiler keeps in registers, written back at the
+    // end.
     const uint16_t clearCode = d.clearCode;
-    const uint16_t endCode = uint16_t(clearCode + 1);
-    uint8_t* const stackEnd = pixelStack + LzwTableSize;
-    while (done < n && !d.finished) {
-        if (d.bitCount < d.codeSize && d.blockLength - d.blockPosition >= 2) {
-            // Two bytes at once while the block has them; never more than the block holds.
-            d.bits |= uint32_t(blockBuffer[d.blockPosition] | blockBuffer[d.blockPosition + 1] << 8)
-                      << d.bitCount;
-            d.blockPosition = uint16_t(d.blockPosition + 2);
-            d.bitCount = uint16_t(d.bitCount + 16);
-        }
-        while (d.bitCount < d.codeSize) {
-            if (d.blockPosition == d.blockLength) {
-                // The next sub-block is read only when a code needs its bits.
-                int size = sourceByte(gifSource);
-                if (size <= 0 ||
-                    sourceRead(gifSource, blockBuffer, uint32_t(size)) < uint32_t(size)) {
-                    d.finished = true;
-                    d.result = GifUnexpectedEnd;
-                    break;
-                }
-                d.blockLength = uint16_t(size);
-                d.blockPosition = 0;
-            }
-            d.bits |= uint32_t(blockBuffer[d.blockPosition++]) << d.bitCount;
-            d.bitCount = uint16_t(d.bitCount + 8);
-        }
-        if (d.finished) break;
-        const uint16_t code = uint16_t(d.bits & CodeMasks[d.codeSize]);
-        d.bits >>= d.codeSize;
-        d.bitCount = uint16_t(d.bitCount - d.codeSize);
+    uint32_t nextCode = d.nextCode;
+    uint32_t codeSize = d.codeSize;
+    uint32_t sizeLimit = d.sizeLimit;
+    uint32_t mask = (1u << codeSize) - 1;
+    int32_t previous = d.previousCode;
+    uint64_t bits = d.bits;
+    uint32_t bitCount = d.bitCount;
+    const uint8_t* in = blockBuffer + d.blockPosition;
+    const uint8_t* inEnd = blockBuffer + d.blockLength;
 
-        if (code == endCode || code > d.nextCode) {
-            d.finished = true;
-            d.result = code == endCode ? GifOk : GifBadLzwCode;
-            break;
+    while (out < outEnd) {
+        if (bitCount < codeSize) {
+            if (inEnd - in >= 8) {
+                // Eight bytes at once; only the whole bytes that fit the 64 bits are taken.
+                bits |= load64(in) << bitCount;
+                in += (63 - bitCount) >> 3;
+                bitCount |= 56;
+            } else {
+                while (bitCount <= 56 && in != inEnd) {
+                    bits |= uint64_t(*in++) << bitCount;
+                    bitCount += 8;
+                }
+                if (bitCount < codeSize) {
+                    // The next sub-block is read only when a code needs its bits.
+                    int size = sourceByte(gifSource);
+                    if (size <= 0 ||
+                        sourceRead(gifSource, blockBuffer, uint32_t(size)) < uint32_t(size)) {
+                        d.finished = true;
+                        d.result = GifUnexpectedEnd;
+                        break;
+                    }
+                    in = blockBuffer;
+                    inEnd = blockBuffer + size;
+                    continue;
+                }
+            }
         }
-        if (code == clearCode) {
-            resetCodes(d);
+        const uint32_t code = uint32_t(bits) & mask;
+        bits >>= codeSize;
+        bitCount -= codeSize;
+
+        if (code - clearCode < 2) {
+            if (code != clearCode) {
+                d.finished = true;
+                d.result = GifOk;
+                break;
+            }
+            codeSize = uint32_t(d.minCodeSize + 1);
+            mask = (1u << codeSize) - 1;
+            sizeLimit = 1u << codeSize;
+            nextCode = uint32_t(clearCode + 2);
+            previous = -1;
             continue;
         }
 
-        uint16_t c = code;
-        uint16_t length;
-        const bool notYetInTable = code == d.nextCode;
-        if (notYetInTable) {
-            if (d.previousCode < 0) {
+        // A code equal to the next free one stands for the previous string and its first pixel.
+        uint32_t known = code;
+        uint32_t length;
+        if (code >= nextCode) {
+            if (code > nextCode || previous < 0) {
                 d.finished = true;
-                d.result = GifBadFirstCode;
+                d.result = code > nextCode ? GifBadLzwCode : GifBadFirstCode;
                 break;
             }
-            c = uint16_t(d.previousCode);
-            length = uint16_t(lengthTable[c] + 1);
+            known = uint32_t(previous);
+            length = lengthLess1[known] + 2u;
         } else {
-            length = lengthTable[c];
+            length = lengthLess1[known] + 1u;
         }
 
-        // The string is written from its end: in place when it fits, else into the pixel stack.
-        // Every table entry's prefix is an older code than the entry itself, so a chain is at
-        // most 4092 pixels long and the stack cannot overflow.
-        const bool fits = length <= n - done;
-        uint8_t* const first = fits ? dst + done : stackEnd - length;
-        uint8_t* p = first + length - 1;
-        if (notYetInTable) *p-- = uint8_t(d.firstPixel);
-        while (c >= clearCode) {
-            *p-- = suffixTable[c];
-            c = prefixTable[c];
-        }
-        *p = uint8_t(c);
-        if (fits) {
-            done += length;
+        const uint32_t room = uint32_t(outEnd - out);
+        uint8_t* const at = length + StoreSlack <= room ? out : pixelStack;
+        writeString(at, uint16_t(known));
+        if (known != code) at[length - 1] = at[0];
+        const uint8_t first = at[0];
+        if (at == out) {
+            out += length;
+        } else if (length <= room) {
+            std::memcpy(out, at, length);
+            out += length;
         } else {
-            const uint32_t take = n - done;
-            std::memcpy(dst + done, first, take);
-            d.pending = first + take;
-            d.pendingCount = uint16_t(length - take);
-            done = n;
+            std::memcpy(out, at, room);
+            d.pending = at + room;
+            d.pendingCount = uint16_t(length - room);
+            out = outEnd;
         }
-        d.firstPixel = int16_t(c);
 
-        if (d.nextCode < LzwTableSize && d.previousCode >= 0) {
-            prefixTable[d.nextCode] = uint16_t(d.previousCode);
-            suffixTable[d.nextCode] = uint8_t(d.firstPixel);
-            lengthTable[d.nextCode] = uint16_t(lengthTable[d.previousCode] + 1);
-            ++d.nextCode;
-            if (d.nextCode >= d.sizeLimit && d.codeSize < MaxCodeSize) {
-                ++d.codeSize;
-                d.sizeLimit = uint16_t(d.sizeLimit << 1);
+        if (previous >= 0 && nextCode < LzwTableSize) {
+            // The new code is the previous string and this string's first pixel: one more pixel
+            // in the previous code's last piece, or the first of a piece of its own.
+            const uint32_t prevLess1 = lengthLess1[previous];
+            const uint32_t slot = prevLess1 & 7;
+            lengthLess1[nextCode] = uint16_t(prevLess1 + 1);
+            if (slot == 7) {
+                lastPiece[nextCode] = first;
+                prefixTable[nextCode] = uint16_t(previous);
+            } else {
+                lastPiece[nextCode] = lastPiece[previous] | uint64_t(first) << (8 * (slot + 1));
+                prefixTable[nextCode] = prefixTable[previous];
+            }
+            ++nextCode;
+            if (nextCode >= sizeLimit && codeSize < MaxCodeSize) {
+                ++codeSize;
+                mask = (1u << codeSize) - 1;
+                sizeLimit <<= 1;
             }
         }
-        d.previousCode = int16_t(code);
+        previous = int32_t(code);
     }
-    lzwDecoder = d;
-    return done;
+
+    d.nextCode = uint16_t(nextCode);
+    d.codeSize = uint16_t(codeSize);
+    d.sizeLimit = uint16_t(sizeLimit);
+    d.previousCode = int16_t(previous);
+    d.bits = bits;
+    d.bitCount = uint16_t(bitCount);
+    d.blockPosition = uint16_t(in - blockBuffer);
+    d.blockLength = uint16_t(inEnd - blockBuffer);
+    return uint32_t(out - dst);
 }

@@ -17,9 +17,8 @@ struct LzwDecoder {
     uint16_t codeSize;  // bits per code
     uint16_t sizeLimit;
     int16_t previousCode;  // -1 for none
-    int16_t firstPixel;    // of the last string decoded; -1 for none
     // Bits not yet taken, least significant first, and the current data sub-block.
-    uint32_t bits;
+    uint64_t bits;
     uint16_t bitCount;
     uint16_t blockLength;
     uint16_t blockPosition;
