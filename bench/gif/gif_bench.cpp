@@ -1,6 +1,7 @@
 // Decoding the largest corpus images into the emulated frame, beside giflib's DGifSlurp of the
 // same bytes in the same run; both read from memory. The figure to watch is the ratio of our
-// time to giflib's, printed at the end (target: at most 1.0).
+// time to giflib's, printed for every file at the end against its budget (at most 0.5 on every
+// file; the aim is 0.35).
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
@@ -19,6 +20,9 @@
 #include "pc/host/testing.h"
 
 namespace {
+
+constexpr double RatioBudget = 0.5;
+constexpr double RatioAim = 0.35;
 
 struct Picture {
     const char* name;
@@ -87,13 +91,14 @@ void giflib(benchmark::State& state, const Picture& p) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 
-// Keeps each run's time per iteration so that the ratios can be printed after the table.
+// Keeps each run's CPU time per iteration (time spent waiting for a core on a shared machine
+// does not count) so that the ratios can be printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
-            if (!r.error_occurred) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (!r.error_occurred) times[r.benchmark_name()] = r.GetAdjustedCPUTime();
     }
     std::map<std::string, double> times;
 };
@@ -115,12 +120,13 @@ int main(int argc, char** argv) {
         auto o = reporter.times.find(std::string("ours/") + p.name);
         auto g = reporter.times.find(std::string("giflib/") + p.name);
         if (o == reporter.times.end() || g == reporter.times.end() || g->second <= 0) continue;
-        std::printf("ratio ours/giflib %-34s %.2f\n", p.name, o->second / g->second);
+        const double ratio = o->second / g->second;
+        std::printf("ratio ours/giflib %-34s %.2f (budget %.2f, aim %.2f)%s\n", p.name, ratio,
+                    RatioBudget, RatioAim, ratio > RatioBudget ? " over budget" : "");
         sumOurs += o->second;
         sumTheirs += g->second;
     }
-    if (sumTheirs > 0)
-        std::printf("ratio ours/giflib overall %.2f (target <= 1.0)\n", sumOurs / sumTheirs);
+    if (sumTheirs > 0) std::printf("ratio ours/giflib overall %.2f\n", sumOurs / sumTheirs);
     benchmark::Shutdown();
     return 0;
 }
