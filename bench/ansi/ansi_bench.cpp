@@ -1,12 +1,16 @@
-// Rendering 64 KB of colourful ANSI art into the page buffer, as cells and as overview pixels.
-// The text form should reach at least 150 MB/s; the figure is the bytes_per_second counter.
+// Rendering 64 KB of colourful ANSI art into the page buffer, as cells and as overview pixels,
+// from memory and from a DOS file (the viewer's own path). The figures to watch are printed at
+// the end against their budgets: 500 MB/s into the page buffer and 300 MB/s into the overview,
+// both from a file.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -83,7 +87,7 @@ void BM_RenderOverview(benchmark::State& state) {
 
 // The view's own path: the file read byte by byte through the DOS stream of a headless
 // machine, into the page buffer in DOS memory.
-void BM_RenderPageTextFromFile(benchmark::State& state) {
+void renderFile(benchmark::State& state, RenderTarget target) {
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("ansi-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
@@ -104,7 +108,7 @@ void BM_RenderPageTextFromFile(benchmark::State& state) {
     for (auto _ : state) {
         pc::FileStream file;
         file.open("ART.ANS", "rb");
-        rows = renderAnsi(file, RenderTarget::PageText);
+        rows = renderAnsi(file, target);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(art.size()));
     state.counters["rows"] = rows;
@@ -113,10 +117,57 @@ void BM_RenderPageTextFromFile(benchmark::State& state) {
     fs::remove_all(dir, ec);
 }
 
+void BM_RenderPageTextFromFile(benchmark::State& state) {
+    renderFile(state, RenderTarget::PageText);
+}
+void BM_RenderOverviewFromFile(benchmark::State& state) {
+    renderFile(state, RenderTarget::Overview);
+}
+
 BENCHMARK(BM_RenderPageText)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderOverview)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderPageTextFromFile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderOverviewFromFile)->Unit(benchmark::kMicrosecond);
+
+struct Budget {
+    const char* benchmark;
+    const char* what;
+    double megabytesPerSecond;  // 10^6 bytes
+};
+
+const Budget budgets[] = {
+    {"BM_RenderPageTextFromFile", "page buffer from a DOS file", 500},
+    {"BM_RenderOverviewFromFile", "overview from a DOS file", 300},
+};
+
+// Keeps each run's rate in MB/s (CPU time: waiting for a core on a shared machine does not
+// count) so that the budgets can be printed after the table.
+class BudgetReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            const double seconds = r.GetAdjustedCPUTime() / 1e6;  // the unit is microseconds
+            if (!r.error_occurred && seconds > 0)
+                rates[r.benchmark_name()] = double(ArtBytes) / seconds / 1e6;
+        }
+    }
+    std::map<std::string, double> rates;
+};
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    BudgetReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const Budget& b : budgets) {
+        auto rate = reporter.rates.find(b.benchmark);
+        if (rate == reporter.rates.end()) continue;
+        std::printf("%-28s %6.0f MB/s (budget %.0f MB/s)%s\n", b.what, rate->second,
+                    b.megabytesPerSecond,
+                    rate->second < b.megabytesPerSecond ? " under budget" : "");
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -22,7 +22,7 @@ constexpr int32_t PageRows = 409;
 constexpr int32_t PageColumns = 80;
 
 // ANSI colour n (black, red, green, yellow, blue, magenta, cyan, white) -> PC colour.
-extern const uint8_t AnsiColourMap[8];
+inline constexpr uint8_t AnsiColourMap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // Segment of the page buffer, the DOS block the text view allocates; 0 while there is none.
 extern uint16_t pageBufferSegment;
