@@ -226,7 +226,7 @@ void startSequence(AnsiState& s) {
 
 // The colours of "m" packed in a byte: foreground in bits 0-2, background in bits 3-5, bold in
 // bit 6 and blink in bit 7. Parameter p (0-47; any other does nothing, as entry 48) keeps the
-// bits of SgrKeep[p] and sets those of SgrSet[p].
+// bits of keep[p] and sets those of set[p].
 struct SgrEffects {
     uint8_t keep[49];
     uint8_t set[49];
