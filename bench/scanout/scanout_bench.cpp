@@ -1,9 +1,13 @@
-// Scanout speed: an 80x25 text frame at 720x400 (the budget is 0.2 ms a frame) and a
-// 1280x1024 VESA frame.
+// Scanout speed: an 80x25 text frame at 720x400 (the budget is 0.05 ms a frame) and a
+// 1280x1024 VESA frame; and the cost of a VESA bank switch.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "pc/host/screen.h"
 #include "pc/host/testing.h"
@@ -32,9 +36,10 @@ void textScreen() {
     }
 }
 
-// VESA mode 107h, its frame written through window A 64 KB at a time.
-void vesaScreen(int width, int height) {
-    pc::testing::boot();
+// VESA mode 107h, its frame written through window A 64 KB at a time. The bank switches run
+// virtual time on: a key script that waits keeps the headless run from ending.
+void vesaScreen(int width = 1280, int height = 1024) {
+    pc::testing::boot({"--keys=wait 100000000"});
     pc::Regs r;
     r.ax = 0x4F02;
     r.bx = 0x107;
@@ -45,9 +50,10 @@ void vesaScreen(int width, int height) {
         r.bx = 0;
         r.dx = uint16_t(window);
         pc::int86(0x10, r);
-        uint8_t* bytes = pc::farPtr(pc::GraphicsSegment, 0);
-        for (uint32_t i = 0; i < 0x10000 && window * 0x10000 + i < size; ++i)
+        std::vector<uint8_t> bytes(std::min<uint32_t>(0x10000, size - window * 0x10000));
+        for (uint32_t i = 0; i < bytes.size(); ++i)
             bytes[i] = uint8_t((window * 0x10000 + i) * 31 / 7);
+        pc::farCopy(pc::FarPtr{pc::GraphicsSegment, 0}, bytes.data(), uint32_t(bytes.size()));
     }
     loadGreyDac(256, 4);
 }
@@ -76,21 +82,65 @@ void VesaFrame1280x1024(benchmark::State& state) {
 }
 BENCHMARK(VesaFrame1280x1024)->Unit(benchmark::kMicrosecond);
 
-// Prints the text frame's figure against its budget after the usual report.
+// The overview's drawing in a VESA mode: a row of 80 bytes at each of 20 window positions,
+// with the window moved before each row (INT 10h 4F05h), and the same rows after a video BIOS
+// call that does nothing (0Fh, the current mode). The difference is the cost of the move
+// itself, which must stay below that of copying the 4 KB that a move by a 4 KB granularity
+// brings into the window.
+void vesaRows(benchmark::State& state, bool move) {
+    vesaScreen();
+    uint16_t bank = 0;
+    for (auto _ : state) {
+        pc::Regs r;
+        r.ax = move ? 0x4F05 : 0x0F00;
+        r.dx = bank;
+        pc::int86(0x10, r);
+        pc::farFill(pc::FarPtr{pc::GraphicsSegment, uint16_t(bank * 640)}, uint8_t(bank), 80);
+        bank = uint16_t((bank + 1) % 20);
+    }
+}
+
+void VesaRowAfterBankSwitch(benchmark::State& state) {
+    vesaRows(state, true);
+}
+BENCHMARK(VesaRowAfterBankSwitch)->Unit(benchmark::kMicrosecond);
+
+void VesaRowAfterOtherCall(benchmark::State& state) {
+    vesaRows(state, false);
+}
+BENCHMARK(VesaRowAfterOtherCall)->Unit(benchmark::kMicrosecond);
+
+void Copy4Kb(benchmark::State& state) {
+    static uint8_t from[4096], to[4096];
+    for (auto _ : state) {
+        std::memcpy(to, from, sizeof to);
+        benchmark::DoNotOptimize(to);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(Copy4Kb)->Unit(benchmark::kMicrosecond);
+
+// Keeps each benchmark's time (microseconds) for the budgets printed after the usual report.
 class BudgetReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.benchmark_name() != "TextFrame720x400" || run.iterations == 0) continue;
-            textMs_ = run.GetAdjustedRealTime() / 1000.0;
-        }
+        for (const Run& run : runs)
+            if (run.iterations > 0) micros_[run.benchmark_name()] = run.GetAdjustedRealTime();
     }
-    double textMs() const { return textMs_; }
+    // -1 when the benchmark did not run.
+    double micros(const std::string& name) const {
+        auto it = micros_.find(name);
+        return it == micros_.end() ? -1 : it->second;
+    }
 
   private:
-    double textMs_ = -1;
+    std::map<std::string, double> micros_;
 };
+
+const char* verdict(bool within) {
+    return within ? "within budget" : "OVER BUDGET";
+}
 
 }  // namespace
 
@@ -98,9 +148,20 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     BudgetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.textMs() >= 0)
-        std::printf("80x25 text frame at 720x400: %.4f ms (budget 0.2 ms): %s\n", reporter.textMs(),
-                    reporter.textMs() < 0.2 ? "within budget" : "OVER BUDGET");
+    const double text = reporter.micros("TextFrame720x400") / 1000.0;
+    if (text >= 0)
+        std::printf("80x25 text frame at 720x400: %.4f ms (budget 0.05 ms): %s\n", text,
+                    verdict(text <= 0.05));
+    const double withMove = reporter.micros("VesaRowAfterBankSwitch");
+    const double alone = reporter.micros("VesaRowAfterOtherCall");
+    const double copy = reporter.micros("Copy4Kb");
+    if (withMove >= 0 && alone >= 0 && copy >= 0) {
+        const double move = std::max(0.0, withMove - alone);
+        std::printf(
+            "VESA bank switch beyond a BIOS call: %.3f us (budget: a 4 KB copy, %.3f us): "
+            "%s\n",
+            move, copy, verdict(move <= copy));
+    }
     benchmark::Shutdown();
     return 0;
 }

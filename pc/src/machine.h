@@ -61,6 +61,10 @@ void callPoint(int64_t costNanos);
 // Waits until virtual time `t` (sleeping at real speed), with everything a call point does on
 // the way; returns early when `wakeOnInterrupt` and an interrupt was delivered.
 void waitUntil(int64_t t, bool wakeOnInterrupt);
+// Host memory for `n` bytes at linear address `linear` (below 1 MB + 64 KB) for the services
+// that take buffers: the VESA frame's bytes while window A is a view of it (nullptr when some
+// are past the frame's end), else the address space's.
+uint8_t* hostBytes(uint32_t linear, uint32_t n);
 // A key make or break code arrives at the keyboard controller (from a front end or the script).
 void keyboardReceive(uint8_t scanCode);
 // The BIOS keyboard buffer is empty.

@@ -285,6 +285,62 @@ TEST_F(VesaTest, NoVbeOnPlainVgaOrEga) {
     }
 }
 
+// Window A is a view of the frame: what the memory calls write through it is in the frame at
+// once, and a move shows the frame's bytes at the new position without copying the window.
+TEST_F(VesaTest, WindowIsAViewOfTheFrame) {
+    boot();
+    Regs r;
+    r.ax = 0x4F02;
+    r.bx = 0x103;
+    int86(0x10, r);
+    ASSERT_EQ(r.ax, 0x004F);
+    auto setWindow = [](uint16_t pos) {
+        Regs w;
+        w.ax = 0x4F05;
+        w.dx = pos;
+        int86(0x10, w);
+    };
+    std::vector<uint8_t>& frame = vga().vesaFrame;
+    setWindow(3);
+    const uint8_t row[4] = {1, 2, 3, 4};
+    pc::farCopy(FarPtr{0xA000, 9}, row, sizeof row);
+    EXPECT_EQ(frame[3 * 0x10000 + 12], 4);
+    frame[5 * 0x10000 + 7] = 0x55;
+    setWindow(5);
+    EXPECT_EQ(pc::peekByte(FarPtr{0xA000, 7}), 0x55);
+    EXPECT_FALSE(vga().windowPointerTaken);
+}
+
+// A program that holds a pointer into A000:0000 sees each position's bytes through it, in a
+// VESA mode set before or after it took the pointer.
+TEST_F(VesaTest, APointerIntoTheWindowFollowsItsMoves) {
+    for (const bool before : {true, false}) {
+        boot();
+        uint8_t* window = before ? pc::farPtr(FarPtr{0xA000, 0}) : nullptr;
+        Regs r;
+        r.ax = 0x4F02;
+        r.bx = 0x103;
+        int86(0x10, r);
+        if (!before) window = pc::farPtr(FarPtr{0xA000, 0});
+        auto setWindow = [](uint16_t pos) {
+            Regs w;
+            w.ax = 0x4F05;
+            w.dx = pos;
+            int86(0x10, w);
+        };
+        setWindow(1);
+        window[9] = 0x11;
+        setWindow(2);
+        EXPECT_EQ(window[9], 0) << before;
+        window[9] = 0x22;
+        setWindow(1);
+        EXPECT_EQ(window[9], 0x11) << before;
+        EXPECT_EQ(pc::peekByte(FarPtr{0xA000, 9}), 0x11) << before;
+        pc::detail::syncVesaWindow(m());
+        EXPECT_EQ(vga().vesaFrame[2 * 0x10000 + 9], 0x22) << before;
+    }
+}
+
 TEST_F(VesaTest, BankMovesKeepWrittenBytes) {
     boot({"--vesa-granularity=4"});
     Regs r;

@@ -329,6 +329,7 @@ TEST(BiosTextScanout, Font8x8GivesFiftyRows) {
 struct VesaCase {
     const char* what;
     const char* granularity;
+    bool pointer;  // the program writes through a pointer into A000:0000
 };
 
 class VesaScanout : public ::testing::TestWithParam<VesaCase> {};
@@ -352,8 +353,12 @@ TEST_P(VesaScanout, BanksLandInTheLinearFrame) {
         b.bx = 0x0000;
         b.dx = uint16_t(offset / granularity);
         pc::int86(0x10, b);
-        pc::pokeByte(pc::FarPtr{pc::GraphicsSegment, uint16_t(offset % granularity)},
-                     uint8_t(10 + i));
+        const pc::FarPtr at{pc::GraphicsSegment, uint16_t(offset % granularity)};
+        if (GetParam().pointer) {
+            *pc::farPtr(at) = uint8_t(10 + i);
+        } else {
+            pc::pokeByte(at, uint8_t(10 + i));
+        }
     }
     pc::outPort(0x3C8, 10);
     for (int i = 0; i < 5; ++i) {
@@ -374,11 +379,12 @@ TEST_P(VesaScanout, BanksLandInTheLinearFrame) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scanout, VesaScanout,
-                         ::testing::Values(VesaCase{"64 KB banks", "--vesa-granularity=64"},
-                                           VesaCase{"4 KB banks", "--vesa-granularity=4"}),
-                         [](const auto& p) {
-                             return testsupport::caseName(p.index, p.param.what);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Scanout, VesaScanout,
+    ::testing::Values(VesaCase{"64 KB banks", "--vesa-granularity=64", false},
+                      VesaCase{"4 KB banks", "--vesa-granularity=4", false},
+                      VesaCase{"64 KB banks through a pointer", "--vesa-granularity=64", true},
+                      VesaCase{"4 KB banks through a pointer", "--vesa-granularity=4", true}),
+    [](const auto& p) { return testsupport::caseName(p.index, p.param.what); });
 
 }  // namespace

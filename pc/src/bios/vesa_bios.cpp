@@ -190,7 +190,9 @@ void setVesaMode(Regs& r) {
     v.height = m->height;
     set256ColourPalettes(v);
     v.windowOffset = 0;
-    std::memcpy(farPtr(GraphicsSegment, 0), v.vesaFrame.data(), 0x10000);
+    v.frameRewritten = true;
+    if (v.windowPointerTaken)
+        std::memcpy(machine().memory.data() + 0xA0000, v.vesaFrame.data(), 0x10000);
     setBda8(0x0049, 0xFF);
     setFrameRate(true);
     r.ax = 0x004F;

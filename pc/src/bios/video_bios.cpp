@@ -25,6 +25,12 @@ VgaState& vga() {
     return machine().core.vga;
 }
 
+// Mode 13h's frame at A000:0000, as plain memory: the BIOS takes no pointer that would make the
+// VESA window keep its bytes there.
+uint8_t* graphicsFrame(uint16_t offset) {
+    return machine().memory.data() + FarPtr{GraphicsSegment, offset}.linear();
+}
+
 // ---- Palettes ----
 
 // One of the 64 EGA colours: index bits 5..0 are r g b R G B.
@@ -196,7 +202,7 @@ void drawGraphicsChar(int row, int col, uint8_t ch, uint8_t colour) {
     if (row >= 25 || col >= 40) return;
     const uint8_t* glyph = RomFont8x8 + ch * 8;
     for (int y = 0; y < 8; ++y) {
-        uint8_t* line = farPtr(GraphicsSegment, uint16_t((row * 8 + y) * 320 + col * 8));
+        uint8_t* line = graphicsFrame(uint16_t((row * 8 + y) * 320 + col * 8));
         for (int x = 0; x < 8; ++x) line[x] = (glyph[y] & (0x80 >> x)) ? colour : 0;
     }
 }
@@ -236,9 +242,8 @@ void teletype(uint8_t ch, uint8_t colour) {
         if (text) {
             scrollUp(1, textCell(row, col)[1], 0, 0, rows() - 1, columns() - 1);
         } else if (vga().biosMode == 0x13) {
-            std::memmove(farPtr(GraphicsSegment, 0), farPtr(GraphicsSegment, 320 * 8),
-                         320 * 8 * 24);
-            std::memset(farPtr(GraphicsSegment, 320 * 8 * 24), 0, 320 * 8);
+            std::memmove(graphicsFrame(0), graphicsFrame(320 * 8), 320 * 8 * 24);
+            std::memset(graphicsFrame(320 * 8 * 24), 0, 320 * 8);
         }
     }
     setCursorPosition(page, uint8_t(row), uint8_t(col));
@@ -380,7 +385,7 @@ bool setBiosMode(uint8_t mode, bool clear) {
         v.height = 200;
         std::memcpy(v.crtc, Graphics13Crtc, sizeof Graphics13Crtc);
         set256ColourPalettes(v);
-        if (clear) std::memset(farPtr(GraphicsSegment, 0), 0, 0x10000);
+        if (clear) std::memset(graphicsFrame(0), 0, 0x10000);
         commonBda(0x13, 40, clear);
         setBda16(0x004C, 0x2000);
         setBda8(0x0065, 0x00);

@@ -30,7 +30,7 @@ uint8_t* dosMemory(FarPtr p, uint32_t n) {
     std::vector<uint8_t>& memory = machine().memory;
     const uint32_t at = (uint32_t(p.seg) << 4) + p.off;
     if (size_t(at) + n > memory.size()) return nullptr;
-    return memory.data() + at;
+    return hostBytes(at, n);
 }
 
 // The ASCIZ path at DS:DX. DOS takes at most 128 bytes with the NUL; a longer one is no path,

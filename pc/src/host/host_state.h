@@ -25,10 +25,10 @@ struct ScriptState {
 struct HostState {
     FrontEnd* frontEnd = nullptr;
     ScriptState script;
-    // The video state of the last frame, while a program with its own keyboard handler is
-    // watched for standing still (see onRetrace).
-    uint64_t stillHash = 0;
-    bool stillHashValid = false;
+    // The screen's change count at the last frame, while a program with its own keyboard
+    // handler is watched for standing still (see onRetrace).
+    uint64_t stillCount = 0;
+    bool stillCountValid = false;
     bool exiting = false;  // exitProgram is under way (a snapshot or close must not re-enter)
     ExitHook exitHook = nullptr;  // how exitProgram leaves; nullptr: the process exits
 };

@@ -252,10 +252,11 @@ uint8_t pixel(int x, int y) {
     if (x < 0 || y < 0 || x >= w || y >= graphicsHeight()) return 0;
     const size_t offset = size_t(y) * size_t(w) + size_t(x);
     if (isVesa()) {
-        // The bytes of the mapped window are current at A000:0000, the rest in the frame.
+        // Window bytes kept at A000:0000 are current there, the rest in the frame.
         const VgaState& v = vga();
         const uint8_t* window = memoryAt(GraphicsBase);
-        if (window != nullptr && offset >= v.windowOffset && offset - v.windowOffset < 0x10000)
+        if (window != nullptr && v.windowPointerTaken && offset >= v.windowOffset &&
+            offset - v.windowOffset < 0x10000)
             return window[offset - v.windowOffset];
         return offset < v.vesaFrame.size() ? v.vesaFrame[offset] : 0;
     }

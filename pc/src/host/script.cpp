@@ -10,6 +10,7 @@
 #include "pc/host/clock.h"
 #include "pc/host/frontend.h"
 #include "pc/host/keys.h"
+#include "pc/host/screen.h"
 #include "pc/memory.h"
 #include "pc/program.h"
 
@@ -209,42 +210,6 @@ bool idleWanted(const Machine& m) {
     return headlessRun(m) && s.usedUp;
 }
 
-void mix(uint64_t& h, const uint8_t* p, size_t n) {
-    for (; n >= 8; n -= 8, p += 8) {
-        uint64_t w;
-        std::memcpy(&w, p, 8);
-        h = (h ^ w) * 0x9E3779B97F4A7C15ull;
-        h ^= h >> 29;
-    }
-    for (; n > 0; --n, ++p) h = (h ^ *p) * 0x100000001B3ull;
-}
-
-// Everything the scanout shows a frame from, but the blink phases.
-uint64_t videoStateHash(Machine& m) {
-    VgaState& v = m.core.vga;
-    syncVesaWindow(m);
-    uint64_t h = 0xCBF29CE484222325ull;
-    const uint8_t regs[] = {v.biosMode,
-                            uint8_t(v.vesaMode),
-                            uint8_t(v.vesaMode >> 8),
-                            uint8_t(v.blinkEnabled),
-                            uint8_t(v.nineDotCells),
-                            uint8_t(v.lineGraphics)};
-    mix(h, regs, sizeof regs);
-    mix(h, v.crtc, sizeof v.crtc);
-    mix(h, &v.dac[0][0], sizeof v.dac);
-    mix(h, v.attributePalette, sizeof v.attributePalette);
-    mix(h, v.font, sizeof v.font);
-    if (v.vesaMode != 0) {
-        mix(h, v.vesaFrame.data(), v.vesaFrame.size());
-    } else if (v.biosMode == 0x03) {
-        mix(h, m.memory.data() + FarPtr{TextSegment, 0}.linear(), 0x8000);
-    } else {
-        mix(h, m.memory.data() + FarPtr{GraphicsSegment, 0}.linear(), 0x10000);
-    }
-    return h;
-}
-
 // A program that reads the keyboard through a handler of its own (the text view polls the
 // key state its handler keeps) never waits for a key where the machine can see it. It is
 // taken to wait when its handler is in place, nothing came from the keyboard for a whole
@@ -254,13 +219,13 @@ void watchStillScreen(Machine& m) {
     const bool quiet =
         keyboardIdle() && m.core.clock.now - m.core.keyboard.lastDelivery >= framePeriod();
     if (!idleWanted(m) || readVector(0x09) == builtinEntry(0x09) || !quiet) {
-        h.stillHashValid = false;
+        h.stillCountValid = false;
         return;
     }
-    const uint64_t hash = videoStateHash(m);
-    const bool still = h.stillHashValid && hash == h.stillHash;
-    h.stillHash = hash;
-    h.stillHashValid = true;
+    const uint64_t count = screen::changeCount();
+    const bool still = h.stillCountValid && count == h.stillCount;
+    h.stillCount = count;
+    h.stillCountValid = true;
     if (still) noteIdle();
 }
 

@@ -12,6 +12,19 @@
 
 namespace pc::detail {
 
+// What screen::changeCount saw when it last looked (scanout.cpp): the count, when it looked,
+// and copies of the registers and the memory it compared.
+struct ScreenWatch {
+    uint64_t count = 0;
+    bool valid = false;
+    uint64_t callSerial = 0;
+    uint64_t frames = 0;
+    bool phaseVisible = true;
+    std::vector<uint8_t> registers;
+    std::vector<uint8_t> font;
+    std::vector<uint8_t> memory;
+};
+
 struct VgaState {
     // BIOS mode number of the mode in force (03h, 13h), or FFh while a VESA mode is set.
     uint8_t biosMode = 0x03;
@@ -38,11 +51,18 @@ struct VgaState {
 
     uint8_t font[256 * 32] = {};  // character generator, plane 2, block 0
 
-    // VESA: the linear frame, and window A's position in bytes. The 64 KB at A000:0000 hold
-    // the window's bytes while it is mapped; on a move they are written back to the frame and
-    // the new position's bytes are loaded (see syncVesaWindow in the core).
+    // VESA: the linear frame, and window A's position in bytes. Window A is a view of the
+    // frame: the memory calls of memory.h and DOS reach the frame at the window's position, so
+    // a move costs nothing. Once the program has taken a pointer into A000:0000 (farPtr), the
+    // window's bytes are kept there instead: written back to the frame and loaded anew at
+    // every move, and written back before the scanout reads the frame (syncVesaWindow).
     std::vector<uint8_t> vesaFrame;
     uint32_t windowOffset = 0;
+    bool windowPointerTaken = false;  // for good: the program may keep the pointer
+    // Window positions left since the last screen::changeCount, which compares what they
+    // showed, and whether the whole frame may have changed since (a mode set, a long trail).
+    std::vector<uint32_t> windowTrail;
+    bool frameRewritten = false;
 
     // Attribute controller (3C0h): the index/data flip-flop, reset by a read of 3DAh.
     bool attributeFlipFlop = false;
@@ -51,6 +71,8 @@ struct VgaState {
     // Sequencer (3C4h/3C5h).
     uint8_t sequencerIndex = 0;
     uint8_t sequencer[8] = {0x03, 0x00, 0x03, 0x00, 0x02, 0x00, 0x00, 0x00};
+
+    ScreenWatch watch;
 };
 
 // The clock: virtual time, the frame being shown and the tie to the wall clock at real speed.
@@ -125,8 +147,8 @@ struct CoreState {
     std::vector<InterruptHandler> programHandlers;
 };
 
-// Writes window A's bytes back into the linear frame, so that vesaFrame is complete (the
-// scanout calls this before it reads a VESA frame).
+// Writes window A's bytes back into the linear frame when they are kept at A000:0000, so that
+// vesaFrame is complete (the scanout calls this before it reads a VESA frame).
 struct Machine;
 void syncVesaWindow(Machine& m);
 
@@ -188,6 +210,10 @@ void resetVideo(Machine& m);
 // Mode 03h or 13h as INT 10h 00h sets it; false when the card cannot set it.
 bool setBiosMode(uint8_t mode, bool clear);
 void moveVesaWindow(uint32_t offset);
+// Window A's bytes are the frame's own (a VESA mode, and no pointer into the window taken).
+bool windowIsView(const VgaState& v);
+// A pointer into A000:0000 is handed out: from now on the window's bytes are kept there.
+void keepWindowBytes(Machine& m);
 
 // INT 15h and INT 2Fh.
 void systemService(Regs& r);

@@ -18,6 +18,9 @@ constexpr int64_t MemoryByteNanos = 8;
 constexpr uint32_t VideoStart = 0xA0000;
 constexpr uint32_t VideoEnd = 0xC0000;
 
+constexpr uint32_t WindowStart = 0xA0000;
+constexpr uint32_t WindowEnd = 0xB0000;
+
 // Bytes addressable from linear address `at`, at most n (the array ends 64 KB past 1 MB).
 uint32_t fit(uint32_t at, uint32_t n) {
     size_t size = machine().memory.size();
@@ -33,42 +36,88 @@ int64_t busCost(uint32_t at, uint32_t n) {
     return int64_t(video) * VideoByteNanos + int64_t(n - video) * MemoryByteNanos;
 }
 
+// Where the n bytes at linear `at` are kept, with the count of them that exist (bytes past the
+// end of the address space or of the VESA frame do not). While VESA window A is a view, its
+// bytes are the frame's; a range across the window's edge has them kept at A000:0000 first.
+uint8_t* locate(uint32_t at, uint32_t n, uint32_t& count) {
+    detail::Machine& m = machine();
+    detail::VgaState& v = m.core.vga;
+    if (detail::windowIsView(v) && at < WindowEnd && at + n > WindowStart) {
+        if (at >= WindowStart && at + n <= WindowEnd) {
+            const size_t frameAt = size_t(v.windowOffset) + (at - WindowStart);
+            const size_t frameSize = v.vesaFrame.size();
+            count = frameAt < frameSize ? uint32_t(std::min<size_t>(n, frameSize - frameAt)) : 0;
+            return count > 0 ? v.vesaFrame.data() + frameAt : nullptr;
+        }
+        detail::keepWindowBytes(m);
+    }
+    count = fit(at, n);
+    return count > 0 ? m.memory.data() + at : nullptr;
+}
+
 }  // namespace
 
+namespace detail {
+
+uint8_t* hostBytes(uint32_t linear, uint32_t n) {
+    if (n == 0) return machine().memory.data() + linear;
+    uint32_t count = 0;
+    uint8_t* p = locate(linear, n, count);
+    return count == n ? p : nullptr;
+}
+
+}  // namespace detail
+
 uint8_t* farPtr(FarPtr p) {
-    return machine().memory.data() + p.linear();
+    const uint32_t at = p.linear();
+    if (at >= WindowStart && at < WindowEnd) detail::keepWindowBytes(machine());
+    return machine().memory.data() + at;
 }
 
 uint8_t peekByte(FarPtr p) {
-    return *farPtr(p);
+    uint32_t count = 0;
+    const uint8_t* q = locate(p.linear(), 1, count);
+    return count > 0 ? *q : 0;
 }
 
 uint16_t peekWord(FarPtr p) {
-    const uint8_t* q = farPtr(p);
+    uint32_t count = 0;
+    const uint8_t* q = locate(p.linear(), 2, count);
+    if (count < 2) return uint16_t(peekByte(p) | peekByte(p + 1) << 8);
     return uint16_t(q[0] | q[1] << 8);
 }
 
 void pokeByte(FarPtr p, uint8_t v) {
-    *farPtr(p) = v;
+    uint32_t count = 0;
+    uint8_t* q = locate(p.linear(), 1, count);
+    if (count > 0) *q = v;
 }
 
 void pokeWord(FarPtr p, uint16_t v) {
-    uint8_t* q = farPtr(p);
+    uint32_t count = 0;
+    uint8_t* q = locate(p.linear(), 2, count);
+    if (count < 2) {
+        pokeByte(p, uint8_t(v));
+        pokeByte(p + 1, uint8_t(v >> 8));
+        return;
+    }
     q[0] = uint8_t(v);
     q[1] = uint8_t(v >> 8);
 }
 
 void farCopy(FarPtr dst, const void* src, uint32_t n) {
     uint32_t at = dst.linear();
-    uint32_t count = fit(at, n);
-    if (count > 0) std::memcpy(farPtr(dst), src, count);
+    uint32_t count = 0;
+    uint8_t* q = locate(at, n, count);
+    if (count > 0) std::memcpy(q, src, count);
     detail::callPoint(busCost(at, n));
 }
 
 void farRead(void* dst, FarPtr src, uint32_t n) {
     uint32_t at = src.linear();
-    uint32_t count = fit(at, n);
-    if (count > 0) std::memcpy(dst, farPtr(src), count);
+    uint32_t count = 0;
+    const uint8_t* q = locate(at, n, count);
+    if (count > 0) std::memcpy(dst, q, count);
     if (count < n) std::memset(static_cast<uint8_t*>(dst) + count, 0xFF, n - count);
     detail::callPoint(busCost(at, n));
 }
@@ -76,22 +125,29 @@ void farRead(void* dst, FarPtr src, uint32_t n) {
 void farMove(FarPtr dst, FarPtr src, uint32_t n) {
     uint32_t to = dst.linear();
     uint32_t from = src.linear();
-    uint32_t count = std::min(fit(to, n), fit(from, n));
-    if (count > 0) std::memmove(farPtr(dst), farPtr(src), count);
+    uint32_t toCount = 0, fromCount = 0;
+    // Located twice: a range across the window's edge may move the window's bytes.
+    locate(to, n, toCount);
+    const uint8_t* r = locate(from, n, fromCount);
+    uint8_t* q = locate(to, n, toCount);
+    uint32_t count = std::min(toCount, fromCount);
+    if (count > 0) std::memmove(q, r, count);
     detail::callPoint(busCost(to, n) + busCost(from, n));
 }
 
 void farFill(FarPtr dst, uint8_t value, uint32_t n) {
     uint32_t at = dst.linear();
-    uint32_t count = fit(at, n);
-    if (count > 0) std::memset(farPtr(dst), value, count);
+    uint32_t count = 0;
+    uint8_t* q = locate(at, n, count);
+    if (count > 0) std::memset(q, value, count);
     detail::callPoint(busCost(at, n));
 }
 
 void farFillWords(FarPtr dst, uint16_t value, uint32_t count) {
     uint32_t at = dst.linear();
-    uint32_t bytes = fit(at, count * 2) & ~1u;
-    uint8_t* q = farPtr(dst);
+    uint32_t bytes = 0;
+    uint8_t* q = locate(at, count * 2, bytes);
+    bytes &= ~1u;
     for (uint32_t i = 0; i < bytes; i += 2) {
         q[i] = uint8_t(value);
         q[i + 1] = uint8_t(value >> 8);

@@ -20,6 +20,11 @@ VgaState& vga() {
     return machine().core.vga;
 }
 
+constexpr uint32_t WindowStart = 0xA0000;
+constexpr uint32_t WindowBytes = 0x10000;
+// Window positions a change check compares one by one; past this many it compares the frame.
+constexpr size_t MaxWindowTrail = 32;
+
 }  // namespace
 
 uint8_t vgaRead(uint16_t port) {
@@ -118,24 +123,51 @@ void vgaWrite(uint16_t port, uint8_t value) {
     }
 }
 
-void syncVesaWindow(Machine& m) {
-    VgaState& v = m.core.vga;
-    if (v.vesaMode == 0 || v.windowOffset >= v.vesaFrame.size()) return;
-    size_t n = std::min<size_t>(0x10000, v.vesaFrame.size() - v.windowOffset);
-    std::memcpy(v.vesaFrame.data() + v.windowOffset, farPtr(GraphicsSegment, 0), n);
+bool windowIsView(const VgaState& v) {
+    return v.vesaMode != 0 && !v.windowPointerTaken;
 }
 
-// Moves window A: the window's bytes go back to the frame, the new position's come in.
+namespace {
+
+// Loads window A's bytes from the frame into A000:0000 (nothing past the frame's end).
+void loadWindow(VgaState& v) {
+    uint8_t* window = machine().memory.data() + WindowStart;
+    const size_t n = v.windowOffset < v.vesaFrame.size()
+                         ? std::min<size_t>(WindowBytes, v.vesaFrame.size() - v.windowOffset)
+                         : 0;
+    if (n > 0) std::memcpy(window, v.vesaFrame.data() + v.windowOffset, n);
+    if (n < WindowBytes) std::memset(window + n, 0, WindowBytes - n);
+}
+
+}  // namespace
+
+void keepWindowBytes(Machine& m) {
+    VgaState& v = m.core.vga;
+    if (v.windowPointerTaken) return;
+    v.windowPointerTaken = true;
+    if (v.vesaMode != 0) loadWindow(v);
+}
+
+void syncVesaWindow(Machine& m) {
+    VgaState& v = m.core.vga;
+    if (v.vesaMode == 0 || !v.windowPointerTaken || v.windowOffset >= v.vesaFrame.size()) return;
+    const size_t n = std::min<size_t>(WindowBytes, v.vesaFrame.size() - v.windowOffset);
+    std::memcpy(v.vesaFrame.data() + v.windowOffset, m.memory.data() + WindowStart, n);
+}
+
+// Moves window A. As a view it only changes its position; with its bytes kept at A000:0000
+// they go back to the frame and the new position's come in.
 void moveVesaWindow(uint32_t offset) {
     Machine& m = machine();
     VgaState& v = m.core.vga;
     syncVesaWindow(m);
+    if (v.windowTrail.size() < MaxWindowTrail) {
+        v.windowTrail.push_back(v.windowOffset);
+    } else {
+        v.frameRewritten = true;
+    }
     v.windowOffset = offset;
-    uint8_t* window = farPtr(GraphicsSegment, 0);
-    size_t n =
-        offset < v.vesaFrame.size() ? std::min<size_t>(0x10000, v.vesaFrame.size() - offset) : 0;
-    if (n > 0) std::memcpy(window, v.vesaFrame.data() + offset, n);
-    if (n < 0x10000) std::memset(window + n, 0, 0x10000 - n);
+    if (v.windowPointerTaken) loadWindow(v);
 }
 
 }  // namespace pc::detail

@@ -56,6 +56,13 @@ uint8_t pixel(int x, int y);  // palette index
 
 Rgb dacColour(uint8_t index);
 
+// Goes up by one whenever what the scanout shows has changed since the count was last read:
+// the shown video memory, the DAC, the attribute palette, the mode, the cell height, cursor and
+// start address, a text mode's font, and the blink phase while a cursor or a blinking cell
+// shows. A front end that reads the count it read at its last frame can skip the scanout and
+// any comparing: the frame is the same.
+uint64_t changeCount();
+
 // The scanout: 720x400 or 640x400 in the text modes, 320x200 in mode 13h, the VESA mode's own
 // size otherwise.
 void render(Image& out);
