@@ -7,7 +7,6 @@
 #include <cstring>
 #include <map>
 #include <string>
-#include <vector>
 
 #include "pc/host/screen.h"
 #include "pc/host/testing.h"
@@ -50,10 +49,10 @@ void vesaScreen(int width = 1280, int height = 1024) {
         r.bx = 0;
         r.dx = uint16_t(window);
         pc::int86(0x10, r);
-        std::vector<uint8_t> bytes(std::min<uint32_t>(0x10000, size - window * 0x10000));
-        for (uint32_t i = 0; i < bytes.size(); ++i)
-            bytes[i] = uint8_t((window * 0x10000 + i) * 31 / 7);
-        pc::farCopy(pc::FarPtr{pc::GraphicsSegment, 0}, bytes.data(), uint32_t(bytes.size()));
+        static uint8_t bytes[0x10000];
+        const uint32_t count = std::min<uint32_t>(0x10000, size - window * 0x10000);
+        for (uint32_t i = 0; i < count; ++i) bytes[i] = uint8_t((window * 0x10000 + i) * 31 / 7);
+        pc::farCopy(pc::FarPtr{pc::GraphicsSegment, 0}, bytes, count);
     }
     loadGreyDac(256, 4);
 }
