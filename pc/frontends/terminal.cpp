@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "frontends.h"
+#include "pc/host/clock.h"
 #include "pc/host/cp437.h"
 #include "pc/host/screen.h"
 #include "pc/program.h"
@@ -180,11 +181,12 @@ class TerminalFrontEnd final : public FrontEnd {
         }
         enterRawMode();
         writeAll(EnterSequence, sizeof EnterSequence - 1);
-        setRestoreSequence(false);
+        setRestoreSequence();
         restoreState.active = true;
         installHandlers();
         detectKeyboardProtocol();
         querySize();
+        if (rows_ < 25) askForRows();
         return true;
     }
 
@@ -194,7 +196,7 @@ class TerminalFrontEnd final : public FrontEnd {
     }
 
     void present() override {
-        tracker_.frameStart(wallNanos());
+        tracker_.frameStart(virtualNanos());
         if (!restoreState.active) return;
         // A terminal that takes its output slowly (a palette animation repaints every cell)
         // gets fewer frames rather than a growing backlog.
@@ -206,10 +208,11 @@ class TerminalFrontEnd final : public FrontEnd {
             continued = 0;
             querySize();
         }
-        if (columns_ < 80 || rows_ < 25) {
+        if (columns_ < 80 || rows_ < MinRows) {
             composeMessage({"This terminal is " + std::to_string(columns_) + "x" +
                                 std::to_string(rows_) + " characters.",
-                            "The screen needs at least 80x25: make the terminal larger."},
+                            "The screen needs at least 80x" + std::to_string(MinRows) +
+                                ": make the terminal larger."},
                            columns_, rows_, grid_);
             cursor_ = {};
         } else if (screen::isTextMode()) {
@@ -220,7 +223,9 @@ class TerminalFrontEnd final : public FrontEnd {
                 fiftyRows_ = fiftyNow;
                 modeFrames_ = 0;
             }
-            composeText(text, textLayout(fiftyRows_, rows_), columns_, rows_, grid_, cursor_);
+            TextLayout layout = textLayout(fiftyRows_);
+            layout.firstRow = follower_.follow(text, layout, rows_);
+            composeText(text, layout, columns_, rows_, grid_, cursor_);
         } else {
             screen::render(image_);
             composeGraphics(image_, columns_, rows_, grid_);
@@ -238,7 +243,7 @@ class TerminalFrontEnd final : public FrontEnd {
         SequenceDecoder::Output decoded;
         decoder_.flush(now, decoded);
         handleDecoded(decoded, now);
-        tracker_.tick(now, codes_);
+        tracker_.tick(virtualNanos(), codes_);
         scanCodes.insert(scanCodes.end(), codes_.begin(), codes_.end());
         codes_.clear();
     }
@@ -246,7 +251,9 @@ class TerminalFrontEnd final : public FrontEnd {
     void waitInput(int64_t nanos) override {
         int64_t now = wallNanos();
         int64_t until = now + std::max<int64_t>(nanos, 0);
-        for (int64_t d : {decoder_.deadline(), tracker_.deadline()}) {
+        int64_t keysDue = tracker_.deadline();
+        if (keysDue >= 0) keysDue = now + (keysDue - virtualNanos());  // to wall time
+        for (int64_t d : {decoder_.deadline(), keysDue}) {
             if (d >= 0) until = std::min(until, std::max(d, now));
         }
         int64_t wait = until - now;
@@ -269,18 +276,32 @@ class TerminalFrontEnd final : public FrontEnd {
     bool closed() const override { return closed_; }
 
   private:
+    // Fewer rows than this show too little of any screen to be of use.
+    static constexpr int MinRows = 10;
     static constexpr int64_t SwitchOffNanos = 2'000'000'000;
     // The status a shell gives a program ended by Ctrl-C.
     static constexpr int SwitchOffStatus = 130;
 
-    void setRestoreSequence(bool kitty) {
+    // What gives the terminal back, ready for the signal handlers before it is needed.
+    void setRestoreSequence() {
         std::string s;
-        if (kitty) s += KittyPop;
+        if (kitty_) s += KittyPop;
         s += "\x1b[?1004l\x1b[?2026l\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1049l";
+        if (grownFromRows_ > 0) {
+            s += "\x1b[8;" + std::to_string(grownFromRows_) + ";" + std::to_string(columns_) + "t";
+        }
         int next = 1 - restoreState.current.load();
         std::memcpy(restoreState.sequences[next], s.data(), s.size());
         restoreState.lengths[next] = s.size();
         restoreState.current = next;
+    }
+
+    // Most terminals open with 24 rows: ask for the 25th (xterm's window size request, which
+    // many terminals honour and the rest ignore). Rows that still do not fit are scrolled to.
+    void askForRows() {
+        askedFromRows_ = rows_;
+        std::string ask = "\x1b[8;25;" + std::to_string(std::max(columns_, 80)) + "t";
+        writeAll(ask.data(), ask.size());
     }
 
     void installHandlers() {
@@ -325,7 +346,7 @@ class TerminalFrontEnd final : public FrontEnd {
         kitty_ = true;
         writeAll(KittyPush, std::strlen(KittyPush));
         decoder_.setExactEvents(true);
-        setRestoreSequence(true);
+        setRestoreSequence();
     }
 
     void querySize() {
@@ -333,6 +354,11 @@ class TerminalFrontEnd final : public FrontEnd {
         if (::ioctl(OutputFd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
             columns_ = ws.ws_col;
             rows_ = ws.ws_row;
+        }
+        // The terminal grew as asked: it shrinks back when the program ends.
+        if (askedFromRows_ > 0 && grownFromRows_ == 0 && rows_ == 25) {
+            grownFromRows_ = askedFromRows_;
+            setRestoreSequence();
         }
         painter_.resize(columns_, rows_);
     }
@@ -360,7 +386,7 @@ class TerminalFrontEnd final : public FrontEnd {
         if (decoded.kittyFlagsReply) enableKitty();
         if (decoded.attributesReply) attributesSeen_ = true;
         for (const KeyEvent& k : decoded.keys) {
-            tracker_.handle(k, now, codes_);
+            tracker_.handle(k, virtualNanos(), codes_);
             if (isCtrlC(k) && k.action == KeyAction::Press) noteCtrlC(now);
         }
         if (decoded.focusLost) tracker_.releaseAll(codes_);
@@ -406,6 +432,9 @@ class TerminalFrontEnd final : public FrontEnd {
     int columns_ = 80;
     int rows_ = 25;
     bool fiftyRows_ = false;
+    ViewFollower follower_;
+    int askedFromRows_ = 0;  // rows before asking for 25, or 0
+    int grownFromRows_ = 0;  // rows to go back to at the end, or 0
     int modeFrames_ = 0;
     int64_t nextPaint_ = 0;
     bool kitty_ = false;

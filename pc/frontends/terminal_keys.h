@@ -83,10 +83,11 @@ class SequenceDecoder {
     bool exactEvents_ = false;
 };
 
-// Turns key events into make and break codes. An ordinary press (no release will come) is a
-// tap: down for one frame of the machine, so that a program that looks at its keys once a
-// frame, after the retrace, sees it once. A key the terminal keeps repeating is held until its
-// repeats stop.
+// Turns key events into make and break codes. Its times are the machine's (virtual time, which
+// follows the wall clock at real speed), so that a tap lasts one frame as the program sees it.
+// An ordinary press (no release will come) is a tap: down for one frame, so that a program
+// that looks at its keys once a frame, after the retrace, sees it once. A key the terminal
+// keeps repeating is held until its repeats stop.
 class KeyTracker {
   public:
     void handle(const KeyEvent& event, int64_t nowNanos, std::vector<uint8_t>& out);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -195,9 +196,75 @@ void Painter::moveTo(int column, int row, const std::vector<Cell>& cells, std::s
     cursorColumn_ = column;
 }
 
+uint64_t Painter::rowHash(const std::vector<Cell>& cells, int row) const {
+    uint64_t h = 1469598103934665603ull;
+    for (int x = 0; x < columns_; ++x) {
+        const Cell& c = cells[size_t(row) * size_t(columns_) + size_t(x)];
+        for (uint32_t v : {uint32_t(c.ch), uint32_t(c.fg.r << 16 | c.fg.g << 8 | c.fg.b),
+                           uint32_t(c.bg.r << 16 | c.bg.g << 8 | c.bg.b)})
+            h = (h ^ v) * 1099511628211ull;
+    }
+    return h;
+}
+
+void Painter::scrollMovedRows(const std::vector<Cell>& cells, std::string& out) {
+    const int rows = rows_;
+    std::vector<uint64_t> now(static_cast<size_t>(rows)), was(static_cast<size_t>(rows));
+    int changedRows = 0;
+    for (int y = 0; y < rows; ++y) {
+        now[size_t(y)] = rowHash(cells, y);
+        was[size_t(y)] = rowHash(shown_, y);
+        changedRows += now[size_t(y)] != was[size_t(y)];
+    }
+    if (changedRows < 3) return;
+    // The shift k that puts the most changed rows right: k > 0, row y now shows what row y + k
+    // showed (the rows moved up); k < 0, what row y + k showed (down).
+    int best = 0, bestGain = 0, top = 0, bottom = 0;
+    for (int k = -rows / 2; k <= rows / 2; ++k) {
+        if (k == 0) continue;
+        int gain = 0, first = -1, last = -1;
+        for (int y = std::max(0, -k); y < rows && y + k < rows; ++y) {
+            if (now[size_t(y)] == was[size_t(y)] || now[size_t(y)] != was[size_t(y + k)]) continue;
+            ++gain;
+            if (first < 0) first = y;
+            last = y;
+        }
+        if (gain > bestGain) {
+            best = k, bestGain = gain;
+            top = k > 0 ? first : first + k;
+            bottom = k > 0 ? last + k : last;
+        }
+    }
+    // Scrolling costs some 20 bytes and leaves |k| rows to draw: worth it once it saves rows.
+    if (bestGain < 3 || bestGain <= std::abs(best)) return;
+    const int k = std::abs(best);
+    out += "\x1b[";
+    appendNumber(top + 1, out);
+    out.push_back(';');
+    appendNumber(bottom + 1, out);
+    out += "r\x1b[";
+    // A line feed on the region's last row scrolls it up; a reverse index on its first, down.
+    appendNumber((best > 0 ? bottom : top) + 1, out);
+    out.push_back('H');
+    for (int i = 0; i < k; ++i) out += best > 0 ? "\n" : "\x1bM";
+    out += "\x1b[r";  // the whole screen again (the cursor goes home)
+    cursorColumn_ = cursorRow_ = -1;
+    // The terminal's picture, as it now is: the moved rows, and rows of unknown cells.
+    auto rowAt = [this](int r) { return shown_.begin() + std::ptrdiff_t(r) * columns_; };
+    const Cell unknown{char32_t(0xFFFFFFFF), {}, {}};
+    if (best > 0) {
+        std::move(rowAt(top + k), rowAt(bottom + 1), rowAt(top));
+        std::fill(rowAt(bottom + 1 - k), rowAt(bottom + 1), unknown);
+    } else {
+        std::move_backward(rowAt(top), rowAt(bottom + 1 - k), rowAt(bottom + 1));
+        std::fill(rowAt(top), rowAt(top + k), unknown);
+    }
+}
+
 void Painter::paint(const std::vector<Cell>& cells, const CursorState& cursor, std::string& out) {
     if (cells.size() != shown_.size()) return;
     size_t start = out.size();
+    if (valid_) scrollMovedRows(cells, out);
     int changed = 0;
     if (!valid_) {
         changed = columns_ * rows_;
@@ -257,20 +324,40 @@ void Painter::paint(const std::vector<Cell>& cells, const CursorState& cursor, s
 
 // ---- Composition ----
 
-TextLayout textLayout(bool fiftyRowMode, int terminalRows) {
-    if (fiftyRowMode && terminalRows > 25) return {std::min(terminalRows, 50), 8};
-    return {25, 16};
+TextLayout textLayout(bool fiftyRowMode) {
+    if (fiftyRowMode) return {50, 8, 0};
+    return {25, 16, 0};
 }
+
+namespace {
+
+// The text row that row `r` of the layout shows: the one at the top of its scan lines.
+int textRowOf(const TextScreen& screen, const TextLayout& layout, int r) {
+    return r * layout.scanLinesPerRow / std::max(screen.cellHeight, 1);
+}
+
+void putMark(std::vector<Cell>& grid, int columns, int row, int column, const std::string& text) {
+    constexpr Rgb Grey{170, 170, 170};
+    for (size_t k = 0; k < text.size() && column + int(k) < columns; ++k) {
+        grid[size_t(row) * size_t(columns) + size_t(column) + k] =
+            Cell{char32_t(uint8_t(text[k])), Grey, Black};
+    }
+}
+
+}  // namespace
 
 void composeText(const TextScreen& screen, const TextLayout& layout, int columns, int rows,
                  std::vector<Cell>& grid, CursorState& cursor) {
     grid.assign(size_t(columns) * size_t(rows), Cell{U' ', Black, Black});
     cursor = {};
-    int left = std::max(0, (columns - 80) / 2);
-    int top = std::max(0, (rows - layout.areaRows) / 2);
-    int height = std::max(screen.cellHeight, 1);
-    for (int r = 0; r < layout.areaRows && top + r < rows; ++r) {
-        int textRow = r * layout.scanLinesPerRow / height;
+    const int shown = std::min(layout.areaRows, rows);
+    const int first = std::clamp(layout.firstRow, 0, layout.areaRows - shown);
+    const int left = std::max(0, (columns - 80) / 2);
+    const int top = std::max(0, (rows - layout.areaRows) / 2);
+    const int height = std::max(screen.cellHeight, 1);
+    for (int r = 0; r < shown; ++r) {
+        const int areaRow = first + r;
+        const int textRow = textRowOf(screen, layout, areaRow);
         if (textRow >= screen.rows) break;
         for (int x = 0; x < 80 && left + x < columns; ++x) {
             const TextCell& t = screen.cells[size_t(textRow) * 80 + size_t(x)];
@@ -285,7 +372,7 @@ void composeText(const TextScreen& screen, const TextLayout& layout, int columns
             if (c.ch == U'\u2588') c.bg = c.fg;
         }
         if (screen.cursorVisible && screen.cursorRow == textRow &&
-            (r == 0 || (r - 1) * layout.scanLinesPerRow / height != textRow)) {
+            (areaRow == 0 || textRowOf(screen, layout, areaRow - 1) != textRow)) {
             cursor.visible = screen.cursorColumn >= 0 && screen.cursorColumn < 80 &&
                              left + screen.cursorColumn < columns;
             cursor.row = top + r;
@@ -293,6 +380,99 @@ void composeText(const TextScreen& screen, const TextLayout& layout, int columns
             cursor.block = (screen.cursorEnd - screen.cursorStart + 1) * 2 >= height;
         }
     }
+    // Rows out of view: counted in the right margin, "^3" at the top and "v10" at the bottom.
+    const int margin = columns - left - 80;
+    const int above = first, below = layout.areaRows - first - shown;
+    if (margin >= 1 && shown > 0) {
+        auto mark = [margin](char arrow, int count) {
+            std::string m(1, arrow);
+            std::string n = std::to_string(count);
+            if (margin >= int(n.size()) + 2)
+                m = " " + m + n;
+            else if (margin >= int(n.size()) + 1)
+                m += n;
+            return m;
+        };
+        if (above > 0) putMark(grid, columns, top, left + 80, mark('^', above));
+        if (below > 0) putMark(grid, columns, top + shown - 1, left + 80, mark('v', below));
+    }
+}
+
+int ViewFollower::follow(const TextScreen& screen, const TextLayout& layout, int shownRows) {
+    const int n = layout.areaRows;
+    std::vector<uint64_t> hashes(size_t(n), 0);
+    for (int r = 0; r < n; ++r) {
+        const int textRow = textRowOf(screen, layout, r);
+        uint64_t h = 1469598103934665603ull;
+        if (textRow < screen.rows) {
+            for (int x = 0; x < 80; ++x) {
+                const TextCell& t = screen.cells[size_t(textRow) * 80 + size_t(x)];
+                h = (h ^ (uint64_t(t.ch) | uint64_t(t.attr) << 8)) * 1099511628211ull;
+            }
+        }
+        hashes[size_t(r)] = h;
+    }
+    const bool cursorMoved = screen.cursorRow != cursorRow_ || screen.cursorColumn != cursorColumn_;
+    cursorRow_ = screen.cursorRow;
+    cursorColumn_ = screen.cursorColumn;
+    const bool comparable = rowHashes_.size() == hashes.size();
+    std::vector<uint64_t> last = std::move(rowHashes_);
+    rowHashes_ = hashes;
+    if (n <= shownRows || shownRows <= 0) return firstRow_ = 0;
+    const int most = n - shownRows;
+    if (!comparable) return firstRow_ = std::clamp(firstRow_, 0, most);
+
+    int firstChanged = -1, lastChanged = -1, changed = 0;
+    for (int r = 0; r < n; ++r) {
+        if (hashes[size_t(r)] == last[size_t(r)]) continue;
+        if (firstChanged < 0) firstChanged = r;
+        lastChanged = r;
+        ++changed;
+    }
+    // Rows moved as a whole by k: a changed row now holds what the row k below (or above) held.
+    int moved = 0, bestMatches = 0;
+    if (changed >= 2) {
+        for (int k = 1; k <= n / 2; ++k) {
+            int up = 0, down = 0;
+            for (int r = 0; r + k < n; ++r) {
+                up += hashes[size_t(r)] != last[size_t(r)] &&
+                      hashes[size_t(r)] == last[size_t(r + k)];
+                down += hashes[size_t(r + k)] != last[size_t(r + k)] &&
+                        hashes[size_t(r + k)] == last[size_t(r)];
+            }
+            if (up > bestMatches) bestMatches = up, moved = k;
+            if (down > bestMatches) bestMatches = down, moved = -k;
+        }
+        if (bestMatches * 2 < changed) moved = 0;
+    }
+    int focusTop = -1, focusBottom = -1;
+    if (moved > 0) {
+        focusTop = focusBottom = n - 1;
+    } else if (moved < 0) {
+        focusTop = focusBottom = 0;
+    } else if (cursorMoved && screen.cursorRow >= 0) {
+        for (int r = 0; r < n; ++r) {
+            if (textRowOf(screen, layout, r) == screen.cursorRow) {
+                focusTop = focusBottom = r;
+                break;
+            }
+        }
+    } else if (changed > 0 && lastChanged - firstChanged < shownRows) {
+        focusTop = firstChanged;
+        focusBottom = lastChanged;
+    } else if (changed > 0 && changed <= 4) {
+        // A few rows far apart (a bar that jumped from the top to the bottom): the one out of
+        // view, the lowest first.
+        for (int r = n - 1; r >= 0 && focusTop < 0; --r) {
+            const bool out = r < firstRow_ || r >= firstRow_ + shownRows;
+            if (out && hashes[size_t(r)] != last[size_t(r)]) focusTop = focusBottom = r;
+        }
+    }
+    if (focusTop >= 0) {
+        if (focusTop < firstRow_) firstRow_ = focusTop;
+        if (focusBottom >= firstRow_ + shownRows) firstRow_ = focusBottom - shownRows + 1;
+    }
+    return firstRow_ = std::clamp(firstRow_, 0, most);
 }
 
 void composeGraphics(const Image& frame, int columns, int rows, std::vector<Cell>& grid) {

@@ -37,8 +37,9 @@ ColourDepth colourDepthFromEnvironment(const char* colorterm);
 uint8_t nearest256(Rgb c);
 
 // Writes frames of cells to a terminal with as few bytes as it can: cursor moves only where
-// cells changed, colour changes only where the colour changes, larger updates inside
-// synchronized output so the terminal shows them at once.
+// cells changed, colour changes only where the colour changes, rows that moved up or down as a
+// whole (a scrolling view) moved by the terminal's own scrolling in a scrolling region, larger
+// updates inside synchronized output so the terminal shows them at once.
 class Painter {
   public:
     explicit Painter(ColourDepth depth) : depth_(depth) {}
@@ -55,6 +56,9 @@ class Painter {
     static constexpr int SyncThreshold = 24;
 
   private:
+    // Scrolls rows of the terminal that moved as a whole; shown_ follows.
+    void scrollMovedRows(const std::vector<Cell>& cells, std::string& out);
+    uint64_t rowHash(const std::vector<Cell>& cells, int row) const;
     void moveTo(int column, int row, const std::vector<Cell>& cells, std::string& out);
     void setColours(const Cell& cell, std::string& out);
     void appendColour(bool background, Rgb c, std::string& out) const;
@@ -99,23 +103,41 @@ struct TextScreen {
 
 TextScreen captureTextScreen();
 
-// How a text screen is laid into the terminal: `areaRows` terminal rows of 80 columns, each
-// standing for `scanLinesPerRow` of the monitor's 400 scan lines (16 for 25 rows, 8 for 50).
+// How a text screen is laid into the terminal: `areaRows` rows of 80 columns, each standing
+// for `scanLinesPerRow` of the monitor's 400 scan lines (16 for 25 rows, 8 for 50). A terminal
+// with fewer rows shows `firstRow` and those below it that fit.
 struct TextLayout {
     int areaRows = 25;
     int scanLinesPerRow = 16;
+    int firstRow = 0;
 };
 
-// The layout for a terminal of `terminalRows`: 50 rows of 8 scan lines when the screen is in
-// a 50-row mode and the terminal has room (as many as fit when it has fewer), else 25 of 16.
-TextLayout textLayout(bool fiftyRowMode, int terminalRows);
+// The layout of a text mode: 50 rows of 8 scan lines in a 50-row mode, else 25 of 16.
+TextLayout textLayout(bool fiftyRowMode);
 
-// Fills `grid` (columns x rows of the terminal) with the text screen, centred. Each terminal
-// row shows the text row at the top of its scan lines, so a shorter cell height squeezes the
-// rows together as on the monitor; character blink and bright backgrounds follow the
-// attribute mode.
+// Fills `grid` (columns x rows of the terminal) with the text screen: centred when all its
+// rows fit, else the rows from layout.firstRow, with the count of the rows out of view above
+// and below in the right margin where it has room. Each row shows the text row at the top of
+// its scan lines, so a shorter cell height squeezes the rows together as on the monitor;
+// character blink and bright backgrounds follow the attribute mode.
 void composeText(const TextScreen& screen, const TextLayout& layout, int columns, int rows,
                  std::vector<Cell>& grid, CursorState& cursor);
+
+// Picks the rows a terminal with fewer rows than the layout shows, frame after frame, so that
+// what changes stays in view: the bottom rows while the screen's rows move up as a whole (the
+// view scrolls on), the top while they move down, else the cursor when it moves, else the rows
+// that changed. Blinking and colour changes do not move the view.
+class ViewFollower {
+  public:
+    // The first row to show of `layout` in `shownRows` terminal rows.
+    int follow(const TextScreen& screen, const TextLayout& layout, int shownRows);
+
+  private:
+    std::vector<uint64_t> rowHashes_;
+    int firstRow_ = 0;
+    int cursorRow_ = -1;
+    int cursorColumn_ = -1;
+};
 
 // Fills `grid` with a graphics frame drawn with half blocks (two pixels a cell), scaled to the
 // largest 4:3 area that fits (pixels averaged where it shrinks) and centred.

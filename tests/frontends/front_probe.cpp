@@ -2,7 +2,8 @@
 //   echo [PIDFILE]  a title, then the BIOS word of every key read (INT 16h 10h) on the second
 //                   row; Esc ends it with closing words and exit status 3
 //   graphics        mode 13h in four coloured quarters until a key; exit status 4
-//   fifty           80x50 text with every row numbered until a key; exit status 5
+//   fifty, rows     80x50 (80x25) text with every row numbered and a bar that Down and End move;
+//                   another key ends it with exit status 5 (7)
 //   frames          a keyboard handler of its own, as the viewer's text view has: counts the
 //                   frames in which Down is seen down (held, or tapped since the last look) on
 //                   the second row; Esc ends it with exit status 6
@@ -64,11 +65,13 @@ int graphics() {
     return 4;
 }
 
-int fifty() {
+// 25 or 50 numbered rows and a bar that Down moves one row on and End to the last row; any
+// other key ends.
+int rows(int count) {
     setMode(0x0003);
-    setMode(0x1112, 0x0000);
+    if (count == 50) setMode(0x1112, 0x0000);
     uint8_t* text = pc::farPtr(pc::TextSegment, 0);
-    for (int row = 0; row < 50; ++row) {
+    for (int row = 0; row < count; ++row) {
         char label[16];
         int n = std::snprintf(label, sizeof label, "row %02d", row);
         for (int i = 0; i < n; ++i) {
@@ -76,8 +79,15 @@ int fifty() {
             text[row * 160 + 2 * i + 1] = 0x0F;
         }
     }
-    readKeyWord();
-    return 5;
+    for (int bar = 0;;) {
+        text[bar * 160 + 20] = '<';
+        uint16_t key = readKeyWord();
+        int next = (key >> 8) == 0x50 ? bar + 1 : (key >> 8) == 0x4F ? count - 1 : -1;
+        if (next < 0 || next >= count) break;
+        text[bar * 160 + 20] = ' ';
+        bar = next;
+    }
+    return count == 50 ? 5 : 7;
 }
 
 volatile uint8_t downHeld = 0, downTapped = 0, escSeen = 0;
@@ -132,7 +142,8 @@ int frames() {
 int probeMain(int argc, char** argv) {
     const char* mode = argc > 1 ? argv[1] : "echo";
     if (std::strcmp(mode, "graphics") == 0) return graphics();
-    if (std::strcmp(mode, "fifty") == 0) return fifty();
+    if (std::strcmp(mode, "fifty") == 0) return rows(50);
+    if (std::strcmp(mode, "rows") == 0) return rows(25);
     if (std::strcmp(mode, "frames") == 0) return frames();
     return echo(argc > 2 ? argv[2] : nullptr);
 }
@@ -140,7 +151,8 @@ int probeMain(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const pc::ProgramInfo info{"frontprobe", "FRONTPRB.EXE",
-                               "usage: frontprobe [echo [PIDFILE] | graphics | fifty | frames]\n"};
+    const pc::ProgramInfo info{
+        "frontprobe", "FRONTPRB.EXE",
+        "usage: frontprobe [echo [PIDFILE] | graphics | fifty | rows | frames]\n"};
     return pc::run(argc, argv, info, probeMain);
 }

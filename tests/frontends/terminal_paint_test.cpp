@@ -28,7 +28,25 @@ struct Vt {
     bool cursorShown = true;
     std::string error;
 
-    Vt(int c, int r) : columns(c), rows(r), cells(size_t(c) * size_t(r)) {}
+    int top = 0, bottom = 0;  // the scrolling region
+    bool regionSet = false;   // set on purpose, not the whole screen by default
+    int lineFeeds = 0;
+
+    Vt(int c, int r) : columns(c), rows(r), cells(size_t(c) * size_t(r)), bottom(r - 1) {}
+
+    // Moves the rows of the scrolling region up (n > 0) or down; the rows scrolled in show
+    // nothing the painter may count on.
+    void scroll(int n) {
+        const size_t w = size_t(columns);
+        auto row = [&](int r) { return cells.begin() + ptrdiff_t(size_t(r) * w); };
+        if (n > 0) {
+            std::move(row(top + 1), row(bottom + 1), row(top));
+            std::fill(row(bottom), row(bottom + 1), Glyph{U'#', "?", "?"});
+        } else {
+            std::move_backward(row(top), row(bottom), row(bottom + 1));
+            std::fill(row(top), row(top + 1), Glyph{U'#', "?", "?"});
+        }
+    }
 
     void sgr(const std::vector<int>& p) {
         for (size_t i = 0; i < p.size(); ++i) {
@@ -53,6 +71,15 @@ struct Vt {
     void run(const std::string& s) {
         for (size_t i = 0; i < s.size() && error.empty();) {
             unsigned char c = uint8_t(s[i]);
+            if (c == 0x1B && i + 1 < s.size() && s[i + 1] == 'M') {  // reverse index
+                if (y == top) {
+                    scroll(-1);
+                } else if (y > 0) {
+                    --y;
+                }
+                i += 2;
+                continue;
+            }
             if (c == 0x1B) {
                 if (i + 1 >= s.size() || s[i + 1] != '[') {
                     error = "bare Esc";
@@ -90,6 +117,12 @@ struct Vt {
                     x = std::min(columns - 1, x + (p[0] > 0 ? p[0] : 1));
                 } else if (f == 'm') {
                     sgr(p);
+                } else if (f == 'r') {  // the scrolling region; the cursor goes home
+                    top = p.size() > 0 && p[0] > 0 ? p[0] - 1 : 0;
+                    bottom = p.size() > 1 && p[1] > 0 ? p[1] - 1 : rows - 1;
+                    if (top >= bottom || bottom >= rows) error = "bad scrolling region";
+                    regionSet = !p.empty() && p[0] > 0;
+                    x = y = 0;
                 } else if (f == 'q' && params.find(' ') != std::string::npos) {
                     // cursor shape
                 } else {
@@ -103,9 +136,15 @@ struct Vt {
                 continue;
             }
             if (c == '\n') {
-                if (y == rows - 1) error = "line feed on the last row scrolls";
-                ++y;
+                if (y == bottom && regionSet) {
+                    scroll(1);
+                } else if (y == rows - 1) {
+                    error = "line feed on the last row scrolls the whole screen";
+                } else {
+                    ++y;
+                }
                 ++i;
+                ++lineFeeds;
                 continue;
             }
             if (c < 0x20 || c == 0x7F) {
@@ -185,6 +224,50 @@ TEST_P(PainterDepth, TerminalShowsEveryFrameExactly) {
 
 INSTANTIATE_TEST_SUITE_P(Depths, PainterDepth,
                          ::testing::Values(ColourDepth::TrueColour, ColourDepth::Palette256));
+
+// Frames whose rows move up and down as a whole, in all or part of the screen, with a few
+// other cells changing: the terminal scrolls them and still shows every frame exactly.
+TEST_P(PainterDepth, MovedRowsAreScrolledAndShownExactly) {
+    const ColourDepth depth = GetParam();
+    const int columns = 20, rows = 12;
+    const Rgb colours[] = {{0, 0, 0}, {170, 0, 0}, {85, 255, 255}, {170, 85, 0}};
+    std::mt19937 rng(11);
+    std::vector<Cell> frame(size_t(columns) * size_t(rows));
+    auto fillRow = [&](int y) {
+        for (int x = 0; x < columns; ++x)
+            frame[size_t(y * columns + x)] = {char32_t(U'a' + rng() % 26), colours[rng() % 4],
+                                              colours[rng() % 4]};
+    };
+    for (int y = 0; y < rows; ++y) fillRow(y);
+    Painter painter(depth);
+    painter.resize(columns, rows);
+    Vt vt(columns, rows);
+    std::string out;
+    painter.paint(frame, {}, out);
+    vt.run(out);
+    for (int step = 0; step < 200; ++step) {
+        const int top = step % 3 == 0 ? 0 : int(rng() % 3);
+        const int bottom = rows - 1 - (step % 4 == 0 ? 0 : int(rng() % 3));
+        const int k = 1 + int(rng() % 2);
+        auto at = [&](int y) { return frame.begin() + ptrdiff_t(y * columns); };
+        if (step % 2 == 0) {
+            std::rotate(at(top), at(top + k), at(bottom + 1));
+            for (int y = bottom + 1 - k; y <= bottom; ++y) fillRow(y);
+        } else {
+            std::rotate(at(top), at(bottom + 1 - k), at(bottom + 1));
+            for (int y = top; y < top + k; ++y) fillRow(y);
+        }
+        if (step % 5 == 0) frame[rng() % frame.size()].ch = U'*';
+        const int feeds = vt.lineFeeds;
+        out.clear();
+        painter.paint(frame, {}, out);
+        vt.run(out);
+        ASSERT_TRUE(shows(vt, frame, depth)) << "after step " << step;
+        if (step % 2 == 0 && bottom - top > 4) {
+            ASSERT_GT(vt.lineFeeds, feeds) << "rows moved up without a scroll, step " << step;
+        }
+    }
+}
 
 TEST(Painter, UnchangedFrameWritesNothingAndOneCellIsCheap) {
     Painter painter(ColourDepth::TrueColour);
@@ -280,7 +363,7 @@ TEST(ComposeText, CellHeightSqueezesAndStretchesRows) {
         {8, {25, 16}, "ACEGIKMOQSUWYACEGIKMOQSUW"},  // a 50-row screen squeezed into 25
         {4, {25, 16}, "AEIMQUYCGKOSWAEIMQUYCGKOS"},
         {32, {25, 16}, "AABBCCDDEEFFGGHHIIJJKKLLM"},
-        {8, {30, 8}, "ABCDEFGHIJKLMNOPQRSTUVWXYZABCD"},
+        {8, {50, 8}, "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWX"},
     };
     for (const Case& c : cases) {
         std::vector<Cell> grid;
@@ -303,7 +386,7 @@ TEST(ComposeText, BlinkBrightBackgroundsCursorAndCentring) {
     CursorState cursor;
 
     s.blinkVisible = false;
-    composeText(s, textLayout(false, 30), 100, 30, grid, cursor);
+    composeText(s, textLayout(false), 100, 30, grid, cursor);
     const Cell* origin = &grid[2 * 100 + 10];  // 80x25 centred in 100x30
     EXPECT_EQ(origin[0].ch, U' ') << "blinking cell shown in its off phase";
     EXPECT_EQ(origin[0].bg, s.colours[0]);
@@ -318,7 +401,7 @@ TEST(ComposeText, BlinkBrightBackgroundsCursorAndCentring) {
 
     s.blinkEnabled = false;
     s.cursorStart = 0;
-    composeText(s, textLayout(false, 30), 100, 30, grid, cursor);
+    composeText(s, textLayout(false), 100, 30, grid, cursor);
     origin = &grid[2 * 100 + 10];
     EXPECT_EQ(origin[0].ch, U'X');
     EXPECT_EQ(origin[0].fg, s.colours[15]);
@@ -326,13 +409,90 @@ TEST(ComposeText, BlinkBrightBackgroundsCursorAndCentring) {
     EXPECT_TRUE(cursor.block);
 }
 
-TEST(ComposeText, LayoutForFiftyRows) {
-    EXPECT_EQ(textLayout(true, 60).areaRows, 50);
-    EXPECT_EQ(textLayout(true, 60).scanLinesPerRow, 8);
-    EXPECT_EQ(textLayout(true, 40).areaRows, 40);
-    EXPECT_EQ(textLayout(true, 25).areaRows, 25);
-    EXPECT_EQ(textLayout(true, 25).scanLinesPerRow, 16);
-    EXPECT_EQ(textLayout(false, 60).areaRows, 25);
+// A terminal with fewer rows than the screen: the rows from the first shown, and how many are
+// out of view above and below in the right margin, as far as it has room.
+TEST(ComposeText, FewerTerminalRowsShowARangeAndMarkTheRest) {
+    struct Case {
+        const char* name;
+        int columns, rows, firstRow;
+        std::string column0;              // the rows shown, by their letters
+        std::string topMark, bottomMark;  // the right margin of the first and last row
+    };
+    const Case cases[] = {
+        {"50 rows in 40, from row 5", 86, 40, 5, "FGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRS", " ^5",
+         " v5"},
+        {"a narrow margin", 82, 40, 0, "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMN", "", "v"},
+        {"no margin", 80, 25, 25, "ZABCDEFGHIJKLMNOPQRSTUVWX", "", ""},
+        {"first row past the end", 80, 40, 30, "KLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWX", "", ""},
+    };
+    for (const Case& c : cases) {
+        TextLayout layout = textLayout(true);
+        layout.firstRow = c.firstRow;
+        std::vector<Cell> grid;
+        CursorState cursor;
+        composeText(lettersScreen(8), layout, c.columns, c.rows, grid, cursor);
+        const int left = (c.columns - 80) / 2;
+        std::string letters, top, bottom;
+        for (int r = 0; r < c.rows; ++r) letters += char(grid[size_t(r * c.columns + left)].ch);
+        for (int x = left + 80; x < c.columns; ++x) {
+            top += char(grid[size_t(x)].ch);
+            bottom += char(grid[size_t((c.rows - 1) * c.columns + x)].ch);
+        }
+        auto trimmed = [](std::string m) { return m.substr(0, m.find_last_not_of(' ') + 1); };
+        EXPECT_EQ(letters, c.column0) << c.name;
+        EXPECT_EQ(trimmed(top), c.topMark) << c.name;
+        EXPECT_EQ(trimmed(bottom), c.bottomMark) << c.name;
+    }
+}
+
+// Frames of a 25-row screen in a 24-row terminal (and 50 in 40): where the view goes.
+TEST(ViewFollower, KeepsWhatChangesInView) {
+    auto put = [](TextScreen& s, int row, const char* text) {
+        for (int x = 0; *text != 0; ++x) s.cells[size_t(row * 80 + x)].ch = uint8_t(*text++);
+    };
+    TextScreen s = lettersScreen(16);
+    const TextLayout layout = textLayout(false);
+    ViewFollower view;
+    EXPECT_EQ(view.follow(s, layout, 24), 0) << "starts at the top";
+
+    s.cursorRow = 24;
+    EXPECT_EQ(view.follow(s, layout, 24), 1) << "the cursor moved to the bottom row";
+    s.cursorRow = 10;
+    EXPECT_EQ(view.follow(s, layout, 24), 1) << "in view: no move";
+    put(s, 0, "menu");
+    EXPECT_EQ(view.follow(s, layout, 24), 0) << "a change on the top row";
+    put(s, 23, "> old bar");
+    put(s, 24, "> new bar");
+    EXPECT_EQ(view.follow(s, layout, 24), 1) << "the bar moved down";
+    put(s, 24, "         ");
+    put(s, 0, "> bar");
+    EXPECT_EQ(view.follow(s, layout, 24), 0) << "the bar jumped to the top";
+    put(s, 0, "     ");
+    put(s, 24, "> bar");
+    EXPECT_EQ(view.follow(s, layout, 24), 1) << "and back to the bottom";
+    s.blinkVisible = !s.blinkVisible;
+    s.colours[7] = {1, 2, 3};
+    EXPECT_EQ(view.follow(s, layout, 24), 1) << "blinking and colours move nothing";
+    put(s, 0, "MENU");
+    EXPECT_EQ(view.follow(s, layout, 24), 0);
+
+    // The rows scroll up as a whole (a text view scrolling on): the bottom stays in view.
+    std::rotate(s.cells.begin(), s.cells.begin() + 80, s.cells.end());
+    EXPECT_EQ(view.follow(s, layout, 24), 1);
+    std::rotate(s.cells.rbegin(), s.cells.rbegin() + 160, s.cells.rend());
+    EXPECT_EQ(view.follow(s, layout, 24), 0) << "scrolling back shows the top";
+
+    // Everything new at once, the cursor where it was: the view stays.
+    TextScreen fifty = lettersScreen(8);
+    const TextLayout fiftyLayout = textLayout(true);
+    ViewFollower tall;
+    fifty.cursorRow = 49;
+    EXPECT_EQ(tall.follow(fifty, fiftyLayout, 40), 0) << "the first frame";
+    fifty.cursorRow = 45;
+    EXPECT_EQ(tall.follow(fifty, fiftyLayout, 40), 6);
+    for (TextCell& c : fifty.cells) c.ch = uint8_t(c.ch + 1);
+    EXPECT_EQ(tall.follow(fifty, fiftyLayout, 40), 6);
+    EXPECT_EQ(tall.follow(fifty, fiftyLayout, 50), 0) << "all rows fit";
 }
 
 TEST(ComposeGraphics, HalfBlocksScaledToFourThirdsAndAveraged) {

@@ -146,7 +146,7 @@ TEST_F(TerminalRun, KeysArriveAsPcKeysAndTheLastWordsStayAfterExit) {
 
 TEST_F(TerminalRun, SmallTerminalGetsAMessageUntilItIsResized) {
     start(60, 20, "echo", false);
-    ASSERT_TRUE(waitForText("needs at least 80x25")) << screen();
+    ASSERT_TRUE(waitForText("needs at least 80x10")) << screen();
     EXPECT_NE(screen().find("This terminal is 60x20 characters."), std::string::npos);
     tmux({"resize-window", "-x", "90", "-y", "27"});
     ASSERT_TRUE(waitForText("FRONT END PROBE")) << screen();
@@ -164,6 +164,34 @@ TEST_F(TerminalRun, CtrlCIsCtrlBreak) {
     keys({"x", "C-c"});
     ASSERT_TRUE(terminalGivenBack()) << screen();
     EXPECT_NE(screen().find("keys: 2D78^C\nstatus 255"), std::string::npos) << screen();
+}
+
+// Fewer rows than the screen has (80x24, the default of most terminals; 80x50 in 40): no
+// refusal, and the view follows the bar down to the last row.
+TEST_F(TerminalRun, EveryRowIsReachableInAShortTerminal) {
+    struct Case {
+        const char* probe;
+        int rows, screenRows;
+        const char* status;
+    };
+    for (const Case& c : {Case{"rows", 24, 25, "status 7"}, Case{"fifty", 40, 50, "status 5"}}) {
+        TearDown();
+        SetUp();
+        start(80, c.rows, c.probe);
+        ASSERT_TRUE(waitFor([&] { return row(0).find("row 00") == 0; })) << c.probe << "\n"
+                                                                         << screen();
+        EXPECT_EQ(row(c.rows - 1).find(c.screenRows == 25 ? "row 23" : "row 39"), 0u) << screen();
+        keys({"End"});
+        const std::string last = "row " + std::to_string(c.screenRows - 1);
+        ASSERT_TRUE(waitFor([&] { return row(c.rows - 1).find(last + "    <") == 0; }))
+            << c.probe << "\n"
+            << screen();
+        EXPECT_EQ(row(0).find("row " + std::string(c.screenRows == 25 ? "01" : "10")), 0u)
+            << screen();
+        keys({"q"});
+        ASSERT_TRUE(terminalGivenBack()) << screen();
+        EXPECT_NE(screen().find(c.status), std::string::npos) << screen();
+    }
 }
 
 // The way out a program cannot ignore: the frames probe takes no notice of Ctrl-Break, yet
