@@ -6,6 +6,7 @@
 
 #include "dos_fixture.h"
 #include "pc/files.h"
+#include "pc/host/open_files.h"
 
 using pc::Regs;
 
@@ -122,6 +123,37 @@ TEST_F(DosTest, NoPathLeavesItsMount) {
     closeHandle(c.ax);
     EXPECT_TRUE(fs::exists(startDir / "ESCAPED.TXT"));
     EXPECT_FALSE(fs::exists(base / "ESCAPED.TXT"));
+}
+
+// The front ends name the file being viewed by its host name: the open files give it beside the
+// DOS path, the latest open last, and their count moves with every open and close.
+TEST_F(DosTest, OpenFilesGiveTheirHostNames) {
+    put(startDir / "art" / "zo - the long name.ans", "x");
+    put(startDir / "short.txt", "y");
+    ASSERT_FALSE(callWithText(0x3B00, "ART").carry());
+    const uint64_t before = pc::openFilesChangeCount();
+    const uint16_t view = openHandle("zo-the~1.ans");
+    const uint16_t other = openHandle("..\\short.txt");
+    const Regs created = callWithText(0x3C00, "d:new.cfg");
+    ASSERT_FALSE(created.carry());
+    const std::vector<pc::OpenFile> open = pc::openFiles();
+    ASSERT_EQ(open.size(), 3u);
+    EXPECT_EQ(open[0].handle, view);
+    EXPECT_EQ(open[0].dosPath, "C:\\ART\\ZO-THE~1.ANS");
+    EXPECT_EQ(fs::path(open[0].hostPath), startDir / "art" / "zo - the long name.ans");
+    EXPECT_FALSE(open[0].writing);
+    EXPECT_EQ(open[1].dosPath, "C:\\SHORT.TXT");
+    EXPECT_EQ(open[2].dosPath, "D:\\NEW.CFG");
+    EXPECT_TRUE(open[2].writing);
+    const uint64_t opened = pc::openFilesChangeCount();
+    EXPECT_EQ(opened, before + 3);
+    closeHandle(other);
+    EXPECT_EQ(pc::openFilesChangeCount(), opened + 1);
+    ASSERT_EQ(pc::openFiles().size(), 2u);
+    EXPECT_EQ(pc::openFiles()[1].dosPath, "D:\\NEW.CFG");
+    closeHandle(created.ax);
+    closeHandle(view);
+    EXPECT_TRUE(pc::openFiles().empty());
 }
 
 TEST_F(DosTest, FindGivesPlainFilesInSortedOrderForAttributeZero) {

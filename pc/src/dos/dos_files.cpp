@@ -64,8 +64,22 @@ bool copyInto(int from, int to) {
     }
 }
 
+// The path DOS shows for an entry of a resolved folder.
+std::string dosPathOf(const ResolvedPath& r, const std::string& dosName) {
+    std::string path = std::string(1, char('A' + r.drive)) + ":";
+    for (const std::string& part : r.folderParts) path += "\\" + part;
+    return path + "\\" + dosName;
+}
+
+// Takes handle h for a file just opened.
+void place(DosState& dos, int h, DosOpenFile f) {
+    f.openedAt = ++dos.openChanges;
+    dos.files[h] = std::move(f);
+}
+
 // Commits or drops a written file; gives 0 or a DOS error.
-uint16_t finish(DosOpenFile& f) {
+uint16_t finish(DosState& dos, DosOpenFile& f) {
+    ++dos.openChanges;
     uint16_t error = 0;
     if (!f.temporary.empty()) {
         bool ok = !f.failed && ::fsync(f.fd) == 0;
@@ -178,6 +192,7 @@ uint16_t openFile(DosState& dos, std::string_view path, uint8_t accessMode, uint
     if (h < 0) return DosTooManyOpenFiles;
 
     DosOpenFile f;
+    f.dosPath = dosPathOf(r, r.entry.dosName);
     f.target = r.folder + "/" + r.entry.hostName;
     f.canRead = access != 1;
     f.canWrite = access != 0;
@@ -197,7 +212,7 @@ uint16_t openFile(DosState& dos, std::string_view path, uint8_t accessMode, uint
             return DosAccessDenied;
         }
     }
-    dos.files[h] = std::move(f);
+    place(dos, h, std::move(f));
     handle = uint16_t(h);
     return 0;
 }
@@ -215,12 +230,13 @@ uint16_t createFile(DosState& dos, std::string_view path, uint16_t& handle) {
         fs::create_directories(r.folder, ec);
     }
     DosOpenFile f;
+    f.dosPath = dosPathOf(r, r.found ? r.entry.dosName : r.name);
     f.target = r.folder + "/" + (r.found ? r.entry.hostName : r.name);
     f.canRead = true;
     f.canWrite = true;
     f.fd = makeTemporary(r.folder, f.temporary);
     if (f.fd < 0) return DosAccessDenied;
-    dos.files[h] = std::move(f);
+    place(dos, h, std::move(f));
     handle = uint16_t(h);
     return 0;
 }
@@ -229,12 +245,12 @@ uint16_t closeFile(DosState& dos, uint16_t handle) {
     if (handle < DosFirstFileHandle) return 0;  // the standard devices: nothing to close
     DosOpenFile* f = fileOf(dos, handle);
     if (f == nullptr) return DosInvalidHandle;
-    return finish(*f);
+    return finish(dos, *f);
 }
 
 void closeAllFiles(DosState& dos) {
     for (int h = DosFirstFileHandle; h < DosHandleCount; ++h) {
-        if (dos.files[h].fd >= 0) finish(dos.files[h]);
+        if (dos.files[h].fd >= 0) finish(dos, dos.files[h]);
     }
 }
 

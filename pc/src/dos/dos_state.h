@@ -74,6 +74,8 @@ struct DosOpenFile {
     bool canRead = false;
     bool canWrite = false;
     uint32_t position = 0;
+    std::string dosPath;    // as DOS shows it, with drive and folders
+    uint64_t openedAt = 0;  // DosState::openChanges when it was opened
     std::string target;     // host path of the file as it will stand after the close
     std::string temporary;  // non-empty while writing: the host file written, renamed at close
     bool failed = false;    // a write failed: the close drops the temporary file
@@ -90,6 +92,7 @@ struct DosState {
     uint8_t currentDrive = 2;  // 0 = A:
 
     DosOpenFile files[DosHandleCount];
+    uint64_t openChanges = 0;  // counts opens and closes
 
     FarPtr dta{ProgramPspSegment, 0x0080};
     // Folders that find first searched; the DTA names one by its index, so that several
