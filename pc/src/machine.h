@@ -90,6 +90,9 @@ void ringBell();
 void onRetrace();
 // Runs key script steps that are due now (called at every call point).
 void runScript();
+// When the script's wait of milliseconds in progress ends (INT64_MAX for none): waits of the
+// clock end there, so that the next step runs on time.
+int64_t scriptDeadline();
 // The program waits for a key with nothing to read, or has tested the keyboard and found
 // nothing for a whole frame, or halts with nothing to wake it: the script's "idle" is met,
 // and a headless run whose script is used up ends with 124.

@@ -188,6 +188,50 @@ TEST(ScriptRunner, HeadlessWaitWithNothingLeftEndsWith124) {
     }
 }
 
+// A last press of a key that takes several scan codes reaches the program before the wait for
+// the next key ends the run.
+struct LastPressCase {
+    const char* script;
+    uint16_t word;
+};
+
+class LastPress : public ::testing::TestWithParam<LastPressCase> {};
+
+TEST_P(LastPress, IsDeliveredBeforeTheRunEnds) {
+    pc::testing::boot({std::string("--keys=") + GetParam().script});
+    EXPECT_EQ(readKey(), GetParam().word);
+}
+
+INSTANTIATE_TEST_SUITE_P(Script, LastPress,
+                         ::testing::Values(LastPressCase{"press Shift+a", 0x1E41},
+                                           LastPressCase{"press Ctrl+Break", 0x0000},
+                                           LastPressCase{"press Up", 0x48E0}),
+                         [](const auto& p) {
+                             return testsupport::caseName(p.index, p.param.script);
+                         });
+
+// A wait of milliseconds ends at its time while the program sits in a delay, not at the next
+// frame: the key comes within a millisecond of it.
+int64_t keyInterruptAt = -1;
+
+void noteKeyInterrupt() {
+    if (keyInterruptAt < 0) keyInterruptAt = pc::virtualNanos();
+    pc::inPort(0x60);
+    pc::outPort(0x20, 0x20);
+}
+
+TEST(ScriptRunner, WaitOfMillisecondsEndsOnTime) {
+    for (const int ms : {5, 20, 31}) {
+        pc::testing::boot({"--keys=wait " + std::to_string(ms) + "ms; key a; wait 1000000"});
+        keyInterruptAt = -1;
+        pc::setVector(0x09, pc::handlerEntry(noteKeyInterrupt));
+        const int64_t start = pc::virtualNanos();
+        pc::delayMilliseconds(100);
+        EXPECT_GE(keyInterruptAt - start, ms * 1'000'000LL) << ms;
+        EXPECT_LT(keyInterruptAt - start, (ms + 1) * 1'000'000LL) << ms;
+    }
+}
+
 TEST(ScriptRunner, IdleThatNeverComesEndsWith124) {
     // The program polls the retrace for ever and never waits for a key.
     pc::testing::boot({"--keys=idle; key a"});

@@ -328,7 +328,8 @@ void biosKeyboardService(Regs& r) {
             flag = true;
             deliverInterrupts();
             while (!firstKey(word, standard)) {
-                noteIdle();
+                // Bytes still on their way from the keyboard may bring the key.
+                if (!keyboardBytesPending()) noteIdle();
                 waitFrameOrInterrupt();
             }
             flag = saved;
@@ -355,7 +356,7 @@ void biosKeyboardService(Regs& r) {
                 k.emptyTestSince = c.now;
             } else if (c.now - k.emptyTestSince >= framePeriod()) {
                 k.emptyTestSince = c.now;
-                noteIdle();
+                if (!keyboardBytesPending()) noteIdle();
             }
             return;
         }

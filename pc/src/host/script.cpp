@@ -327,6 +327,17 @@ void runScript() {
     checkTimeout(m);
 }
 
+int64_t scriptDeadline() {
+    const Machine& m = machine();
+    const ScriptState& s = m.host.script;
+    // A deadline that has come is the runner's to take at the next call point; while the
+    // runner is busy (a handler it set off waits) there is none to wait for.
+    if (s.running || s.next >= s.steps.size() || !s.started ||
+        s.steps[s.next].kind != ScriptStep::Kind::WaitNanos || s.deadline <= m.core.clock.now)
+        return INT64_MAX;
+    return s.deadline;
+}
+
 void onRetrace() {
     Machine& m = machine();
     ScriptState& s = m.host.script;

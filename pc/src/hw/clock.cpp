@@ -127,8 +127,8 @@ void pollIfDue(int64_t w) {
 // The first time after now at which something happens by itself.
 int64_t nextEvent(int64_t limit) {
     ClockState& c = clk();
-    int64_t t = std::min(limit, c.nextFrameStart);
-    return std::max(std::min(t, keyboardNextEvent()), c.now);
+    int64_t t = std::min({limit, c.nextFrameStart, keyboardNextEvent(), scriptDeadline()});
+    return std::max(t, c.now);
 }
 
 }  // namespace

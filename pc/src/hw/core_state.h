@@ -190,6 +190,9 @@ uint8_t keyboardReadData();
 uint8_t keyboardStatus();
 void endOfInterrupt();
 void deliverInterrupts();
+// Bytes sent by the keyboard that have not been through the IRQ 1 handler yet.
+bool keyboardBytesPending();
+// No bytes pending and no key held (nothing will come from the keyboard by itself).
 bool keyboardIdle();
 // The keyboard's own timing: typematic repeats and the serial line. keyboardTime runs what is
 // due at the current time; keyboardNextEvent gives the time of the next such step.

@@ -107,6 +107,11 @@ uint8_t keyboardStatus() {
     return uint8_t(0x14 | (kb().outputFull ? 0x01 : 0x00));
 }
 
+bool keyboardBytesPending() {
+    const KeyboardState& k = kb();
+    return !k.queue.empty() || k.outputFull || k.irqRequested;
+}
+
 bool keyboardIdle() {
     const KeyboardState& k = kb();
     return k.queue.empty() && k.heldCode == 0 && !k.outputFull && !k.irqRequested;
