@@ -50,7 +50,8 @@ struct Tree {
         outsideEntries = listTree(base / "outside");
         outsideEntries.insert({base / "outside", base / "secret.txt", drive});
         driveEntries = listTree(drive);
-        pc::testing::boot({}, drive.string());
+        // One machine for the whole run; its script outlasts any number of inputs.
+        pc::testing::boot({"--keys=wait 100000000"}, drive.string());
         pc::Regs r;
         r.ax = 0x4800;
         r.bx = 0x10;

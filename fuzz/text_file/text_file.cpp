@@ -14,8 +14,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// One machine for the whole run; its script outlasts any number of inputs.
 struct Folder : FuzzFolder {
-    Folder() : FuzzFolder("pcdos-text") { pc::testing::boot({}, path.string(), path.string()); }
+    Folder() : FuzzFolder("pcdos-text") {
+        pc::testing::boot({"--keys=wait 100000000"}, path.string(), path.string());
+    }
 };
 
 void check(bool ok) {
