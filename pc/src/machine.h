@@ -83,6 +83,10 @@ void dosCloseAll();
 
 // ---- Calls into the host side (host/host_machine.cpp, host/script.cpp) ----
 
+// A snapshot that cannot be written ends the run with this status and the reason.
+constexpr int SnapshotFailedStatus = 125;
+[[noreturn]] void endForSnapshot(Machine& m, const std::string& error);
+
 // Character 7 reached the screen: counted, and passed to the front end to sound.
 void ringBell();
 

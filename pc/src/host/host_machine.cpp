@@ -37,6 +37,24 @@ void setExitHook(ExitHook hook) {
     detail::machine().host.exitHook = hook;
 }
 
+namespace detail {
+
+namespace {
+
+void reportSnapshotFailure(const Machine& m, const std::string& error) {
+    std::fprintf(stderr, "%s: %s; ending with exit status %d\n", m.programName.c_str(),
+                 error.c_str(), SnapshotFailedStatus);
+}
+
+}  // namespace
+
+void endForSnapshot(Machine& m, const std::string& error) {
+    reportSnapshotFailure(m, error);
+    exitProgram(SnapshotFailedStatus);
+}
+
+}  // namespace detail
+
 void exitProgram(int code) {
     detail::Machine& m = detail::machine();
     if (!m.host.exiting) {
@@ -44,8 +62,10 @@ void exitProgram(int code) {
         detail::dosCloseAll();
         if (!m.options.snapAtExit.empty()) {
             std::string error;
-            if (!pc::writeSnapshot(m.options.snapAtExit, error))
-                std::fprintf(stderr, "%s: %s\n", m.programName.c_str(), error.c_str());
+            if (!pc::writeSnapshot(m.options.snapAtExit, error)) {
+                detail::reportSnapshotFailure(m, error);
+                code = detail::SnapshotFailedStatus;
+            }
         }
         if (m.host.frontEnd != nullptr) m.host.frontEnd->shutdown();
     }

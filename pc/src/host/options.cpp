@@ -273,6 +273,8 @@ std::string optionsHelp() {
            "                          single characters, Ctrl+K, Shift+K, Alt+K, Ctrl+Break\n"
            "  --snap-dir=DIR          folder of snapshots (default: the current folder)\n"
            "  --snap-at-exit=NAME     write NAME.png and NAME.txt when the program ends\n"
+           "                          (a snapshot that cannot be written ends the run with\n"
+           "                          exit status 125)\n"
            "  --video=vesa|vga|ega    the video card (vesa: VGA with VESA modes; vga: no VESA;\n"
            "                          ega: no mode 13h)\n"
            "  --vesa-modes=LIST       VESA modes offered, in hex (default: 101,103,105,107)\n"

@@ -307,8 +307,7 @@ void runScript() {
                     break;
                 case ScriptStep::Kind::Snap: {
                     std::string error;
-                    if (!writeSnapshot(step.name, error))
-                        std::fprintf(stderr, "%s: %s\n", m.programName.c_str(), error.c_str());
+                    if (!writeSnapshot(step.name, error)) endForSnapshot(m, error);
                     break;
                 }
             }
