@@ -1,0 +1,72 @@
+// The SAUCE record at the end of an art file, read from the file's bytes: where the art ends
+// and how its artist meant it to be drawn.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace art {
+
+constexpr size_t SauceRecordBytes = 128;
+constexpr size_t SauceCommentLineBytes = 64;
+
+enum class SauceDataType : uint8_t {
+    None = 0,
+    Character = 1,
+    Bitmap = 2,
+    Vector = 3,
+    Audio = 4,
+    BinaryText = 5,
+    XBin = 6,
+    Archive = 7,
+    Executable = 8
+};
+
+// File types of the Character data type.
+enum class SauceCharacterType : uint8_t {
+    Ascii = 0,
+    Ansi = 1,
+    AnsiMation = 2,
+    Rip = 3,
+    PcBoard = 4,
+    Avatar = 5,
+    Html = 6,
+    Source = 7,
+    TundraDraw = 8
+};
+
+enum class LetterSpacing : uint8_t { Unset, EightDots, NineDots };
+enum class AspectHint : uint8_t { Unset, Stretch, Square };
+
+struct Sauce {
+    bool present = false;
+    // The art's own bytes: the file up to the comment block or the record (the whole file
+    // without a record).
+    size_t artBytes = 0;
+    uint8_t dataType = 0;
+    uint8_t fileType = 0;
+    uint16_t tInfo1 = 0;
+    uint16_t tInfo2 = 0;
+    uint16_t tInfo3 = 0;
+    uint16_t tInfo4 = 0;
+    uint8_t comments = 0;  // comment lines the record announces
+    uint8_t flags = 0;
+    std::string fontName;  // TInfoS without its trailing NULs and spaces
+    std::string title;
+
+    // The flags and font name mean something for character art and binary text only.
+    bool hasDrawingHints() const;
+    bool iceColours() const;  // bright backgrounds instead of blinking
+    LetterSpacing letterSpacing() const;
+    AspectHint aspect() const;
+    // The width the record gives (TInfo1 of ASCII, ANSi and ANSiMation art), 0 for none.
+    int32_t width() const;
+};
+
+// Finds the record from the end of the file (its own file size field is not trusted) and the
+// comment block before it, when its "COMNT" mark is there.
+Sauce readSauce(std::span<const uint8_t> file);
+
+}  // namespace art

@@ -1,0 +1,51 @@
+#include "art/canvas.h"
+
+#include <algorithm>
+
+namespace art {
+
+Canvas::Canvas(int32_t columns, size_t cellLimit)
+    : columns_(std::clamp(columns, int32_t(1), CanvasColumnLimit)),
+      rowLimit_(std::max<size_t>(cellLimit / size_t(columns_), 1)) {}
+
+Cell* Canvas::reach(int32_t row) {
+    if (row < 0) return nullptr;
+    if (size_t(row) >= rowLimit_) {
+        full_ = true;
+        return nullptr;
+    }
+    if (row >= rows_) {
+        const size_t needed = (size_t(row) + 1) * size_t(columns_);
+        if (cells_.size() < needed) {
+            // Grow by half again, so that a file costs about its cells however it is drawn.
+            size_t grown = std::max(needed, cells_.size() + cells_.size() / 2);
+            grown = std::min(grown, rowLimit_ * size_t(columns_));
+            cells_.resize(grown);
+        }
+        rows_ = row + 1;
+    }
+    return cells_.data() + size_t(row) * size_t(columns_);
+}
+
+void Canvas::draw(int32_t row, int32_t column, Cell cell) {
+    if (column < 0 || column >= columns_) return;
+    Cell* line = reach(row);
+    if (line == nullptr) return;
+    line[column] = cell;
+    drawnColumns_ = std::max(drawnColumns_, column + 1);
+}
+
+void Canvas::erase(int32_t row, int32_t from, Cell blank) {
+    if (from < 0 || from >= columns_) return;
+    Cell* line = reach(row);
+    if (line == nullptr) return;
+    std::fill(line + from, line + columns_, blank);
+}
+
+void Canvas::clear() {
+    std::fill(cells_.begin(), cells_.begin() + ptrdiff_t(size_t(rows_) * size_t(columns_)), Cell{});
+    rows_ = 0;
+    drawnColumns_ = 0;
+}
+
+}  // namespace art

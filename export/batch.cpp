@@ -1,0 +1,286 @@
+#include "batch.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "render.h"
+
+namespace exporter {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Bytes to a file descriptor through a buffer; remembers the first error.
+class FdSink {
+  public:
+    explicit FdSink(int fd) : fd_(fd) { buffer_.reserve(BufferBytes); }
+
+    bool put(const uint8_t* data, size_t n) {
+        if (error_ != 0) return false;
+        if (buffer_.size() + n > BufferBytes && !flush()) return false;
+        if (n >= BufferBytes) return writeAll(data, n);
+        buffer_.insert(buffer_.end(), data, data + n);
+        return true;
+    }
+
+    bool flush() {
+        if (error_ != 0) return false;
+        const bool ok = writeAll(buffer_.data(), buffer_.size());
+        buffer_.clear();
+        return ok;
+    }
+
+    int error() const { return error_; }
+
+  private:
+    static constexpr size_t BufferBytes = 1 << 16;
+
+    bool writeAll(const uint8_t* data, size_t n) {
+        while (n > 0) {
+            const ssize_t w = ::write(fd_, data, n);
+            if (w < 0 && errno == EINTR) continue;
+            if (w < 0) {
+                error_ = errno;
+                return false;
+            }
+            data += w;
+            n -= size_t(w);
+        }
+        return true;
+    }
+
+    int fd_;
+    int error_ = 0;
+    std::vector<uint8_t> buffer_;
+};
+
+// The permission bits a new file gets: what the umask leaves of rw-rw-rw-. Read once, before
+// any thread starts.
+mode_t newFileMode() {
+    static const mode_t mode = [] {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return mode_t(0666 & ~mask);
+    }();
+    return mode;
+}
+
+bool drawInto(const ArtSource& source, const DrawOptions& draw, FdSink& sink,
+              std::vector<std::string>& warnings, std::string& error) {
+    std::vector<uint8_t> bytes;
+    if (!source.read(bytes, error)) return false;
+    const png::ByteSink put = [&sink](const uint8_t* d, size_t n) { return sink.put(d, n); };
+    if (!exportArt(bytes, draw, put, warnings, error) || !sink.flush()) {
+        if (sink.error() != 0) error = std::strerror(sink.error());
+        return false;
+    }
+    return true;
+}
+
+bool exportToStandardOutput(const ArtSource& source, const DrawOptions& draw,
+                            std::vector<std::string>& warnings, std::string& error) {
+    FdSink sink(STDOUT_FILENO);
+    if (drawInto(source, draw, sink, warnings, error)) return true;
+    if (sink.error() != 0) error = "cannot write to standard output: " + error;
+    return false;
+}
+
+// Standard error with a progress line under the messages, when it is a terminal.
+class Reporter {
+  public:
+    Reporter(std::FILE* out, size_t total, bool progress)
+        : out_(out), total_(total), progress_(progress), start_(Clock::now()) {}
+
+    void line(const std::string& text) {
+        std::lock_guard lock(mutex_);
+        if (progress_) std::fputs("\r\x1b[K", out_);
+        std::fprintf(out_, "ombrel-export: %s\n", text.c_str());
+        if (progress_) drawProgress();
+        std::fflush(out_);
+    }
+
+    void fileDone() {
+        std::lock_guard lock(mutex_);
+        ++done_;
+        if (!progress_) return;
+        const auto now = Clock::now();
+        if (done_ < total_ && now - lastDrawn_ < std::chrono::milliseconds(100)) return;
+        lastDrawn_ = now;
+        std::fputs("\r\x1b[K", out_);
+        drawProgress();
+        std::fflush(out_);
+    }
+
+    void finish() {
+        std::lock_guard lock(mutex_);
+        if (!progress_) return;
+        std::fputs("\r\x1b[K", out_);
+        std::fflush(out_);
+    }
+
+  private:
+    void drawProgress() {
+        const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+        const double rate = seconds > 0 ? double(done_) / seconds : 0;
+        std::fprintf(out_, "%zu of %zu files, %.0f files/s", done_, total_, rate);
+        if (rate > 0 && done_ < total_) {
+            const long left = long(double(total_ - done_) / rate + 0.5);
+            std::fprintf(out_, ", %ld:%02ld left", left / 60, left % 60);
+        }
+    }
+
+    std::FILE* out_;
+    size_t total_;
+    bool progress_;
+    Clock::time_point start_;
+    Clock::time_point lastDrawn_{};
+    size_t done_ = 0;
+    std::mutex mutex_;
+};
+
+// A new file for a picture. Where the file system allows, it has no name until it is
+// complete, so that nothing of it stays behind when the run is cut short; elsewhere it has a
+// hidden temporary name in the picture's folder.
+class PictureFile {
+  public:
+    explicit PictureFile(fs::path picture) : picture_(std::move(picture)) {}
+    ~PictureFile() {
+        if (fd_ >= 0) ::close(fd_);
+        if (!temp_.empty()) ::unlink(temp_.c_str());
+    }
+    PictureFile(const PictureFile&) = delete;
+    PictureFile& operator=(const PictureFile&) = delete;
+
+    int fd() const { return fd_; }
+
+    bool open(std::string& error) {
+        const fs::path folder =
+            picture_.parent_path().empty() ? fs::path(".") : picture_.parent_path();
+        fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, newFileMode());
+        if (fd_ >= 0) return true;
+        std::string temp = hiddenName() + "XXXXXX";
+        fd_ = ::mkstemp(temp.data());
+        if (fd_ < 0) {
+            error = "cannot write in " + folder.string() + ": " + std::strerror(errno);
+            return false;
+        }
+        temp_ = temp;
+        ::fchmod(fd_, newFileMode());
+        return true;
+    }
+
+    // Closes the file and gives it the picture's name, in place of any file of that name.
+    bool commit(std::string& error) {
+        const int fd = fd_;
+        fd_ = -1;
+        bool ok = true;
+        if (temp_.empty()) {
+            // Named first under a temporary name: a link cannot replace an existing file.
+            const std::string self = "/proc/self/fd/" + std::to_string(fd);
+            for (int attempt = 0; attempt < 100; ++attempt) {
+                std::string temp = hiddenName() + std::to_string(::getpid()) + "-" +
+                                   std::to_string(fd) + "-" + std::to_string(attempt);
+                if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) ==
+                    0) {
+                    temp_ = temp;
+                    break;
+                }
+                if (errno != EEXIST) break;
+            }
+            ok = !temp_.empty();
+        }
+        if (!ok) error = std::strerror(errno);
+        if (::close(fd) != 0 && ok) {
+            error = std::strerror(errno);
+            ok = false;
+        }
+        if (ok && ::rename(temp_.c_str(), picture_.c_str()) != 0) {
+            error = std::strerror(errno);
+            ok = false;
+        }
+        if (ok) temp_.clear();
+        if (!ok) error = "cannot write " + picture_.string() + ": " + error;
+        return ok;
+    }
+
+  private:
+    std::string hiddenName() const {
+        return (picture_.parent_path() / ("." + picture_.filename().string() + ".")).string();
+    }
+
+    fs::path picture_;
+    std::string temp_;
+    int fd_ = -1;
+};
+
+}  // namespace
+
+bool exportToFile(const ArtSource& source, const DrawOptions& draw, const fs::path& picture,
+                  std::vector<std::string>& warnings, std::string& error) {
+    std::error_code ec;
+    const fs::path folder = picture.parent_path();
+    if (!folder.empty()) fs::create_directories(folder, ec);
+    if (ec) {
+        error = "cannot make the folder " + folder.string() + ": " + ec.message();
+        return false;
+    }
+    PictureFile file(picture);
+    if (!file.open(error)) return false;
+    FdSink sink(file.fd());
+    if (!drawInto(source, draw, sink, warnings, error)) {
+        if (sink.error() != 0) error = "cannot write " + picture.string() + ": " + error;
+        return false;
+    }
+    return file.commit(error);
+}
+
+BatchCounts runBatch(const std::vector<Job>& jobs, const BatchSettings& settings,
+                     std::FILE* messages) {
+    Reporter reporter(messages, jobs.size(), settings.progress);
+    newFileMode();
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> made{0}, failed{0};
+    auto work = [&] {
+        std::vector<std::string> warnings;
+        std::string error;
+        for (size_t i = next++; i < jobs.size(); i = next++) {
+            const Job& job = jobs[i];
+            warnings.clear();
+            error.clear();
+            const bool ok =
+                settings.toStandardOutput
+                    ? exportToStandardOutput(*job.source, settings.draw, warnings, error)
+                    : exportToFile(*job.source, settings.draw, settings.outputFolder / job.picture,
+                                   warnings, error);
+            for (const std::string& w : warnings) reporter.line(job.label + ": warning: " + w);
+            if (ok) {
+                ++made;
+            } else {
+                ++failed;
+                reporter.line(job.label + ": " + error);
+            }
+            reporter.fileDone();
+        }
+    };
+    const size_t threads = std::min<size_t>(size_t(std::max(settings.jobs, 1)), jobs.size());
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+    reporter.finish();
+    return {made.load(), failed.load()};
+}
+
+}  // namespace exporter

@@ -1,0 +1,59 @@
+// The inputs of a run as a list of files to draw, each with the name of its picture.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace exporter {
+
+// Where a file's bytes come from. A file on disk today; an entry of an archive can stand
+// beside it.
+class ArtSource {
+  public:
+    virtual ~ArtSource() = default;
+    // The whole file; gives false with a reason when it cannot be read.
+    virtual bool read(std::vector<uint8_t>& bytes, std::string& error) const = 0;
+};
+
+// A file on disk, read whole.
+class DiskFile : public ArtSource {
+  public:
+    explicit DiskFile(std::filesystem::path path) : path_(std::move(path)) {}
+    bool read(std::vector<uint8_t>& bytes, std::string& error) const override;
+
+  private:
+    std::filesystem::path path_;
+};
+
+// The largest file taken: far beyond any text art, small enough to hold in memory.
+constexpr uint64_t MaxFileBytes = uint64_t(64) << 20;
+
+struct Job {
+    std::string label;              // the file as the user would name it, for messages
+    std::filesystem::path picture;  // below the output folder: NAME.png, subfolders kept
+    std::shared_ptr<const ArtSource> source;
+};
+
+// An input that gave no job, with the reason.
+struct Refusal {
+    std::string label;
+    std::string reason;
+};
+
+struct JobList {
+    std::vector<Job> jobs;
+    std::vector<Refusal> refused;
+};
+
+// Whether a file name has an extension of text art (ANS, ASC, NFO, DOC, DIZ, TXT, any case).
+bool hasArtExtension(const std::filesystem::path& name);
+
+// The jobs of the command line's inputs: a file as it is, a folder's art files (and those of
+// its subfolders with `recursive`), in name order. Two inputs that would make the same
+// picture refuse the second.
+JobList collectJobs(const std::vector<std::string>& inputs, bool recursive);
+
+}  // namespace exporter

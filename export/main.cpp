@@ -1,0 +1,52 @@
+// ombrel-export: text art files as PNG pictures, as a VGA shows them, many files at once.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "batch.h"
+#include "inputs.h"
+#include "options.h"
+
+namespace {
+
+constexpr int Made = 0;
+constexpr int SomeFailed = 1;
+constexpr int UsageError = 2;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace exporter;
+    Options options;
+    std::string error;
+    switch (parseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+        case Command::Help:
+            std::fputs(helpText(), stdout);
+            return Made;
+        case Command::Version:
+            std::printf("ombrel-export %s\n", OMBREL_VERSION);
+            return Made;
+        case Command::UsageError:
+            std::fprintf(stderr, "ombrel-export: %s\nTry 'ombrel-export --help'.\n", error.c_str());
+            return UsageError;
+        case Command::Run:
+            break;
+    }
+
+    JobList list = collectJobs(options.inputs, options.recursive);
+    for (const Refusal& r : list.refused)
+        std::fprintf(stderr, "ombrel-export: %s: %s\n", r.label.c_str(), r.reason.c_str());
+
+    BatchSettings settings;
+    settings.draw = options.draw;
+    settings.toStandardOutput = options.output == "-";
+    if (!settings.toStandardOutput) settings.outputFolder = options.output;
+    settings.jobs =
+        options.jobs > 0 ? options.jobs : int(std::max(1u, std::thread::hardware_concurrency()));
+    settings.progress = !options.quiet && !settings.toStandardOutput && ::isatty(STDERR_FILENO);
+    const BatchCounts counts = runBatch(list.jobs, settings, stderr);
+    return counts.failed == 0 && list.refused.empty() ? Made : SomeFailed;
+}

@@ -1,0 +1,263 @@
+#include "options.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace exporter {
+
+namespace {
+
+bool toInt(std::string_view text, int& value) {
+    const char* end = text.data() + text.size();
+    auto [at, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && at == end && !text.empty();
+}
+
+bool toSwitch(std::string_view text, bool& value) {
+    if (text == "yes" || text == "on") {
+        value = true;
+        return true;
+    }
+    if (text == "no" || text == "off") {
+        value = false;
+        return true;
+    }
+    return false;
+}
+
+// The options that take a value: --name=VALUE or --name VALUE, and their short forms.
+struct Valued {
+    std::string_view name;
+    char letter;  // 0: no short form
+};
+
+constexpr Valued ValuedOptions[] = {
+    {"output", 'o'}, {"jobs", 'j'}, {"rules", 0}, {"columns", 0},
+    {"dots", 0},     {"font", 0},   {"scale", 0}, {"thumbnail", 0},
+};
+
+const Valued* valuedByLetter(char letter) {
+    for (const Valued& v : ValuedOptions)
+        if (v.letter == letter) return &v;
+    return nullptr;
+}
+
+const Valued* valuedByName(std::string_view name) {
+    for (const Valued& v : ValuedOptions)
+        if (v.name == name) return &v;
+    return nullptr;
+}
+
+bool setValue(std::string_view name, std::string_view value, Options& o, std::string& error) {
+    DrawOptions& d = o.draw;
+    int n = 0;
+    if (name == "output") {
+        if (value.empty()) {
+            error = "-o needs a folder, or - for standard output";
+            return false;
+        }
+        o.output = std::string(value);
+    } else if (name == "jobs") {
+        if (!toInt(value, n) || n < 1 || n > MaxJobs) {
+            error = "-j takes a number of jobs from 1 to " + std::to_string(MaxJobs);
+            return false;
+        }
+        o.jobs = n;
+    } else if (name == "rules") {
+        if (value == "terminal") {
+            d.rules = art::RuleSet::Terminal;
+        } else if (value == "viewer") {
+            d.rules = art::RuleSet::Viewer;
+        } else {
+            error = "--rules is terminal or viewer";
+            return false;
+        }
+    } else if (name == "columns") {
+        if (!toInt(value, n) || n < 1 || n > art::CanvasColumnLimit) {
+            error = "--columns takes a width from 1 to " + std::to_string(art::CanvasColumnLimit);
+            return false;
+        }
+        d.columns = n;
+    } else if (name == "dots") {
+        if (!toInt(value, n) || (n != 8 && n != 9)) {
+            error = "--dots is 8 or 9";
+            return false;
+        }
+        d.dots = n;
+    } else if (name == "font") {
+        if (value.empty()) {
+            error = "--font needs a font name, such as \"IBM VGA\"";
+            return false;
+        }
+        d.font = std::string(value);
+    } else if (name == "scale") {
+        if (!toInt(value, n) || n < 1 || n > MaxScale) {
+            error = "--scale takes a whole number from 1 to " + std::to_string(MaxScale);
+            return false;
+        }
+        d.scale = n;
+    } else if (name == "thumbnail") {
+        if (!toInt(value, n) || n < 1) {
+            error = "--thumbnail takes a width in pixels";
+            return false;
+        }
+        d.thumbnailWidth = n;
+    }
+    return true;
+}
+
+// --ice, --aspect and --animate, bare or with =yes or =no.
+bool setSwitch(std::string_view name, std::optional<std::string_view> value, Options& o,
+               std::string& error) {
+    bool on = true;
+    if (value && !toSwitch(*value, on)) {
+        error = "--" + std::string(name) + " takes yes or no";
+        return false;
+    }
+    if (name == "ice") {
+        o.draw.ice = on;
+    } else if (name == "aspect") {
+        o.draw.aspect = on;
+    } else {
+        o.draw.animate = on;
+    }
+    return true;
+}
+
+bool isSwitch(std::string_view name) {
+    return name == "ice" || name == "aspect" || name == "animate";
+}
+
+}  // namespace
+
+Command parseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
+    bool optionsEnd = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (optionsEnd || arg == "-" || arg.size() < 2 || arg[0] != '-') {
+            o.inputs.push_back(std::string(arg));
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnd = true;
+            continue;
+        }
+        if (arg.starts_with("--")) {
+            std::string_view name = arg.substr(2);
+            std::optional<std::string_view> value;
+            if (size_t eq = name.find('='); eq != std::string_view::npos) {
+                value = name.substr(eq + 1);
+                name = name.substr(0, eq);
+            }
+            if (name == "help") return Command::Help;
+            if (name == "version") return Command::Version;
+            if (name == "recursive" || name == "quiet") {
+                if (value) {
+                    error = "--" + std::string(name) + " takes no value";
+                    return Command::UsageError;
+                }
+                (name == "recursive" ? o.recursive : o.quiet) = true;
+                continue;
+            }
+            if (isSwitch(name)) {
+                if (!setSwitch(name, value, o, error)) return Command::UsageError;
+                continue;
+            }
+            if (valuedByName(name) == nullptr) {
+                error = "unknown option --" + std::string(name);
+                return Command::UsageError;
+            }
+            if (!value) {
+                if (i + 1 == args.size()) {
+                    error = "--" + std::string(name) + " needs a value";
+                    return Command::UsageError;
+                }
+                value = args[++i];
+            }
+            if (!setValue(name, *value, o, error)) return Command::UsageError;
+            continue;
+        }
+        // Short options: -r, -q, -h and -o DIR, -j N (the value also joined: -j4).
+        for (size_t k = 1; k < arg.size(); ++k) {
+            const char letter = arg[k];
+            if (letter == 'r') {
+                o.recursive = true;
+            } else if (letter == 'q') {
+                o.quiet = true;
+            } else if (letter == 'h') {
+                return Command::Help;
+            } else if (const Valued* v = valuedByLetter(letter)) {
+                std::string_view value = arg.substr(k + 1);
+                if (value.empty()) {
+                    if (i + 1 == args.size()) {
+                        error = std::string("-") + letter + " needs a value";
+                        return Command::UsageError;
+                    }
+                    value = args[++i];
+                }
+                if (!setValue(v->name, value, o, error)) return Command::UsageError;
+                break;
+            } else {
+                error = std::string("unknown option -") + letter;
+                return Command::UsageError;
+            }
+        }
+    }
+    if (o.inputs.empty()) {
+        error = "no input: give art files or folders";
+        return Command::UsageError;
+    }
+    if (o.output == "-" && o.inputs.size() != 1) {
+        error = "-o - writes one picture: give exactly one input file";
+        return Command::UsageError;
+    }
+    if (o.draw.thumbnailWidth > 0 && o.draw.scale > 1) {
+        error = "--scale and --thumbnail cannot be used together";
+        return Command::UsageError;
+    }
+    return Command::Run;
+}
+
+const char* helpText() {
+    return R"(Usage: ombrel-export [OPTIONS] INPUT...
+Renders text art files (ANSI, ASCII, NFO, DOC, DIZ, TXT) into PNG pictures, as a VGA shows them.
+An INPUT folder gives every file in it with one of those extensions. Each picture is named
+after its file with .png added (BLUE.ANS -> BLUE.ANS.png).
+
+Input and output:
+  -o, --output=DIR     write the pictures into DIR (default: the current folder); with -r
+                       the subfolders of an input folder are kept; -o - writes the one
+                       picture of a single input to standard output
+  -r, --recursive      take the files of subfolders too
+  -j, --jobs=N         files drawn at once (default: one a core)
+  -q, --quiet          no progress line (it is only shown on a terminal anyway)
+
+Drawing (where an option is not given, the file's SAUCE record decides):
+  --rules=terminal     what a DOS ANSI driver or a BBS terminal shows (the default): LF starts
+                       a new row, CR goes to column 0, ESC[2J clears, ESC[K erases to the end
+                       of the row, rows wrap at the width
+  --rules=viewer       cell for cell what ombrel's text view shows, without its row limit
+  --columns=N          the width in characters (default: 80, or the SAUCE width when the art
+                       really draws past column 80)
+  --dots=8|9           the width of a character cell (default: SAUCE letter spacing, else 9,
+                       with the VGA's repeated eighth column for C0h-DFh)
+  --font=NAME          a SAUCE font name: "IBM VGA" (8x16, the default), "IBM VGA50" (8x8),
+                       "IBM EGA" (8x14), "IBM EGA43" (8x8); an unknown font is replaced by
+                       IBM VGA with a warning
+  --ice[=yes|no]       bright backgrounds instead of blinking (default: the SAUCE flag); a
+                       blinking cell is drawn in its visible phase
+  --animate            an animated PNG with both blink phases, each 16 frames of 70.086 Hz
+  --aspect[=yes|no]    stretch rows as a 4:3 monitor shows them, by repeating pixel rows
+                       (default: the SAUCE aspect flag)
+  --scale=N            every pixel N times (nearest neighbour), N from 1 to 16
+  --thumbnail=WIDTH    area-averaged down to WIDTH pixels wide (not with --scale)
+
+  -h, --help           this text
+  --version            the version
+
+Exit status: 0 when every file made its picture, 1 when some failed (each failure is one line
+on standard error), 2 for a usage error.
+)";
+}
+
+}  // namespace exporter

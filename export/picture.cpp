@@ -1,0 +1,358 @@
+#include "picture.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+namespace exporter {
+
+namespace {
+
+constexpr png::Rgb colour6(uint8_t r, uint8_t g, uint8_t b) {
+    // v * 255 / 63, rounded, as the scanout widens DAC values.
+    return {uint8_t((r * 255 + 31) / 63), uint8_t((g * 255 + 31) / 63),
+            uint8_t((b * 255 + 31) / 63)};
+}
+
+// Eight pixels of one glyph row at a time: byte i is FFh where dot i (bit 7 - i) is set.
+struct DotMasks {
+    uint64_t mask[256];
+    constexpr DotMasks() : mask() {
+        for (int bits = 0; bits < 256; ++bits) {
+            uint64_t m = 0;
+            for (int i = 0; i < 8; ++i)
+                if (bits & (0x80 >> i)) m |= uint64_t(0xFF) << (8 * i);
+            mask[bits] = m;
+        }
+    }
+};
+constexpr DotMasks Dots;
+constexpr uint64_t EveryByte = 0x0101010101010101ull;
+
+bool littleEndian() {
+    const uint16_t probe = 1;
+    uint8_t first;
+    std::memcpy(&first, &probe, 1);
+    return first == 1;
+}
+
+// Rows stretched for a 4:3 monitor: 400 lines shown as 540 (9-dot cells, 720 wide) or as 480
+// (8-dot cells, 640 wide), each line repeated whole.
+struct Stretch {
+    uint32_t numerator = 1;
+    uint32_t denominator = 1;
+    uint64_t height(uint64_t rows) const { return rows * numerator / denominator; }
+    uint32_t source(uint64_t row) const { return uint32_t(row * denominator / numerator); }
+};
+
+Stretch stretchOf(const Look& look) {
+    if (!look.stretch) return {};
+    return look.dots == 9 ? Stretch{27, 20} : Stretch{6, 5};
+}
+
+// The cells as rows of pixels, one byte a pixel through a colour map.
+class CellPixels {
+  public:
+    CellPixels(const art::Canvas& canvas, int32_t columns, const Look& look)
+        : canvas_(canvas), columns_(columns), look_(look), height_(look.font->height) {
+        fg_.resize(size_t(columns));
+        bg_.resize(size_t(columns));
+    }
+
+    uint64_t width() const { return uint64_t(columns_) * uint64_t(look_.dots); }
+    uint64_t height() const { return uint64_t(canvas_.rows()) * uint64_t(height_); }
+
+    // The colours of a cell in a blink phase: foreground, background.
+    std::pair<uint8_t, uint8_t> colours(art::Cell cell, bool visible) const {
+        uint8_t fg = cell.attr & 15;
+        uint8_t bg = look_.ice ? uint8_t(cell.attr >> 4) : uint8_t((cell.attr >> 4) & 7);
+        if (!look_.ice && (cell.attr & 0x80) && !visible) fg = bg;
+        return {fg, bg};
+    }
+
+    // Bit n for VGA colour n when some pixel shows it, in the visible phase and, when asked,
+    // the hidden one.
+    uint16_t coloursShown(bool hiddenToo) const {
+        bool ink[256], paper[256];
+        for (int ch = 0; ch < 256; ++ch) {
+            const uint8_t* g = look_.font->glyphs + ch * height_;
+            ink[ch] = paper[ch] = false;
+            const bool ninth = look_.dots == 9;
+            const bool repeats = ninth && (ch & 0xE0) == 0xC0;
+            for (int line = 0; line < height_; ++line) {
+                ink[ch] = ink[ch] || g[line] != 0;
+                paper[ch] = paper[ch] || g[line] != 0xFF || (ninth && !(repeats && (g[line] & 1)));
+            }
+        }
+        uint16_t used = 0;
+        for (int32_t r = 0; r < canvas_.rows(); ++r) {
+            const art::Cell* row = canvas_.row(r);
+            for (int32_t c = 0; c < columns_; ++c) {
+                for (bool visible : {true, false}) {
+                    if (!visible && !hiddenToo) break;
+                    auto [fg, bg] = colours(row[c], visible);
+                    if (ink[row[c].ch]) used = uint16_t(used | 1u << fg);
+                    if (paper[row[c].ch]) used = uint16_t(used | 1u << bg);
+                }
+            }
+        }
+        return used;
+    }
+
+    // Pixel row y (below height()) into `out`, width() bytes.
+    void row(uint32_t y, bool visible, const uint8_t (&map)[16], uint8_t* out) {
+        const int32_t textRow = int32_t(y / uint32_t(height_));
+        const int line = int(y % uint32_t(height_));
+        if (textRow != preparedRow_ || visible != preparedVisible_) prepare(textRow, visible, map);
+        const art::Cell* cells = canvas_.row(textRow);
+        const uint8_t* glyphs = look_.font->glyphs + line;
+        const bool ninth = look_.dots == 9;
+        for (int32_t c = 0; c < columns_; ++c) {
+            const uint8_t ch = cells[c].ch;
+            const uint8_t bits = glyphs[ch * height_];
+            const uint64_t bg = bg_[size_t(c)] * EveryByte;
+            const uint64_t diff = (fg_[size_t(c)] ^ bg_[size_t(c)]) * EveryByte;
+            uint64_t pixels = bg ^ (diff & mask(bits));
+            std::memcpy(out, &pixels, 8);
+            out += 8;
+            if (ninth) {
+                // The ninth column is the background, or for C0h-DFh a copy of the eighth.
+                const bool repeat = (ch & 0xE0) == 0xC0 && (bits & 1);
+                *out++ = repeat ? fg_[size_t(c)] : bg_[size_t(c)];
+            }
+        }
+    }
+
+  private:
+    uint64_t mask(uint8_t bits) const {
+        if (little_) return Dots.mask[bits];
+        return __builtin_bswap64(Dots.mask[bits]);
+    }
+
+    void prepare(int32_t textRow, bool visible, const uint8_t (&map)[16]) {
+        const art::Cell* cells = canvas_.row(textRow);
+        for (int32_t c = 0; c < columns_; ++c) {
+            auto [fg, bg] = colours(cells[c], visible);
+            fg_[size_t(c)] = map[fg];
+            bg_[size_t(c)] = map[bg];
+        }
+        preparedRow_ = textRow;
+        preparedVisible_ = visible;
+    }
+
+    const art::Canvas& canvas_;
+    int32_t columns_;
+    Look look_;
+    int height_;
+    bool little_ = littleEndian();
+    int32_t preparedRow_ = -1;
+    bool preparedVisible_ = true;
+    std::vector<uint8_t> fg_, bg_;
+};
+
+// The full-size picture, a row at a time: the cell pixels with the aspect's repeated rows and
+// the scale's repeated pixels and rows.
+struct FullSize {
+    CellPixels cells;
+    Stretch stretch;
+    int scale;
+    uint8_t map[16];
+    std::vector<uint8_t> line;
+    int64_t lineRow = -1;
+    uint32_t lineFrame = 0;
+
+    FullSize(const art::Canvas& canvas, int32_t columns, const Look& look)
+        : cells(canvas, columns, look), stretch(stretchOf(look)), scale(look.scale), map() {
+        line.resize(size_t(cells.width()));
+    }
+
+    uint64_t width() const { return cells.width() * uint64_t(scale); }
+    uint64_t height() const { return stretch.height(cells.height()) * uint64_t(scale); }
+
+    void row(uint32_t frame, uint32_t y, uint8_t* out) {
+        const uint32_t source = stretch.source(y / uint32_t(scale));
+        if (int64_t(source) != lineRow || frame != lineFrame) {
+            cells.row(source, frame == 0, map, line.data());
+            lineRow = source;
+            lineFrame = frame;
+        }
+        if (scale == 1) {
+            std::memcpy(out, line.data(), line.size());
+            return;
+        }
+        for (uint8_t p : line) {
+            std::memset(out, p, size_t(scale));
+            out += scale;
+        }
+    }
+};
+
+// Where source pixel i of a row (or source row i) lands when `from` pixels go into `to`: one
+// or two destination pixels, with the share of each, in units of `to` a source pixel.
+struct Share {
+    uint32_t first;
+    uint32_t firstWeight;
+    uint32_t secondWeight;  // on first + 1
+};
+
+std::vector<Share> shares(uint64_t from, uint64_t to) {
+    std::vector<Share> out(static_cast<size_t>(from));
+    for (uint64_t i = 0; i < from; ++i) {
+        const uint64_t a = i * to, b = a + to;
+        const uint64_t first = a / from;
+        const uint64_t boundary = (first + 1) * from;
+        if (b <= boundary)
+            out[size_t(i)] = {uint32_t(first), uint32_t(to), 0};
+        else
+            out[size_t(i)] = {uint32_t(first), uint32_t(boundary - a), uint32_t(b - boundary)};
+    }
+    return out;
+}
+
+// Averages the full-size picture down to `width`, each destination pixel the mean of the
+// area it covers. Gives the frames as rows of red, green and blue.
+std::vector<std::vector<uint8_t>> thumbnail(FullSize& full, uint32_t frames, uint32_t width,
+                                            uint32_t height) {
+    const uint64_t fromWidth = full.width(), fromHeight = full.height();
+    const std::vector<Share> across = shares(fromWidth, width);
+    const std::vector<Share> down = shares(fromHeight, height);
+    for (int i = 0; i < 16; ++i) full.map[i] = uint8_t(i);
+    std::vector<uint8_t> line(static_cast<size_t>(fromWidth));
+    std::vector<uint64_t> sums(size_t(width) * 3);
+    std::vector<std::vector<uint8_t>> out;
+    for (uint32_t f = 0; f < frames; ++f) {
+        std::vector<uint64_t> area(size_t(width) * height * 3, 0);
+        for (uint32_t y = 0; y < fromHeight; ++y) {
+            full.row(f, y, line.data());
+            std::fill(sums.begin(), sums.end(), 0);
+            for (size_t x = 0; x < line.size(); ++x) {
+                const png::Rgb c = VgaColours[line[x]];
+                const Share& s = across[x];
+                uint64_t* d = &sums[size_t(s.first) * 3];
+                d[0] += uint64_t(c.r) * s.firstWeight;
+                d[1] += uint64_t(c.g) * s.firstWeight;
+                d[2] += uint64_t(c.b) * s.firstWeight;
+                if (s.secondWeight != 0) {
+                    d[3] += uint64_t(c.r) * s.secondWeight;
+                    d[4] += uint64_t(c.g) * s.secondWeight;
+                    d[5] += uint64_t(c.b) * s.secondWeight;
+                }
+            }
+            const Share& s = down[y];
+            uint64_t* d = &area[size_t(s.first) * width * 3];
+            for (size_t k = 0; k < sums.size(); ++k) d[k] += sums[k] * s.firstWeight;
+            if (s.secondWeight != 0) {
+                d += size_t(width) * 3;
+                for (size_t k = 0; k < sums.size(); ++k) d[k] += sums[k] * s.secondWeight;
+            }
+        }
+        const uint64_t whole = fromWidth * fromHeight;
+        std::vector<uint8_t> rgb(area.size());
+        for (size_t k = 0; k < area.size(); ++k) rgb[k] = uint8_t((area[k] + whole / 2) / whole);
+        out.push_back(std::move(rgb));
+    }
+    return out;
+}
+
+uint32_t packed(const uint8_t* p) {
+    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+}
+
+bool prepareThumbnail(std::shared_ptr<FullSize> full, const Look& look, uint32_t frames,
+                      Prepared& out) {
+    const uint32_t width = uint32_t(look.thumbnailWidth);
+    const uint64_t height =
+        std::max<uint64_t>(1, (full->height() * width + full->width() / 2) / full->width());
+    if (height > png::MaxDimension) return false;
+    auto pixels = std::make_shared<std::vector<std::vector<uint8_t>>>(
+        thumbnail(*full, frames, width, uint32_t(height)));
+    out.picture.width = width;
+    out.picture.height = uint32_t(height);
+
+    // An indexed picture when the averages leave 256 colours or fewer.
+    std::unordered_map<uint32_t, uint8_t> index;
+    std::vector<uint32_t> seen;
+    for (const auto& frame : *pixels) {
+        for (size_t k = 0; k < frame.size() && seen.size() <= 256; k += 3) {
+            const uint32_t c = packed(&frame[k]);
+            if (index.emplace(c, 0).second) seen.push_back(c);
+        }
+    }
+    if (seen.size() > 256) {
+        out.rows = [pixels, width](uint32_t frame, uint32_t y, uint8_t* row) {
+            std::memcpy(row, (*pixels)[frame].data() + size_t(y) * width * 3, size_t(width) * 3);
+        };
+        return true;
+    }
+    std::sort(seen.begin(), seen.end());
+    for (size_t i = 0; i < seen.size(); ++i) {
+        index[seen[i]] = uint8_t(i);
+        out.picture.palette.push_back(
+            {uint8_t(seen[i] >> 16), uint8_t(seen[i] >> 8), uint8_t(seen[i])});
+    }
+    auto indices = std::make_shared<std::vector<std::vector<uint8_t>>>();
+    for (const auto& frame : *pixels) {
+        std::vector<uint8_t> one(frame.size() / 3);
+        for (size_t k = 0; k < one.size(); ++k) one[k] = index[packed(&frame[k * 3])];
+        indices->push_back(std::move(one));
+    }
+    out.rows = [indices, width](uint32_t frame, uint32_t y, uint8_t* row) {
+        std::memcpy(row, (*indices)[frame].data() + size_t(y) * width, width);
+    };
+    return true;
+}
+
+}  // namespace
+
+const std::array<png::Rgb, 16> VgaColours = {
+    colour6(0x00, 0x00, 0x00), colour6(0x00, 0x00, 0x2A), colour6(0x00, 0x2A, 0x00),
+    colour6(0x00, 0x2A, 0x2A), colour6(0x2A, 0x00, 0x00), colour6(0x2A, 0x00, 0x2A),
+    colour6(0x2A, 0x15, 0x00), colour6(0x2A, 0x2A, 0x2A), colour6(0x15, 0x15, 0x15),
+    colour6(0x15, 0x15, 0x3F), colour6(0x15, 0x3F, 0x15), colour6(0x15, 0x3F, 0x3F),
+    colour6(0x3F, 0x15, 0x15), colour6(0x3F, 0x15, 0x3F), colour6(0x3F, 0x3F, 0x15),
+    colour6(0x3F, 0x3F, 0x3F),
+};
+
+bool preparePicture(const art::Canvas& canvas, int32_t columns, const Look& look, Prepared& out,
+                    std::string& error) {
+    auto full = std::make_shared<FullSize>(canvas, columns, look);
+    const uint32_t frames = look.animate ? 2 : 1;
+    out = Prepared{};
+    out.picture.frames = frames;
+    if (look.animate) {
+        out.picture.delayNumerator = BlinkDelayNumerator;
+        out.picture.delayDenominator = BlinkDelayDenominator;
+    }
+    const uint64_t width = full->width(), height = full->height();
+    if (width == 0 || height == 0) {
+        error = "nothing to draw";
+        return false;
+    }
+    const bool small = look.thumbnailWidth > 0 && uint64_t(look.thumbnailWidth) < width;
+    if (!small && (width > png::MaxDimension || height > png::MaxDimension)) {
+        error = "the picture would be " + std::to_string(width) + "x" + std::to_string(height) +
+                " pixels, more than PNG allows (2147483647 a side)";
+        return false;
+    }
+    if (small) {
+        if (!prepareThumbnail(full, look, frames, out)) {
+            error = "the thumbnail would be taller than PNG allows";
+            return false;
+        }
+        return true;
+    }
+    out.picture.width = uint32_t(width);
+    out.picture.height = uint32_t(height);
+    // The colours that show, in VGA order, as a palette of the smallest bit depth.
+    const uint16_t used = full->cells.coloursShown(look.animate);
+    for (int i = 0; i < 16; ++i) {
+        if ((used & (1u << i)) == 0) continue;
+        full->map[i] = uint8_t(out.picture.palette.size());
+        out.picture.palette.push_back(VgaColours[size_t(i)]);
+    }
+    out.rows = [full](uint32_t frame, uint32_t y, uint8_t* row) { full->row(frame, y, row); };
+    return true;
+}
+
+}  // namespace exporter

@@ -1,0 +1,46 @@
+// A canvas of cells as a picture: glyphs, colours and blink phases as a VGA in text mode shows
+// them, then the rows stretched for a 4:3 monitor, scaled or averaged down to a thumbnail.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "art/canvas.h"
+#include "fonts.h"
+#include "png/writer.h"
+
+namespace exporter {
+
+// The VGA's 16 text colours as the viewer's scanout shows them: the default attribute palette
+// through the default DAC, 6-bit values widened to 8 bits.
+extern const std::array<png::Rgb, 16> VgaColours;
+
+// How one file is drawn, every choice made.
+struct Look {
+    const Font* font = nullptr;
+    int dots = 9;
+    bool ice = false;      // bright backgrounds; else attribute bit 7 blinks
+    bool stretch = false;  // rows repeated as a 4:3 monitor shows 720x400 or 640x400
+    int scale = 1;
+    int thumbnailWidth = 0;
+    bool animate = false;  // two frames: the visible and the hidden blink phase
+};
+
+// A VGA frame stays on the screen for 16 frames of 70.086 Hz in each blink phase.
+constexpr uint16_t BlinkDelayNumerator = 8000;
+constexpr uint16_t BlinkDelayDenominator = 35043;
+
+// The picture of a canvas, ready for the PNG writer: its header and its rows.
+struct Prepared {
+    png::Picture picture;
+    png::RowSource rows;
+};
+
+// Prepares the picture of the first `columns` columns of `canvas`; gives false with a reason
+// when it would pass PNG's bounds.
+bool preparePicture(const art::Canvas& canvas, int32_t columns, const Look& look, Prepared& out,
+                    std::string& error);
+
+}  // namespace exporter

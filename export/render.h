@@ -1,0 +1,27 @@
+// One art file into one picture: the SAUCE hints and the options decide how it is drawn, the
+// interpreter draws it into a canvas, the PNG writer takes its rows.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "art/sauce.h"
+#include "options.h"
+#include "picture.h"
+#include "png/writer.h"
+
+namespace exporter {
+
+// The look of a file: each option given, else the SAUCE hint, else what a VGA does in mode
+// 03h. A font that is not there becomes IBM VGA with a warning.
+Look chooseLook(const DrawOptions& options, const art::Sauce& sauce,
+                std::vector<std::string>& warnings);
+
+// Draws the file's bytes and writes the picture into `sink`. Gives false with a reason for a
+// file that cannot be drawn; an empty reason when the sink refused bytes (it knows why).
+bool exportArt(std::span<const uint8_t> file, const DrawOptions& options, const png::ByteSink& sink,
+               std::vector<std::string>& warnings, std::string& error);
+
+}  // namespace exporter

@@ -1,0 +1,49 @@
+// The tree's one PNG writer, on libspng: indexed pictures at the smallest bit depth that holds
+// their palette, truecolour pictures, and animated PNGs (APNG). Rows are asked for one at a
+// time and streamed into the encoder, and the encoded bytes go straight to the destination.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace png {
+
+struct Rgb {
+    uint8_t r = 0, g = 0, b = 0;
+    friend constexpr bool operator==(Rgb, Rgb) = default;
+};
+
+// PNG allows no larger width or height.
+constexpr uint32_t MaxDimension = 0x7FFFFFFF;
+
+struct Picture {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    // 1 to 256 colours: an indexed picture, rows of one palette index a pixel. Empty: a
+    // truecolour picture, rows of red, green and blue bytes.
+    std::vector<Rgb> palette;
+    // More than one: an animated PNG that plays for ever, each frame shown for
+    // delayNumerator / delayDenominator seconds. The first frame is the still picture that
+    // programs without APNG show.
+    uint32_t frames = 1;
+    uint16_t delayNumerator = 0;
+    uint16_t delayDenominator = 1;
+};
+
+// Fills row `row` of frame `frame` into `out` (width bytes, or 3 * width for truecolour).
+using RowSource = std::function<void(uint32_t frame, uint32_t row, uint8_t* out)>;
+// Takes encoded bytes; gives false when they cannot be written.
+using ByteSink = std::function<bool(const uint8_t* data, size_t size)>;
+
+// The bits a pixel of an indexed picture of `colours` colours takes: 1, 2, 4 or 8.
+int bitDepthFor(size_t colours);
+
+// Encodes `picture`; gives false with a reason when the picture is out of PNG's bounds, the
+// encoder fails or the sink refuses bytes (the reason then is the sink's `sinkError`).
+bool writePng(const Picture& picture, const RowSource& rows, const ByteSink& sink,
+              std::string& error);
+
+}  // namespace png
