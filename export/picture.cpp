@@ -1,6 +1,7 @@
 #include "picture.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -15,27 +16,23 @@ constexpr png::Rgb colour6(uint8_t r, uint8_t g, uint8_t b) {
             uint8_t((b * 255 + 31) / 63)};
 }
 
-// Eight pixels of one glyph row at a time: byte i is FFh where dot i (bit 7 - i) is set.
+// Eight pixels of one glyph row at a time: byte i in memory is FFh where dot i (bit 7 - i)
+// is set.
 struct DotMasks {
     uint64_t mask[256];
     constexpr DotMasks() : mask() {
         for (int bits = 0; bits < 256; ++bits) {
             uint64_t m = 0;
-            for (int i = 0; i < 8; ++i)
-                if (bits & (0x80 >> i)) m |= uint64_t(0xFF) << (8 * i);
+            for (int i = 0; i < 8; ++i) {
+                const int shift = std::endian::native == std::endian::little ? 8 * i : 8 * (7 - i);
+                if (bits & (0x80 >> i)) m |= uint64_t(0xFF) << shift;
+            }
             mask[bits] = m;
         }
     }
 };
 constexpr DotMasks Dots;
 constexpr uint64_t EveryByte = 0x0101010101010101ull;
-
-bool littleEndian() {
-    const uint16_t probe = 1;
-    uint8_t first;
-    std::memcpy(&first, &probe, 1);
-    return first == 1;
-}
 
 // Rows stretched for a 4:3 monitor: 400 lines shown as 540 (9-dot cells, 720 wide) or as 480
 // (8-dot cells, 640 wide), each line repeated whole.
@@ -56,8 +53,7 @@ class CellPixels {
   public:
     CellPixels(const art::Canvas& canvas, int32_t columns, const Look& look)
         : canvas_(canvas), columns_(columns), look_(look), height_(look.font->height) {
-        fg_.resize(size_t(columns));
-        bg_.resize(size_t(columns));
+        cells_.resize(size_t(columns));
     }
 
     uint64_t width() const { return uint64_t(columns_) * uint64_t(look_.dots); }
@@ -105,37 +101,38 @@ class CellPixels {
         const int32_t textRow = int32_t(y / uint32_t(height_));
         const int line = int(y % uint32_t(height_));
         if (textRow != preparedRow_ || visible != preparedVisible_) prepare(textRow, visible, map);
-        const art::Cell* cells = canvas_.row(textRow);
-        const uint8_t* glyphs = look_.font->glyphs + line;
         const bool ninth = look_.dots == 9;
-        for (int32_t c = 0; c < columns_; ++c) {
-            const uint8_t ch = cells[c].ch;
-            const uint8_t bits = glyphs[ch * height_];
-            const uint64_t bg = bg_[size_t(c)] * EveryByte;
-            const uint64_t diff = (fg_[size_t(c)] ^ bg_[size_t(c)]) * EveryByte;
-            uint64_t pixels = bg ^ (diff & mask(bits));
+        for (const PreparedCell& cell : cells_) {
+            const uint8_t bits = cell.glyph[line];
+            const uint64_t pixels = cell.paper ^ (cell.difference & Dots.mask[bits]);
             std::memcpy(out, &pixels, 8);
             out += 8;
             if (ninth) {
                 // The ninth column is the background, or for C0h-DFh a copy of the eighth.
-                const bool repeat = (ch & 0xE0) == 0xC0 && (bits & 1);
-                *out++ = repeat ? fg_[size_t(c)] : bg_[size_t(c)];
+                *out++ =
+                    uint8_t(cell.paper) ^ ((bits & cell.repeats) ? uint8_t(cell.difference) : 0);
             }
         }
     }
 
   private:
-    uint64_t mask(uint8_t bits) const {
-        if (little_) return Dots.mask[bits];
-        return __builtin_bswap64(Dots.mask[bits]);
-    }
+    // A cell of the prepared text row: its glyph and its colours spread over eight pixels.
+    struct PreparedCell {
+        const uint8_t* glyph;
+        uint64_t paper;       // the background in every byte
+        uint64_t difference;  // foreground ^ background in every byte
+        uint8_t repeats;      // 1 for C0h-DFh: the ninth column copies the eighth
+    };
 
     void prepare(int32_t textRow, bool visible, const uint8_t (&map)[16]) {
         const art::Cell* cells = canvas_.row(textRow);
         for (int32_t c = 0; c < columns_; ++c) {
             auto [fg, bg] = colours(cells[c], visible);
-            fg_[size_t(c)] = map[fg];
-            bg_[size_t(c)] = map[bg];
+            PreparedCell& p = cells_[size_t(c)];
+            p.glyph = look_.font->glyphs + cells[c].ch * height_;
+            p.paper = map[bg] * EveryByte;
+            p.difference = uint8_t(map[fg] ^ map[bg]) * EveryByte;
+            p.repeats = (cells[c].ch & 0xE0) == 0xC0 ? 1 : 0;
         }
         preparedRow_ = textRow;
         preparedVisible_ = visible;
@@ -145,10 +142,9 @@ class CellPixels {
     int32_t columns_;
     Look look_;
     int height_;
-    bool little_ = littleEndian();
     int32_t preparedRow_ = -1;
     bool preparedVisible_ = true;
-    std::vector<uint8_t> fg_, bg_;
+    std::vector<PreparedCell> cells_;
 };
 
 // The full-size picture, a row at a time: the cell pixels with the aspect's repeated rows and

@@ -4,6 +4,8 @@
 #include <zlib.h>
 
 #include <array>
+#include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -207,20 +209,53 @@ int writeBytes(spng_ctx*, void* user, void* data, size_t n) {
     return ok ? 0 : SPNG_IO_ERROR;
 }
 
-// Packs one byte a pixel into `depth` bits a pixel, the leftmost pixel in the high bits.
-void pack(const uint8_t* pixels, uint32_t width, int depth, uint8_t* out) {
-    const int perByte = 8 / depth;
-    uint32_t x = 0;
-    for (; x + uint32_t(perByte) <= width; x += uint32_t(perByte)) {
+// Packs one byte a pixel into Depth bits a pixel, the leftmost pixel in the high bits. A
+// fixed depth lets the compiler unroll and vectorise the loop.
+template <int Depth>
+void packAs(const uint8_t* pixels, uint32_t width, uint8_t* out) {
+    constexpr uint32_t PerByte = 8 / Depth;
+    const uint32_t whole = width / PerByte;
+    for (uint32_t i = 0; i < whole; ++i) {
+        const uint8_t* p = pixels + i * PerByte;
         uint8_t b = 0;
-        for (int i = 0; i < perByte; ++i) b = uint8_t(b << depth | pixels[x + uint32_t(i)]);
-        *out++ = b;
+        for (uint32_t k = 0; k < PerByte; ++k) b = uint8_t(b << Depth | p[k]);
+        out[i] = b;
     }
-    if (x < width) {
+    if (const uint32_t rest = width - whole * PerByte; rest > 0) {
         uint8_t b = 0;
-        int i = 0;
-        for (; x < width; ++x, ++i) b = uint8_t(b << depth | pixels[x]);
-        *out = uint8_t(b << (depth * (perByte - i)));
+        for (uint32_t k = 0; k < rest; ++k) b = uint8_t(b << Depth | pixels[whole * PerByte + k]);
+        out[whole] = uint8_t(b << (Depth * (PerByte - rest)));
+    }
+}
+
+// Four bits a pixel, eight pixels at a time in one word.
+void packNibbles(const uint8_t* pixels, uint32_t width, uint8_t* out) {
+    static_assert(std::endian::native == std::endian::little ||
+                  std::endian::native == std::endian::big);
+    uint32_t x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; x + 8 <= width; x += 8, out += 4) {
+            uint64_t v;
+            std::memcpy(&v, pixels + x, 8);
+            // Each 16-bit lane holds two pixels, the left one low: make it one byte, left high.
+            v = ((v & 0x00FF00FF00FF00FFull) << 4 | (v >> 8 & 0x00FF00FF00FF00FFull));
+            v = (v | v >> 8) & 0x0000FFFF0000FFFFull;
+            v = (v | v >> 16) & 0x00000000FFFFFFFFull;
+            const uint32_t four = uint32_t(v);
+            std::memcpy(out, &four, 4);
+        }
+    }
+    packAs<4>(pixels + x, width - x, out);
+}
+
+void pack(const uint8_t* pixels, uint32_t width, int depth, uint8_t* out) {
+    switch (depth) {
+        case 1:
+            return packAs<1>(pixels, width, out);
+        case 2:
+            return packAs<2>(pixels, width, out);
+        default:
+            return packNibbles(pixels, width, out);
     }
 }
 
@@ -248,11 +283,10 @@ bool encodeFrame(const Picture& picture, uint32_t frame, const RowSource& rows, 
                                255};
         rc = spng_set_plte(ctx.get(), &plte);
     }
-    // Art is flat colour in long runs: the fastest filter choice and strategy lose little.
-    if (rc == 0)
-        rc = spng_set_option(ctx.get(), SPNG_FILTER_CHOICE,
-                             SPNG_FILTER_CHOICE_NONE | SPNG_FILTER_CHOICE_UP);
-    if (rc == 0) rc = spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_LEVEL, 6);
+    // Flat colour in long runs: rows without filters and a fast deflate level give pictures
+    // close to the smallest in a fraction of the time.
+    if (rc == 0) rc = spng_set_option(ctx.get(), SPNG_FILTER_CHOICE, SPNG_DISABLE_FILTERING);
+    if (rc == 0) rc = spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_LEVEL, 3);
     if (rc == 0)
         rc = spng_encode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG,
                                SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
