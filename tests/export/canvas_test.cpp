@@ -1,0 +1,239 @@
+// The canvas of cells: the interpreter's terminal rules in small recipes, its viewer rules
+// against the viewer's own page buffer over the corpus, the SAUCE record and the width rules.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "art/read.h"
+#include "art/sauce.h"
+#include "textart/ansi.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::span<const uint8_t> bytesOf(const std::string& s) {
+    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+art::Canvas draw(const std::string& art, art::RuleSet set = art::RuleSet::Terminal,
+                 int32_t columns = 0) {
+    const art::Sauce sauce = art::readSauce(bytesOf(art));
+    art::Canvas canvas(art::drawingColumns(sauce, set, columns));
+    art::readAnsi(bytesOf(art), sauce, set, canvas);
+    return canvas;
+}
+
+// 128 bytes of SAUCE record: data type 1 (character), the file type, TInfo1, the flags and
+// the font name; `comments` comment lines announced.
+std::string sauceRecord(uint8_t fileType, uint16_t width, uint8_t flags,
+                        const std::string& font = "", uint8_t comments = 0) {
+    std::string r(128, '\0');
+    r.replace(0, 7, "SAUCE00");
+    r.replace(7, 5, "Title");
+    r[94] = 1;
+    r[95] = char(fileType);
+    r[96] = char(width & 0xFF);
+    r[97] = char(width >> 8);
+    r[104] = char(comments);
+    r[105] = char(flags);
+    r.replace(106, font.size(), font);
+    return r;
+}
+
+struct Expect {
+    int32_t row, column;
+    uint8_t ch, attr;
+};
+
+struct TerminalCase {
+    const char* name;
+    std::string art;
+    std::vector<Expect> cells;
+    int32_t rows;
+};
+
+class TerminalRules : public testing::TestWithParam<TerminalCase> {};
+
+TEST_P(TerminalRules, CellsLandWhereATerminalPutsThem) {
+    const TerminalCase& c = GetParam();
+    const art::Canvas canvas = draw(c.art);
+    EXPECT_EQ(canvas.rows(), c.rows);
+    for (const Expect& e : c.cells) {
+        ASSERT_LT(e.row, canvas.rows());
+        const art::Cell got = canvas.at(e.row, e.column);
+        EXPECT_EQ(got.ch, e.ch) << "row " << e.row << " column " << e.column;
+        EXPECT_EQ(got.attr, e.attr) << "row " << e.row << " column " << e.column;
+    }
+}
+
+const TerminalCase TerminalCases[] = {
+    {"LF starts a new row", "ab\ncd", {{1, 0, 'c', 0x07}, {1, 1, 'd', 0x07}}, 2},
+    {"CR LF is one new row", "ab\r\ncd", {{1, 0, 'c', 0x07}}, 2},
+    {"CR goes to column 0", "abc\rX", {{0, 0, 'X', 0x07}, {0, 1, 'b', 0x07}}, 1},
+    {"erase display starts afresh", "ab\r\ncd\x1b[2JX", {{0, 0, 'X', 0x07}}, 1},
+    {"erase line takes the current colours", "abcd\x1b[3D\x1b[44m\x1b[K",
+     {{0, 0, 'a', 0x07}, {0, 1, ' ', 0x17}, {0, 79, ' ', 0x17}}, 1},
+    {"rows wrap at the width", std::string(81, 'w'), {{1, 0, 'w', 0x07}}, 2},
+    {"a position past the width stays at the last column", "\x1b[1;85HX", {{0, 79, 'X', 0x07}}, 1},
+    {"no row limit", "\x1b[600BX", {{600, 0, 'X', 0x07}}, 601},
+    {"trailing line ends add no rows", "ab\r\n\r\n\r\n", {{0, 1, 'b', 0x07}}, 1},
+    {"SAUCE without a Ctrl-Z is not drawn", "ab" + sauceRecord(1, 80, 0), {{0, 1, 'b', 0x07}}, 1},
+    {"comment block is not drawn",
+     "ab" + std::string("COMNT") + std::string(64, 'c') + sauceRecord(1, 80, 0, "", 1),
+     {{0, 1, 'b', 0x07}}, 1},
+    {"colours as the viewer's", "\x1b[1;5;37;44mX", {{0, 0, 'X', 0x9F}}, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Recipes, TerminalRules, testing::ValuesIn(TerminalCases),
+                         [](const testing::TestParamInfo<TerminalCase>& param) {
+                             std::string n = param.param.name;
+                             for (char& ch : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
+
+std::vector<fs::path> corpusFiles() {
+    std::vector<fs::path> files;
+    const fs::path dir = fs::path(CORPUS_DIR) / "ansi";
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return files;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.is_regular_file() && entry.path().filename() != "SOURCES.md")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The viewer rules are the viewer's interpreter: cell for cell its page buffer, for every row
+// the page buffer holds.
+TEST(ViewerRules, EveryCorpusFileGivesTheViewersPage) {
+    const std::vector<fs::path> files = corpusFiles();
+    if (files.empty()) GTEST_SKIP() << "the shared art corpus is not there";
+    std::vector<uint8_t> page(PageBufferBytes);
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        const std::string art = readFile(file);
+        std::fill(page.begin(), page.end(), uint8_t(0));
+        renderAnsiBytes(reinterpret_cast<const uint8_t*>(art.data()),
+                                                  art.size(), RenderTarget::PageText, page.data());
+        const art::Canvas canvas = draw(art, art::RuleSet::Viewer);
+        ASSERT_EQ(canvas.columns(), 80);
+        int mismatches = 0;
+        for (int32_t r = 0; r < PageRows && mismatches < 5; ++r) {
+            for (int32_t c = 0; c < 80; ++c) {
+                const art::Cell got = r < canvas.rows() ? canvas.at(r, c) : art::Cell{};
+                const uint8_t* want = &page[size_t(r * 160 + c * 2)];
+                if (got.ch != want[0] || got.attr != want[1]) {
+                    ADD_FAILURE() << "row " << r << " column " << c << ": " << int(got.ch) << "/"
+                                  << int(got.attr) << ", the viewer has " << int(want[0]) << "/"
+                                  << int(want[1]);
+                    ++mismatches;
+                    break;
+                }
+            }
+        }
+    }
+}
+
+TEST(Sauce, RecordFieldsAndWhereTheArtEnds) {
+    const std::string art = "art\x1a";
+    const std::string comments = "COMNT" + std::string(128, 'c');
+    {
+        const art::Sauce s = art::readSauce(bytesOf(art));
+        EXPECT_FALSE(s.present);
+        EXPECT_EQ(s.artBytes, art.size());
+    }
+    {
+        const std::string file = art + comments + sauceRecord(1, 160, 0x01 | 0x02 | 0x08,
+                                                               "IBM VGA  ", 2);
+        const art::Sauce s = art::readSauce(bytesOf(file));
+        ASSERT_TRUE(s.present);
+        EXPECT_EQ(s.artBytes, art.size());
+        EXPECT_EQ(s.width(), 160);
+        EXPECT_TRUE(s.iceColours());
+        EXPECT_EQ(s.letterSpacing(), art::LetterSpacing::EightDots);
+        EXPECT_EQ(s.aspect(), art::AspectHint::Stretch);
+        EXPECT_EQ(s.fontName, "IBM VGA");  // trailing spaces are not part of the name
+        EXPECT_EQ(s.title, "Title");
+    }
+    {
+        // A comment count without its block: the art runs up to the record.
+        const std::string file = art + sauceRecord(1, 80, 0x04 | 0x10, "", 3);
+        const art::Sauce s = art::readSauce(bytesOf(file));
+        EXPECT_EQ(s.artBytes, art.size());
+        EXPECT_EQ(s.letterSpacing(), art::LetterSpacing::NineDots);
+        EXPECT_EQ(s.aspect(), art::AspectHint::Square);
+    }
+    {
+        // Hints belong to character art: a bitmap's flags mean nothing here.
+        std::string record = sauceRecord(1, 160, 0x01);
+        record[94] = 2;
+        const art::Sauce s = art::readSauce(bytesOf(art + record));
+        EXPECT_FALSE(s.iceColours());
+        EXPECT_EQ(s.width(), 0);
+    }
+}
+
+TEST(Width, TheSauceWidthOnlyWhenTheArtUsesIt) {
+    const std::string wide = sauceRecord(1, 160, 0);
+    const art::Canvas narrow = draw("\x1b[1;70Hlast" + std::string("\x1a") + wide);
+    EXPECT_EQ(narrow.columns(), 160);
+    EXPECT_EQ(art::pictureColumns(narrow, 0), 80);
+    const art::Canvas used = draw("\x1b[1;100Hpast" + std::string("\x1a") + wide);
+    EXPECT_EQ(art::pictureColumns(used, 0), 160);
+    EXPECT_EQ(used.at(0, 99).ch, 'p');
+    // A row of 81 in a 160-wide file does not wrap.
+    const art::Canvas long81 = draw(std::string(81, 'x') + "\x1a" + wide);
+    EXPECT_EQ(long81.rows(), 1);
+    EXPECT_EQ(art::pictureColumns(long81, 0), 160);
+    // The viewer rules keep the viewer's 80; --columns overrides both.
+    EXPECT_EQ(draw("\x1b[1;100Hx\x1a" + wide, art::RuleSet::Viewer).columns(), 80);
+    const art::Canvas forced = draw("ab\x1a" + wide, art::RuleSet::Terminal, 40);
+    EXPECT_EQ(forced.columns(), 40);
+    EXPECT_EQ(art::pictureColumns(forced, 40), 40);
+    // A record narrower than 80 gives 80.
+    EXPECT_EQ(draw("ab\x1a" + sauceRecord(1, 40, 0)).columns(), 80);
+}
+
+TEST(Canvas, ALimitEndsTheArtAndSaysSo) {
+    art::Canvas canvas(80, 80 * 10);
+    canvas.draw(9, 0, {'a', 7});
+    EXPECT_FALSE(canvas.full());
+    canvas.draw(10, 0, {'b', 7});
+    EXPECT_TRUE(canvas.full());
+    EXPECT_EQ(canvas.rows(), 10);
+}
+
+TEST(BinaryCheck, TextPassesAndOtherFilesAreNamed) {
+    EXPECT_EQ(art::binaryReason(bytesOf("\x1b[0;1;33mHello\r\n")), "");
+    EXPECT_EQ(art::binaryReason(bytesOf(std::string("GIF89a") + std::string(300, '\0'))),
+              "a GIF picture");
+    std::string records;
+    for (int i = 0; i < 600; ++i) records += char(i % 5 == 0 ? 'A' : i % 7);
+    EXPECT_NE(art::binaryReason(bytesOf(records)), "");
+    std::string noise;
+    uint32_t seed = 1;
+    for (int i = 0; i < 4096; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        noise += char(seed >> 24);
+    }
+    EXPECT_NE(art::binaryReason(bytesOf(noise)), "");
+    for (const fs::path& file : corpusFiles()) {
+        const std::string art = readFile(file);
+        const art::Sauce s = art::readSauce(bytesOf(art));
+        EXPECT_EQ(art::binaryReason(bytesOf(art).first(s.artBytes)), "") << file.filename();
+    }
+}
+
+}  // namespace
