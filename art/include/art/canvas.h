@@ -15,7 +15,7 @@ struct Cell {
 };
 
 // The most cells a canvas holds (two bytes each): beyond it the art is refused as too large.
-constexpr size_t CanvasCellLimit = size_t(1) << 25;
+constexpr size_t CanvasCellLimit = size_t(1) << 22;
 constexpr int32_t CanvasColumnLimit = 65535;  // SAUCE's width field holds no more
 
 class Canvas {

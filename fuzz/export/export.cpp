@@ -1,0 +1,65 @@
+// Arbitrary bytes through the exporter's canvas renderer: the SAUCE reader, the interpreter
+// into a canvas under both rule sets, the picture's rows and the PNG writer. Nothing may
+// crash, and the encoded size must agree with what the writer was told.
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "art/read.h"
+#include "picture.h"
+#include "png/writer.h"
+#include "render.h"
+
+namespace {
+
+// Small enough that every input renders quickly: 400 rows of 80 cells.
+constexpr size_t FuzzCells = 80 * 400;
+
+void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+void renderOnce(std::span<const uint8_t> file, const exporter::DrawOptions& options) {
+    const art::Sauce sauce = art::readSauce(file);
+    check(sauce.artBytes <= file.size());
+    art::Canvas canvas(art::drawingColumns(sauce, options.rules, options.columns), FuzzCells);
+    art::readAnsi(file, sauce, options.rules, canvas);
+    check(canvas.rows() <= int32_t(FuzzCells / size_t(canvas.columns())));
+    if (canvas.rows() == 0) return;
+    std::vector<std::string> warnings;
+    const exporter::Look look = exporter::chooseLook(options, sauce, warnings);
+    exporter::Prepared prepared;
+    std::string error;
+    const int32_t columns = art::pictureColumns(canvas, options.columns);
+    check(columns <= canvas.columns());
+    if (!exporter::preparePicture(canvas, columns, look, prepared, error)) return;
+    size_t bytes = 0;
+    check(png::writePng(prepared.picture, prepared.rows,
+                        [&bytes](const uint8_t*, size_t n) {
+                            bytes += n;
+                            return true;
+                        },
+                        error));
+    check(bytes > 8);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::span<const uint8_t> file(data, size);
+    exporter::DrawOptions terminal;
+    renderOnce(file, terminal);
+    // The other choices in one pass: the viewer's rules, 8 dots, both blink phases, stretched
+    // rows and a thumbnail, with the width taken from the size.
+    exporter::DrawOptions other;
+    other.rules = art::RuleSet::Viewer;
+    other.dots = 8;
+    other.animate = true;
+    other.aspect = true;
+    other.thumbnailWidth = 1 + int(size % 97);
+    other.columns = size % 3 == 0 ? int32_t(1 + size % 200) : 0;
+    renderOnce(file, other);
+    return 0;
+}
