@@ -28,6 +28,19 @@ class DiskFile : public ArtSource {
     std::filesystem::path path_;
 };
 
+// A file already in memory.
+class MemoryFile : public ArtSource {
+  public:
+    explicit MemoryFile(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    bool read(std::vector<uint8_t>& bytes, std::string&) const override {
+        bytes = bytes_;
+        return true;
+    }
+
+  private:
+    std::vector<uint8_t> bytes_;
+};
+
 // The largest file taken: far beyond any text art, small enough to hold in memory.
 constexpr uint64_t MaxFileBytes = uint64_t(64) << 20;
 

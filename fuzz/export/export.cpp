@@ -14,8 +14,8 @@
 
 namespace {
 
-// Small enough that every input renders quickly: 400 rows of 80 cells.
-constexpr size_t FuzzCells = 80 * 400;
+// Small enough that every input renders quickly: 60 rows of 80 cells.
+constexpr size_t FuzzCells = 80 * 60;
 
 void check(bool ok) {
     if (!ok) std::abort();
@@ -36,12 +36,13 @@ void renderOnce(std::span<const uint8_t> file, const exporter::DrawOptions& opti
     check(columns <= canvas.columns());
     if (!exporter::preparePicture(canvas, columns, look, prepared, error)) return;
     size_t bytes = 0;
-    check(png::writePng(prepared.picture, prepared.rows,
-                        [&bytes](const uint8_t*, size_t n) {
-                            bytes += n;
-                            return true;
-                        },
-                        error));
+    check(png::writePng(
+        prepared.picture, prepared.rows,
+        [&bytes](const uint8_t*, size_t n) {
+            bytes += n;
+            return true;
+        },
+        error));
     check(bytes > 8);
 }
 

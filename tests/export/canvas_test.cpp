@@ -77,8 +77,10 @@ const TerminalCase TerminalCases[] = {
     {"CR LF is one new row", "ab\r\ncd", {{1, 0, 'c', 0x07}}, 2},
     {"CR goes to column 0", "abc\rX", {{0, 0, 'X', 0x07}, {0, 1, 'b', 0x07}}, 1},
     {"erase display starts afresh", "ab\r\ncd\x1b[2JX", {{0, 0, 'X', 0x07}}, 1},
-    {"erase line takes the current colours", "abcd\x1b[3D\x1b[44m\x1b[K",
-     {{0, 0, 'a', 0x07}, {0, 1, ' ', 0x17}, {0, 79, ' ', 0x17}}, 1},
+    {"erase line takes the current colours",
+     "abcd\x1b[3D\x1b[44m\x1b[K",
+     {{0, 0, 'a', 0x07}, {0, 1, ' ', 0x17}, {0, 79, ' ', 0x17}},
+     1},
     {"rows wrap at the width", std::string(81, 'w'), {{1, 0, 'w', 0x07}}, 2},
     {"a position past the width stays at the last column", "\x1b[1;85HX", {{0, 79, 'X', 0x07}}, 1},
     {"no row limit", "\x1b[600BX", {{600, 0, 'X', 0x07}}, 601},
@@ -86,7 +88,8 @@ const TerminalCase TerminalCases[] = {
     {"SAUCE without a Ctrl-Z is not drawn", "ab" + sauceRecord(1, 80, 0), {{0, 1, 'b', 0x07}}, 1},
     {"comment block is not drawn",
      "ab" + std::string("COMNT") + std::string(64, 'c') + sauceRecord(1, 80, 0, "", 1),
-     {{0, 1, 'b', 0x07}}, 1},
+     {{0, 1, 'b', 0x07}},
+     1},
     {"colours as the viewer's", "\x1b[1;5;37;44mX", {{0, 0, 'X', 0x9F}}, 1},
 };
 
@@ -125,8 +128,8 @@ TEST(ViewerRules, EveryCorpusFileGivesTheViewersPage) {
         SCOPED_TRACE(file.filename().string());
         const std::string art = readFile(file);
         std::fill(page.begin(), page.end(), uint8_t(0));
-        renderAnsiBytes(reinterpret_cast<const uint8_t*>(art.data()),
-                                                  art.size(), RenderTarget::PageText, page.data());
+        renderAnsiBytes(reinterpret_cast<const uint8_t*>(art.data()), art.size(),
+                        RenderTarget::PageText, page.data());
         const art::Canvas canvas = draw(art, art::RuleSet::Viewer);
         ASSERT_EQ(canvas.columns(), 80);
         int mismatches = 0;
@@ -155,8 +158,8 @@ TEST(Sauce, RecordFieldsAndWhereTheArtEnds) {
         EXPECT_EQ(s.artBytes, art.size());
     }
     {
-        const std::string file = art + comments + sauceRecord(1, 160, 0x01 | 0x02 | 0x08,
-                                                               "IBM VGA  ", 2);
+        const std::string file =
+            art + comments + sauceRecord(1, 160, 0x01 | 0x02 | 0x08, "IBM VGA  ", 2);
         const art::Sauce s = art::readSauce(bytesOf(file));
         ASSERT_TRUE(s.present);
         EXPECT_EQ(s.artBytes, art.size());

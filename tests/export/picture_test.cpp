@@ -61,7 +61,11 @@ TEST(Picture, NineDotCellsRepeatTheEighthColumnForLineGraphicsOnly) {
     // C4h (a horizontal line) reaches across; B1h (a shade) and 'X' do not.
     DrawOptions four;
     four.columns = 4;
-    const Decoded d = picture("\xC4\xC4" "\xB1" "\x1b[1;37m\xDB", four);
+    const Decoded d = picture(
+        "\xC4\xC4"
+        "\xB1"
+        "\x1b[1;37m\xDB",
+        four);
     ASSERT_EQ(d.width, 4u * 9);
     ASSERT_EQ(d.height, 16u);
     const int line = lineWithEighthDot(0xC4);
@@ -207,10 +211,11 @@ TEST(Picture, FilesThatCannotBeDrawnSayWhy) {
         EXPECT_TRUE(out.png.empty()) << c.name;
     }
     // Art that passes the canvas's cells: a position far down, then a character.
-    const Output tall = render("\x1b[32000B\x1b[32000B\x1b[32000B\x1b[32000B\x1b[32000B"
-                               "\x1b[32000B\x1b[32000B\x1b[32000B\x1b[32000B\x1b[32000B"
-                               "\x1b[32000B\x1b[32000B\x1b[32000B\x1b[32000B\x1b[32000Bx",
-                               {});
+    const Output tall = render(
+        "\x1b[32000B\x1b[32000B\x1b[32000B\x1b[32000B\x1b[32000B"
+        "\x1b[32000B\x1b[32000B\x1b[32000B\x1b[32000B\x1b[32000B"
+        "\x1b[32000B\x1b[32000B\x1b[32000B\x1b[32000B\x1b[32000Bx",
+        {});
     EXPECT_FALSE(tall.ok);
     EXPECT_NE(tall.error.find("too large"), std::string::npos) << tall.error;
 }
