@@ -10,9 +10,12 @@ namespace exporter {
 
 namespace {
 
-const std::array<Font, 2> Fonts{{
+// The EGA's 8x8 font (its 43-row mode) is the same ROM font as the VGA's.
+const std::array<Font, 4> Fonts{{
     {"IBM VGA", 16, pc::RomFont8x16},
     {"IBM VGA50", 8, pc::RomFont8x8},
+    {"IBM EGA", 14, pc::RomFont8x14},
+    {"IBM EGA43", 8, pc::RomFont8x8},
 }};
 
 // Lower case, without a trailing " 437": the code page the ROM fonts are made for.

@@ -182,6 +182,9 @@ TEST(Picture, FontsByNameAndTheirFallback) {
     DrawOptions fifty;
     fifty.font = "ibm vga50 437";
     EXPECT_EQ(picture("ab", fifty).height, 8u);
+    DrawOptions ega;
+    ega.font = "IBM EGA";
+    EXPECT_EQ(picture("ab", ega).height, 14u);
     DrawOptions unknown;
     unknown.font = "Amiga Topaz 1";
     const Output out = render("ab", unknown);

@@ -1,4 +1,4 @@
-// The generated ROM fonts against rows of the IBM VGA and BIOS character ROMs.
+// The generated ROM fonts against rows of the IBM VGA, EGA and BIOS character ROMs.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,12 +10,13 @@
 
 namespace {
 
+using pc::RomFont8x14;
 using pc::RomFont8x16;
 using pc::RomFont8x8;
 
 struct GlyphCase {
     const char* what;
-    int height;  // 16 or 8
+    int height;  // 16, 14 or 8
     uint8_t code;
     std::vector<uint8_t> rows;
 };
@@ -24,7 +25,8 @@ class RomGlyph : public ::testing::TestWithParam<GlyphCase> {};
 
 TEST_P(RomGlyph, MatchesTheRom) {
     const GlyphCase& c = GetParam();
-    const uint8_t* glyph = (c.height == 16 ? RomFont8x16 : RomFont8x8) + c.code * c.height;
+    const uint8_t* font = c.height == 16 ? RomFont8x16 : c.height == 14 ? RomFont8x14 : RomFont8x8;
+    const uint8_t* glyph = font + c.code * c.height;
     std::vector<uint8_t> rows(glyph, glyph + c.height);
     EXPECT_EQ(rows, c.rows) << c.what;
 }
@@ -56,6 +58,17 @@ INSTANTIATE_TEST_SUITE_P(
         GlyphCase{"VGA DBh block", 16, 0xDB, std::vector<uint8_t>(16, 0xFF)},
         GlyphCase{"VGA 00h blank", 16, 0x00, std::vector<uint8_t>(16, 0x00)},
         GlyphCase{"VGA FFh blank", 16, 0xFF, std::vector<uint8_t>(16, 0x00)},
+        GlyphCase{
+            "EGA A",
+            14,
+            0x41,
+            {0x00, 0x00, 0x10, 0x38, 0x6C, 0xC6, 0xC6, 0xFE, 0xC6, 0xC6, 0xC6, 0x00, 0x00, 0x00}},
+        GlyphCase{
+            "EGA g, descender",
+            14,
+            0x67,
+            {0x00, 0x00, 0x00, 0x00, 0x00, 0x76, 0xCC, 0xCC, 0xCC, 0x7C, 0x0C, 0xCC, 0x78, 0x00}},
+        GlyphCase{"EGA DBh block", 14, 0xDB, std::vector<uint8_t>(14, 0xFF)},
         GlyphCase{"BIOS A", 8, 0x41, {0x30, 0x78, 0xCC, 0xCC, 0xFC, 0xCC, 0xCC, 0x00}},
         GlyphCase{"BIOS smiley 01h", 8, 0x01, {0x7E, 0x81, 0xA5, 0x81, 0xBD, 0x99, 0x81, 0x7E}},
         GlyphCase{"BIOS C5h cross", 8, 0xC5, {0x18, 0x18, 0x18, 0x18, 0xFF, 0x18, 0x18, 0x18}},
