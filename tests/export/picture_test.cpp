@@ -102,8 +102,8 @@ TEST(Picture, BlinkPhasesAndBrightBackgrounds) {
     animate.animate = true;
     const Output out = render(art, animate);
     ASSERT_TRUE(out.ok);
-    const Decoded first = decodePng(exporttest::framePng(out.png, 0));
-    const Decoded hidden = decodePng(exporttest::framePng(out.png, 1));
+    const Decoded first = exporttest::decodeFrame(out.png, 0);
+    const Decoded hidden = exporttest::decodeFrame(out.png, 1);
     ASSERT_EQ(hidden.error, "");
     EXPECT_EQ(first.pixel(0, 0), rgb(15));
     EXPECT_EQ(hidden.pixel(0, 0), rgb(1));  // the glyph in its background colour

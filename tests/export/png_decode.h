@@ -74,29 +74,57 @@ inline std::vector<Chunk> chunksOf(const std::string& png) {
     return out;
 }
 
-inline std::string chunk(const std::string& type, const std::string& body) {
-    std::string out(4, '\0');
-    for (int i = 0; i < 4; ++i) out[size_t(i)] = char(body.size() >> (24 - 8 * i));
-    std::string typed = type + body;
-    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()));
-    out += typed;
-    for (int i = 0; i < 4; ++i) out += char(crc >> (24 - 8 * i));
-    return out;
-}
-
-// Frame `frame` of an animated PNG as a PNG of its own: the header and palette, and the
-// frame's data (IDAT for the first, fdAT without their sequence numbers for the others).
-inline std::string framePng(const std::string& apng, int frame) {
-    std::string out = apng.substr(0, 8);
+// Frame `frame` of an animated PNG: its image data (IDAT for the first frame, fdAT without
+// their sequence numbers for the others) inflated and read through the palette. The writer
+// leaves rows unfiltered, so a filtered row is an error here.
+inline Decoded decodeFrame(const std::string& apng, int frame) {
+    Decoded d;
+    std::string data, palette;
     int seen = -1;
     for (const Chunk& c : chunksOf(apng)) {
-        if (c.type == "IHDR" || c.type == "PLTE") out += chunk(c.type, c.body);
+        if (c.type == "IHDR") {
+            d.width = be32(c.body, 0);
+            d.height = be32(c.body, 4);
+            d.bitDepth = uint8_t(c.body[8]);
+            d.colourType = uint8_t(c.body[9]);
+        }
+        if (c.type == "PLTE") palette = c.body;
         if (c.type == "fcTL") ++seen;
         if (seen != frame) continue;
-        if (c.type == "IDAT") out += chunk("IDAT", c.body);
-        if (c.type == "fdAT") out += chunk("IDAT", c.body.substr(4));
+        if (c.type == "IDAT") data += c.body;
+        if (c.type == "fdAT") data += c.body.substr(4);
     }
-    return out + chunk("IEND", "");
+    d.paletteSize = palette.size() / 3;
+    if (d.colourType != 3 || d.width == 0) {
+        d.error = "not an indexed picture";
+        return d;
+    }
+    const size_t stride = (size_t(d.width) * size_t(d.bitDepth) + 7) / 8;
+    std::vector<uint8_t> raw(size_t(d.height) * (stride + 1));
+    uLongf size = uLongf(raw.size());
+    if (uncompress(raw.data(), &size, reinterpret_cast<const Bytef*>(data.data()),
+                   uLong(data.size())) != Z_OK ||
+        size != raw.size()) {
+        d.error = "bad image data";
+        return d;
+    }
+    for (uint32_t y = 0; y < d.height; ++y) {
+        const uint8_t* row = raw.data() + size_t(y) * (stride + 1);
+        if (row[0] != 0) {
+            d.error = "a filtered row";
+            return d;
+        }
+        for (uint32_t x = 0; x < d.width; ++x) {
+            const uint32_t bit = x * uint32_t(d.bitDepth);
+            const int shift = 8 - d.bitDepth - int(bit % 8);
+            const size_t index = (row[1 + bit / 8] >> shift) & ((1u << d.bitDepth) - 1);
+            for (int k = 0; k < 3; ++k)
+                d.rgb.push_back(index * 3 + size_t(k) < palette.size()
+                                    ? uint8_t(palette[index * 3 + size_t(k)])
+                                    : 0);
+        }
+    }
+    return d;
 }
 
 }  // namespace exporttest

@@ -128,7 +128,7 @@ TEST(PngWriter, AnimationFramesAreNumberedAndReadBack) {
     // The still picture is the first frame; each frame reads as written.
     const exporttest::Decoded still = decodePng(out);
     ASSERT_EQ(still.error, "");
-    const exporttest::Decoded second = decodePng(exporttest::framePng(out, 1));
+    const exporttest::Decoded second = exporttest::decodeFrame(out, 1);
     ASSERT_EQ(second.error, "");
     for (uint32_t x = 0; x < 4; ++x) {
         EXPECT_EQ(still.pixel(x, 2), packed(picture.palette[x & 1]));

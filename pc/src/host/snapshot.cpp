@@ -1,7 +1,5 @@
-// Snapshots: the PNG writer and the NAME.txt dump.
+// Snapshots: NAME.png through the tree's PNG writer, and the NAME.txt dump.
 #include "pc/host/snapshot.h"
-
-#include <zlib.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -11,6 +9,7 @@
 
 #include "machine.h"
 #include "pc/host/cp437.h"
+#include "png/writer.h"
 
 namespace pc {
 
@@ -19,21 +18,6 @@ using detail::machine;
 using detail::VgaState;
 
 namespace {
-
-void put32(std::string& out, uint32_t v) {
-    out += char(v >> 24);
-    out += char(v >> 16);
-    out += char(v >> 8);
-    out += char(v);
-}
-
-void chunk(std::string& out, const char* type, const std::string& data) {
-    put32(out, uint32_t(data.size()));
-    std::string body(type, 4);
-    body += data;
-    out += body;
-    put32(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
-}
 
 // Writes `data` to `path` through a temporary file in the same folder, so that a failure
 // leaves no half-written file behind.
@@ -74,39 +58,30 @@ bool writePng(const std::string& path, const Image& image, std::string& error) {
         error = "cannot write " + path + ": no image";
         return false;
     }
-    // Filter type 0 (none) before every row, then RGB.
-    std::string raw;
-    raw.reserve(size_t(image.height) * (size_t(image.width) * 3 + 1));
-    for (int y = 0; y < image.height; ++y) {
-        raw += '\0';
-        const uint32_t* row = image.pixels.data() + size_t(y) * size_t(image.width);
-        for (int x = 0; x < image.width; ++x) {
-            raw += char(row[x] >> 16);
-            raw += char(row[x] >> 8);
-            raw += char(row[x]);
-        }
-    }
-    uLongf packedSize = compressBound(uLong(raw.size()));
-    std::string packed(packedSize, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
-                  reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()), 6) != Z_OK) {
-        error = "cannot compress " + path;
+    png::Picture picture;
+    picture.width = uint32_t(image.width);
+    picture.height = uint32_t(image.height);
+    std::string encoded;
+    const bool ok = png::writePng(
+        picture,
+        [&image](uint32_t, uint32_t y, uint8_t* out) {
+            const uint32_t* row = image.pixels.data() + size_t(y) * size_t(image.width);
+            for (int x = 0; x < image.width; ++x) {
+                *out++ = uint8_t(row[x] >> 16);
+                *out++ = uint8_t(row[x] >> 8);
+                *out++ = uint8_t(row[x]);
+            }
+        },
+        [&encoded](const uint8_t* data, size_t n) {
+            encoded.append(reinterpret_cast<const char*>(data), n);
+            return true;
+        },
+        error);
+    if (!ok) {
+        error = "cannot write " + path + ": " + error;
         return false;
     }
-    packed.resize(packedSize);
-
-    std::string header;
-    put32(header, uint32_t(image.width));
-    put32(header, uint32_t(image.height));
-    header += char(8);               // bit depth
-    header += char(2);               // colour type: RGB
-    header += std::string(3, '\0');  // deflate, adaptive filtering, no interlace
-
-    std::string png("\x89PNG\r\n\x1A\n", 8);
-    chunk(png, "IHDR", header);
-    chunk(png, "IDAT", packed);
-    chunk(png, "IEND", {});
-    return writeFileAtomically(path, png, error);
+    return writeFileAtomically(path, encoded, error);
 }
 
 std::string snapshotText() {

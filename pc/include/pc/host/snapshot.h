@@ -8,7 +8,8 @@
 
 namespace pc {
 
-// Writes an image as an 8-bit RGB PNG. Gives false with a reason on failure.
+// Writes an image as an 8-bit RGB PNG through the tree's PNG writer. Gives false with a reason
+// on failure.
 bool writePng(const std::string& path, const Image& image, std::string& error);
 
 // The text of NAME.txt for the screen as it is now.
