@@ -136,6 +136,11 @@ JobList collectJobs(const std::vector<std::string>& inputs, bool recursive) {
             list.refused.push_back({input, error});
             continue;
         }
+        if (files.empty()) {
+            list.refused.push_back({input, recursive ? "no art files in this folder or below it"
+                                                     : "no art files in this folder"});
+            continue;
+        }
         for (const fs::path& file : files) {
             fs::path picture = file.parent_path() / pictureName(file);
             add((path / file).string(), std::move(picture), path / file);

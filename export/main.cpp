@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +16,11 @@ namespace {
 constexpr int Made = 0;
 constexpr int SomeFailed = 1;
 constexpr int UsageError = 2;
+
+int usageError(const std::string& message) {
+    std::fprintf(stderr, "ombrel-export: %s\nTry 'ombrel-export --help'.\n", message.c_str());
+    return UsageError;
+}
 
 }  // namespace
 
@@ -36,6 +42,10 @@ int main(int argc, char** argv) {
             break;
     }
 
+    std::error_code ec;
+    if (options.output == "-" && std::filesystem::is_directory(options.inputs[0], ec))
+        return usageError("-o - writes the picture of one file, and " + options.inputs[0] +
+                          " is a folder");
     JobList list = collectJobs(options.inputs, options.recursive);
     for (const Refusal& r : list.refused)
         std::fprintf(stderr, "ombrel-export: %s: %s\n", r.label.c_str(), r.reason.c_str());

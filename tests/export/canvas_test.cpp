@@ -11,6 +11,7 @@
 
 #include "art/read.h"
 #include "art/sauce.h"
+#include "test_names.h"
 #include "textart/ansi.h"
 
 namespace fs = std::filesystem;
@@ -95,10 +96,7 @@ const TerminalCase TerminalCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Recipes, TerminalRules, testing::ValuesIn(TerminalCases),
                          [](const testing::TestParamInfo<TerminalCase>& param) {
-                             std::string n = param.param.name;
-                             for (char& ch : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
+                             return testsupport::caseName(param.param.name);
                          });
 
 std::vector<fs::path> corpusFiles() {

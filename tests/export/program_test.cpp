@@ -1,0 +1,219 @@
+// ombrel-export as a user runs it: inputs and outputs, the pictures' names, failures one line
+// each with the run going on, exit statuses, standard output, the progress line, and --help
+// against the man page.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "files.h"
+#include "png_decode.h"
+#include "run_program.h"
+#include "temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using testsupport::readBytes;
+using testsupport::runProgram;
+using testsupport::RunResult;
+using testsupport::TempDir;
+
+RunResult exportWith(std::vector<std::string> args, const fs::path& dir = {}) {
+    args.insert(args.begin(), EXPORTER);
+    return runProgram(args, dir);
+}
+
+// Every file below `dir`, as paths relative to it.
+std::set<std::string> filesBelow(const fs::path& dir) {
+    std::set<std::string> out;
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(dir, ec))
+        if (e.is_regular_file()) out.insert(e.path().lexically_relative(dir).string());
+    return out;
+}
+
+size_t lines(const std::string& text) {
+    return size_t(std::count(text.begin(), text.end(), '\n'));
+}
+
+const std::string Art = "\x1b[1;33mYellow\x1b[0m art\r\n";
+
+TEST(Program, FoldersGiveTheirArtFilesAndRecursionKeepsSubfolders) {
+    TempDir t;
+    t.write("art/BLUE.ANS", Art);
+    t.write("art/info.nfo", Art);
+    t.write("art/sub/deep.Txt", Art);
+    t.write("art/picture.gif", "GIF89a");
+    t.write("art/README.md", Art);
+
+    RunResult flat = exportWith({"-o", (t / "flat").string(), (t / "art").string()});
+    EXPECT_EQ(flat.status, 0) << flat.err;
+    EXPECT_EQ(flat.err, "");  // not a terminal: no progress line
+    EXPECT_EQ(filesBelow(t / "flat"), (std::set<std::string>{"BLUE.ANS.png", "info.nfo.png"}));
+
+    RunResult deep =
+        exportWith({"-r", "-j", "2", "-o", (t / "deep").string(), (t / "art").string()});
+    EXPECT_EQ(deep.status, 0) << deep.err;
+    EXPECT_EQ(filesBelow(t / "deep"),
+              (std::set<std::string>{"BLUE.ANS.png", "info.nfo.png", "sub/deep.Txt.png"}));
+    const exporttest::Decoded d = exporttest::decodePng(readBytes(t / "deep/sub/deep.Txt.png"));
+    EXPECT_EQ(d.error, "");
+    EXPECT_EQ(d.width, 720u);
+
+    // The default output folder is the current one; a file given by name needs no extension.
+    t.write("here/odd.name", Art);
+    RunResult here = exportWith({"odd.name"}, t / "here");
+    EXPECT_EQ(here.status, 0) << here.err;
+    EXPECT_TRUE(fs::exists(t / "here/odd.name.png"));
+}
+
+TEST(Program, EachFailedFileIsOneLineAndTheRunGoesOn) {
+    TempDir t;
+    t.write("in/good.ans", Art);
+    t.write("in/empty.ans", "");
+    t.write("in/image.ans", std::string("\x89PNG\r\n\x1a\n") + std::string(100, '\0'));
+    fs::create_directories(t / "in/folder.ans");
+    RunResult r = exportWith({"-o", (t / "out").string(), (t / "in/good.ans").string(),
+                              (t / "in/empty.ans").string(), (t / "in/image.ans").string(),
+                              (t / "in/missing.ans").string(), (t / "in/folder.ans").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(lines(r.err), 4u) << r.err;
+    for (const char* want :
+         {"empty.ans: empty file", "image.ans: not text art: a PNG picture",
+          "missing.ans: No such file or directory", "folder.ans: no art files in this folder"})
+        EXPECT_NE(r.err.find(want), std::string::npos) << want << " in\n" << r.err;
+    // Only the good file's picture, and nothing half-written beside it.
+    EXPECT_EQ(filesBelow(t / "out"), (std::set<std::string>{"good.ans.png"}));
+}
+
+TEST(Program, AnOutputFolderThatCannotBeWrittenFailsEachFile) {
+    TempDir t;
+    t.write("a.ans", Art);
+    t.write("b.ans", Art);
+    t.write("blocker", "a file where the folder should be");
+    RunResult r = exportWith(
+        {"-o", (t / "blocker/pictures").string(), (t / "a.ans").string(), (t / "b.ans").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(lines(r.err), 2u) << r.err;
+    EXPECT_NE(r.err.find("cannot make the folder"), std::string::npos) << r.err;
+}
+
+TEST(Program, StandardOutputTakesOnePicture) {
+    TempDir t;
+    t.write("a.ans", Art);
+    RunResult r = exportWith({"-o", "-", (t / "a.ans").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(exporttest::decodePng(r.out).error, "");
+    EXPECT_TRUE(filesBelow(t.path()) == std::set<std::string>{"a.ans"});
+
+    // A full disk: the reason, and a failed run.
+    RunResult full = runProgram(
+        {"sh", "-c", "exec \"$0\" -o - \"$1\" >/dev/full", EXPORTER, (t / "a.ans").string()});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
+}
+
+TEST(Program, AnExistingPictureIsReplacedWhole) {
+    TempDir t;
+    t.write("a.ans", Art);
+    t.write("out/a.ans.png", "old");
+    RunResult r = exportWith({"-o", (t / "out").string(), (t / "a.ans").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(exporttest::decodePng(readBytes(t / "out/a.ans.png")).error, "");
+    EXPECT_EQ(filesBelow(t / "out"), (std::set<std::string>{"a.ans.png"}));
+}
+
+// A run cut short leaves only whole pictures under the pictures' names.
+TEST(Program, AKilledRunLeavesNoHalfWrittenPicture) {
+    TempDir t;
+    std::string big;
+    for (int r = 0; r < 600; ++r)
+        big += "\x1b[" + std::to_string(31 + r % 7) + "m" + std::string(79, char(0xB0 + r % 3)) +
+               "\r\n";
+    std::vector<std::string> args = {
+        "timeout", "-s", "KILL", "0.1", EXPORTER, "-j", "2", "-o", (t / "out").string()};
+    for (int i = 0; i < 60; ++i) {
+        t.write("in/" + std::to_string(i) + ".ans", big);
+        args.push_back((t / ("in/" + std::to_string(i) + ".ans")).string());
+    }
+    runProgram(args);
+    for (const std::string& name : filesBelow(t / "out")) {
+        if (name.front() == '.') continue;  // a hidden temporary name, never a picture's
+        EXPECT_EQ(exporttest::decodePng(readBytes(t / "out" / name)).error, "") << name;
+    }
+}
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* message;
+};
+
+TEST(Program, UsageErrorsEndWithStatusTwo) {
+    const UsageCase cases[] = {
+        {"no input", {}, "no input"},
+        {"unknown option", {"--colour", "a.ans"}, "unknown option --colour"},
+        {"dots", {"--dots=7", "a.ans"}, "--dots is 8 or 9"},
+        {"scale", {"--scale=0", "a.ans"}, "--scale takes"},
+        {"jobs", {"-j", "0", "a.ans"}, "-j takes"},
+        {"rules", {"--rules=bbs", "a.ans"}, "--rules is terminal or viewer"},
+        {"one picture to standard output", {"-o", "-", "a.ans", "b.ans"}, "exactly one input"},
+        {"scale with thumbnail", {"--scale=2", "--thumbnail=100", "a.ans"}, "cannot be used"},
+        {"value missing", {"a.ans", "--font"}, "--font needs a value"},
+        {"a folder to standard output", {"-o", "-", "."}, "is a folder"},
+    };
+    for (const UsageCase& c : cases) {
+        RunResult r = exportWith(c.args);
+        EXPECT_EQ(r.status, 2) << c.name;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find("--help"), std::string::npos) << c.name;
+    }
+}
+
+TEST(Program, TheProgressLineShowsOnATerminalOnly) {
+    TempDir t;
+    t.write("a.ans", Art);
+    // script(1) gives the program a terminal for its standard error.
+    const std::string command =
+        std::string(EXPORTER) + " -o " + (t / "out").string() + " " + (t / "a.ans").string();
+    RunResult shown = runProgram({"script", "-qec", command, "/dev/null"});
+    if (shown.status == 127) GTEST_SKIP() << "script(1) is not there";
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_NE(shown.out.find("1 of 1 files"), std::string::npos) << shown.out;
+    RunResult quiet = runProgram({"script", "-qec", command + " -q", "/dev/null"});
+    EXPECT_EQ(quiet.out.find("files"), std::string::npos) << quiet.out;
+}
+
+// The options of a text: --long names (and -x short ones) after a space or a comma.
+std::set<std::string> optionNames(const std::string& text) {
+    std::set<std::string> out;
+    static const std::regex option(R"((^|[\s,\[])(--?[a-z][a-z-]*))");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), option);
+         it != std::sregex_iterator(); ++it)
+        out.insert((*it)[2].str());
+    return out;
+}
+
+TEST(Program, HelpAndManPageNameTheSameOptions) {
+    RunResult help = exportWith({"--help"});
+    EXPECT_EQ(help.status, 0);
+    std::string man = readBytes(fs::path(SOURCE_DIR) / "docs/man/ombrel-export.1");
+    ASSERT_FALSE(man.empty());
+    // roff writes a minus as \-.
+    man = std::regex_replace(man, std::regex(R"(\\-)"), "-");
+    man = std::regex_replace(man, std::regex(R"(\\f[BIRP])"), "");
+    const std::set<std::string> inHelp = optionNames(help.out);
+    const std::set<std::string> inMan = optionNames(man);
+    EXPECT_GT(inHelp.size(), 15u);
+    for (const std::string& o : inHelp)
+        EXPECT_TRUE(inMan.count(o)) << o << " is not in the man page";
+    for (const std::string& o : inMan) EXPECT_TRUE(inHelp.count(o)) << o << " is not in --help";
+}
+
+}  // namespace
