@@ -11,6 +11,7 @@
 
 #include "art/read.h"
 #include "art/sauce.h"
+#include "files.h"
 #include "test_names.h"
 #include "textart/ansi.h"
 
@@ -99,32 +100,15 @@ INSTANTIATE_TEST_SUITE_P(Recipes, TerminalRules, testing::ValuesIn(TerminalCases
                              return testsupport::caseName(param.param.name);
                          });
 
-std::vector<fs::path> corpusFiles() {
-    std::vector<fs::path> files;
-    const fs::path dir = fs::path(CORPUS_DIR) / "ansi";
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec)) return files;
-    for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.is_regular_file() && entry.path().filename() != "SOURCES.md")
-            files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The viewer rules are the viewer's interpreter: cell for cell its page buffer, for every row
 // the page buffer holds.
 TEST(ViewerRules, EveryCorpusFileGivesTheViewersPage) {
-    const std::vector<fs::path> files = corpusFiles();
+    const std::vector<fs::path> files = testsupport::corpusFiles(fs::path(CORPUS_DIR) / "ansi");
     if (files.empty()) GTEST_SKIP() << "the shared art corpus is not there";
     std::vector<uint8_t> page(PageBufferBytes);
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.filename().string());
-        const std::string art = readFile(file);
+        const std::string art = testsupport::readBytes(file);
         std::fill(page.begin(), page.end(), uint8_t(0));
         renderAnsiBytes(reinterpret_cast<const uint8_t*>(art.data()), art.size(),
                         RenderTarget::PageText, page.data());
@@ -230,8 +214,8 @@ TEST(BinaryCheck, TextPassesAndOtherFilesAreNamed) {
         noise += char(seed >> 24);
     }
     EXPECT_NE(art::binaryReason(bytesOf(noise)), "");
-    for (const fs::path& file : corpusFiles()) {
-        const std::string art = readFile(file);
+    for (const fs::path& file : testsupport::corpusFiles(fs::path(CORPUS_DIR) / "ansi")) {
+        const std::string art = testsupport::readBytes(file);
         const art::Sauce s = art::readSauce(bytesOf(art));
         EXPECT_EQ(art::binaryReason(bytesOf(art).first(s.artBytes)), "") << file.filename();
     }

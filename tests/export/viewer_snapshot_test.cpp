@@ -9,49 +9,23 @@
 #include <string>
 #include <vector>
 
-#include "base/settings.h"
+#include "art_view.h"
 #include "files.h"
-#include "pc/host/testing.h"
 #include "png_decode.h"
 #include "png_reader.h"
 #include "render.h"
 #include "temp_dir.h"
 #include "test_names.h"
-#include "textart/textview.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> corpusNames() {
-    std::vector<std::string> names;
-    const fs::path dir = fs::path(CORPUS_DIR) / "ansi";
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec)) return names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.is_regular_file() && entry.path().filename() != "SOURCES.md")
-            names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // The viewer's first page of `art` at 80x25, blinking backgrounds, as its snapshot has it.
 testsupport::Png viewerSnapshot(const std::string& art) {
     testsupport::TempDir dir;
     // Three frames in: well inside the first blink phase, which is the visible one.
-    pc::testing::boot({"--keys=wait 3; snap first; key Esc", "--snap-dir=" + dir.path().string()},
-                      dir.path().string());
-    viewerSettings.viewMode = ViewMode::Text25;
-    viewerSettings.scrollback = 1;
-    viewerSettings.blink = 1;
-    keyState = 0;
-    pauseHeld = 0;
-    dir.write("ART.ANS", art);
-    try {
-        viewTextFile("ART.ANS");
-    } catch (const pc::testing::ProgramExit& e) {
-        ADD_FAILURE() << "the view was still running when the machine ended (" << e.code << ")";
-    }
+    testsupport::viewArt(dir, art, ViewMode::Text25, "wait 3; snap first; key Esc");
     return testsupport::readPng((dir / "first.png").string());
 }
 
@@ -91,13 +65,15 @@ TEST_P(ViewerPixels, TheFirstPageIsTheViewersSnapshot) {
         for (uint32_t x = 0; x < 720; ++x) {
             const uint32_t mine = y < got.height ? got.pixel(x, y) : 0;
             const uint32_t viewer = want.pixels[size_t(y) * 720 + x];
-            ASSERT_EQ(mine, viewer) << "pixel " << x << "," << y << " (row " << y / 16
-                                    << ", column " << x / 9 << ")";
+            ASSERT_EQ(mine, viewer)
+                << "pixel " << x << "," << y << " (row " << y / 16 << ", column " << x / 9 << ")";
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, ViewerPixels, ::testing::ValuesIn(corpusNames()),
+INSTANTIATE_TEST_SUITE_P(Corpus, ViewerPixels,
+                         ::testing::ValuesIn(testsupport::corpusNames(fs::path(CORPUS_DIR) /
+                                                                      "ansi")),
                          [](const auto& p) { return testsupport::caseName(p.param.c_str()); });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ViewerPixels);
 

@@ -8,13 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "base/settings.h"
+#include "art_view.h"
 #include "golden.h"
-#include "pc/host/testing.h"
 #include "png_reader.h"
 #include "temp_dir.h"
 #include "test_names.h"
-#include "textart/textview.h"
 
 namespace fs = std::filesystem;
 
@@ -22,40 +20,12 @@ namespace {
 
 const fs::path GoldenAnsi = fs::path(GOLDEN_DIR) / "ansi";
 
-std::vector<std::string> corpusNames() {
-    std::vector<std::string> names;
-    const fs::path dir = fs::path(CORPUS_DIR) / "ansi";
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec)) return names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.is_regular_file() && entry.path().filename() != "SOURCES.md")
-            names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// Views `art` in `mode` on a fresh machine whose key script takes the snapshots.
-void view(const testsupport::TempDir& dir, const std::string& art, ViewMode mode,
-          const std::string& keys) {
-    pc::testing::boot({"--keys=" + keys, "--snap-dir=" + dir.path().string()}, dir.path().string());
-    viewerSettings.viewMode = mode;
-    viewerSettings.scrollback = 1;
-    viewerSettings.blink = 1;
-    keyState = 0;
-    pauseHeld = 0;
-    dir.write("ART.ANS", art);
-    try {
-        viewTextFile("ART.ANS");
-    } catch (const pc::testing::ProgramExit& e) {
-        ADD_FAILURE() << "the view was still running when the machine ended (" << e.code << ")";
-    }
-}
-
 // The golden text of one corpus file.
 std::string screens(const std::string& art) {
     testsupport::TempDir dir;
-    view(dir, art, ViewMode::Text25, "wait 3; snap first; hold End 1; wait 2; snap last; key Esc");
-    view(dir, art, ViewMode::Vga320, "wait 3; snap overview; key Esc");
+    testsupport::viewArt(dir, art, ViewMode::Text25,
+                         "wait 3; snap first; hold End 1; wait 2; snap last; key Esc");
+    testsupport::viewArt(dir, art, ViewMode::Vga320, "wait 3; snap overview; key Esc");
     const std::string first = testsupport::readBytes(dir / "first.txt");
     const std::string last = testsupport::readBytes(dir / "last.txt");
     std::string out = "first page\n" + first;
@@ -83,12 +53,14 @@ TEST_P(CorpusScreen, MatchesItsGoldenDump) {
                                            actual));
 }
 
-INSTANTIATE_TEST_SUITE_P(Golden, CorpusScreen, ::testing::ValuesIn(corpusNames()),
+INSTANTIATE_TEST_SUITE_P(Golden, CorpusScreen,
+                         ::testing::ValuesIn(testsupport::corpusNames(fs::path(CORPUS_DIR) /
+                                                                      "ansi")),
                          [](const auto& p) { return testsupport::caseName(p.param.c_str()); });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CorpusScreen);
 
 TEST(CorpusScreens, EveryGoldenDumpHasItsCorpusFile) {
-    const std::vector<std::string> names = corpusNames();
+    const std::vector<std::string> names = testsupport::corpusNames(fs::path(CORPUS_DIR) / "ansi");
     if (names.empty()) GTEST_SKIP() << "the shared art corpus is not there";
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(GoldenAnsi, ec)) {

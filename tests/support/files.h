@@ -2,6 +2,7 @@
 // write.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -28,6 +29,26 @@ inline std::vector<std::string> readLines(const std::filesystem::path& path) {
     std::vector<std::string> lines;
     for (std::string line; std::getline(f, line);) lines.push_back(line);
     return lines;
+}
+
+// The files of a folder of the shared art corpus, its SOURCES.md aside, in name order; none
+// when the folder is not there.
+inline std::vector<std::filesystem::path> corpusFiles(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.is_regular_file() && entry.path().filename() != "SOURCES.md")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The names of those files.
+inline std::vector<std::string> corpusNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const std::filesystem::path& file : corpusFiles(folder))
+        names.push_back(file.filename().string());
+    return names;
 }
 
 }  // namespace testsupport

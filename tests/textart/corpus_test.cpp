@@ -21,20 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<fs::path> corpusFiles() {
-    std::vector<fs::path> files;
-    fs::path dir = fs::path(CORPUS_DIR) / "ansi";
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec)) return files;
-    for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.is_regular_file() && entry.path().filename() != "SOURCES.md")
-            files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 TEST(Corpus, EveryFileStaysInsideEachTarget) {
-    std::vector<fs::path> files = corpusFiles();
+    std::vector<fs::path> files = testsupport::corpusFiles(fs::path(CORPUS_DIR) / "ansi");
     if (files.empty()) GTEST_SKIP() << "the shared art corpus is not there";
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.filename().string());
