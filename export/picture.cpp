@@ -192,109 +192,140 @@ struct Share {
     uint32_t secondWeight;  // on first + 1
 };
 
-std::vector<Share> shares(uint64_t from, uint64_t to) {
-    std::vector<Share> out(static_cast<size_t>(from));
-    for (uint64_t i = 0; i < from; ++i) {
-        const uint64_t a = i * to, b = a + to;
-        const uint64_t first = a / from;
-        const uint64_t boundary = (first + 1) * from;
-        if (b <= boundary)
-            out[size_t(i)] = {uint32_t(first), uint32_t(to), 0};
-        else
-            out[size_t(i)] = {uint32_t(first), uint32_t(boundary - a), uint32_t(b - boundary)};
-    }
-    return out;
+Share shareOf(uint64_t i, uint64_t from, uint64_t to) {
+    const uint64_t a = i * to, b = a + to;
+    const uint64_t first = a / from;
+    const uint64_t boundary = (first + 1) * from;
+    if (b <= boundary) return {uint32_t(first), uint32_t(to), 0};
+    return {uint32_t(first), uint32_t(boundary - a), uint32_t(b - boundary)};
 }
 
-// Averages the full-size picture down to `width`, each destination pixel the mean of the
-// area it covers. Gives the frames as rows of red, green and blue.
-std::vector<std::vector<uint8_t>> thumbnail(FullSize& full, uint32_t frames, uint32_t width,
-                                            uint32_t height) {
-    const uint64_t fromWidth = full.width(), fromHeight = full.height();
-    const std::vector<Share> across = shares(fromWidth, width);
-    const std::vector<Share> down = shares(fromHeight, height);
-    for (int i = 0; i < 16; ++i) full.map[i] = uint8_t(i);
-    std::vector<uint8_t> line(static_cast<size_t>(fromWidth));
-    std::vector<uint64_t> sums(size_t(width) * 3);
-    std::vector<std::vector<uint8_t>> out;
-    for (uint32_t f = 0; f < frames; ++f) {
-        std::vector<uint64_t> area(size_t(width) * height * 3, 0);
-        for (uint32_t y = 0; y < fromHeight; ++y) {
-            full.row(f, y, line.data());
-            std::fill(sums.begin(), sums.end(), 0);
-            for (size_t x = 0; x < line.size(); ++x) {
-                const png::Rgb c = VgaColours[line[x]];
-                const Share& s = across[x];
-                uint64_t* d = &sums[size_t(s.first) * 3];
-                d[0] += uint64_t(c.r) * s.firstWeight;
-                d[1] += uint64_t(c.g) * s.firstWeight;
-                d[2] += uint64_t(c.b) * s.firstWeight;
-                if (s.secondWeight != 0) {
-                    d[3] += uint64_t(c.r) * s.secondWeight;
-                    d[4] += uint64_t(c.g) * s.secondWeight;
-                    d[5] += uint64_t(c.b) * s.secondWeight;
-                }
-            }
-            const Share& s = down[y];
-            uint64_t* d = &area[size_t(s.first) * width * 3];
-            for (size_t k = 0; k < sums.size(); ++k) d[k] += sums[k] * s.firstWeight;
+// The full-size picture averaged down to a thumbnail, a row of red, green and blue at a time:
+// each pixel the mean of the area it covers. A source row adds to at most two rows of the
+// thumbnail, so two rows of sums are all it keeps.
+class Thumbnail {
+  public:
+    Thumbnail(std::shared_ptr<FullSize> full, uint32_t width, uint32_t height)
+        : full_(std::move(full)), width_(width), height_(height) {
+        for (int i = 0; i < 16; ++i) full_->map[i] = uint8_t(i);
+        const uint64_t fromWidth = full_->width();
+        for (uint64_t x = 0; x < fromWidth; ++x) across_.push_back(shareOf(x, fromWidth, width));
+        line_.resize(size_t(fromWidth));
+        sums_.resize(size_t(width) * 3);
+        current_.resize(size_t(width) * 3);
+        next_.resize(size_t(width) * 3);
+    }
+
+    uint32_t width() const { return width_; }
+    uint32_t height() const { return height_; }
+
+    // Row y of frame `frame` into `out`, 3 * width bytes; rows come in order, frame by frame.
+    void row(uint32_t frame, uint32_t y, uint8_t* out) {
+        if (frame != frame_ || y != row_) restart(frame, y);
+        const uint64_t fromHeight = full_->height();
+        while (source_ < fromHeight) {
+            const Share down = shareOf(source_, fromHeight, height_);
+            if (down.first != row_) break;
+            addSourceRow(down);
+            ++source_;
+        }
+        const uint64_t whole = full_->width() * fromHeight;
+        for (size_t k = 0; k < current_.size(); ++k)
+            out[k] = uint8_t((current_[k] + whole / 2) / whole);
+        std::swap(current_, next_);
+        std::fill(next_.begin(), next_.end(), 0);
+        ++row_;
+    }
+
+  private:
+    void restart(uint32_t frame, uint32_t y) {
+        frame_ = frame;
+        row_ = 0;
+        source_ = 0;
+        std::fill(current_.begin(), current_.end(), 0);
+        std::fill(next_.begin(), next_.end(), 0);
+        // Rows are asked for in order; one asked out of order is reached from the top.
+        std::vector<uint8_t> skip(size_t(width_) * 3);
+        while (row_ < y) row(frame, row_, skip.data());
+    }
+
+    void addSourceRow(const Share& down) {
+        full_->row(frame_, uint32_t(source_), line_.data());
+        std::fill(sums_.begin(), sums_.end(), 0);
+        for (size_t x = 0; x < line_.size(); ++x) {
+            const png::Rgb c = VgaColours[line_[x]];
+            const Share& s = across_[x];
+            uint64_t* d = &sums_[size_t(s.first) * 3];
+            d[0] += uint64_t(c.r) * s.firstWeight;
+            d[1] += uint64_t(c.g) * s.firstWeight;
+            d[2] += uint64_t(c.b) * s.firstWeight;
             if (s.secondWeight != 0) {
-                d += size_t(width) * 3;
-                for (size_t k = 0; k < sums.size(); ++k) d[k] += sums[k] * s.secondWeight;
+                d[3] += uint64_t(c.r) * s.secondWeight;
+                d[4] += uint64_t(c.g) * s.secondWeight;
+                d[5] += uint64_t(c.b) * s.secondWeight;
             }
         }
-        const uint64_t whole = fromWidth * fromHeight;
-        std::vector<uint8_t> rgb(area.size());
-        for (size_t k = 0; k < area.size(); ++k) rgb[k] = uint8_t((area[k] + whole / 2) / whole);
-        out.push_back(std::move(rgb));
+        for (size_t k = 0; k < sums_.size(); ++k) {
+            current_[k] += sums_[k] * down.firstWeight;
+            next_[k] += sums_[k] * down.secondWeight;
+        }
     }
-    return out;
-}
+
+    std::shared_ptr<FullSize> full_;
+    uint32_t width_, height_;
+    std::vector<Share> across_;
+    std::vector<uint8_t> line_;
+    std::vector<uint64_t> sums_, current_, next_;
+    uint32_t frame_ = 0;
+    uint32_t row_ = 0;
+    uint64_t source_ = 0;
+};
 
 uint32_t packed(const uint8_t* p) {
     return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
 }
 
+// A thumbnail is made twice: once to find its colours (an indexed picture when they are 256
+// or fewer), once for the encoder, so that it never has to be held whole.
 bool prepareThumbnail(std::shared_ptr<FullSize> full, const Look& look, uint32_t frames,
                       Prepared& out) {
     const uint32_t width = uint32_t(look.thumbnailWidth);
     const uint64_t height =
         std::max<uint64_t>(1, (full->height() * width + full->width() / 2) / full->width());
     if (height > png::MaxDimension) return false;
-    auto pixels = std::make_shared<std::vector<std::vector<uint8_t>>>(
-        thumbnail(*full, frames, width, uint32_t(height)));
+    auto thumbnail = std::make_shared<Thumbnail>(full, width, uint32_t(height));
     out.picture.width = width;
     out.picture.height = uint32_t(height);
 
-    // An indexed picture when the averages leave 256 colours or fewer.
-    std::unordered_map<uint32_t, uint8_t> index;
     std::vector<uint32_t> seen;
-    for (const auto& frame : *pixels) {
-        for (size_t k = 0; k < frame.size() && seen.size() <= 256; k += 3) {
-            const uint32_t c = packed(&frame[k]);
-            if (index.emplace(c, 0).second) seen.push_back(c);
+    {
+        std::unordered_map<uint32_t, uint8_t> found;
+        std::vector<uint8_t> row(size_t(width) * 3);
+        for (uint32_t f = 0; f < frames && seen.size() <= 256; ++f) {
+            for (uint32_t y = 0; y < height && seen.size() <= 256; ++y) {
+                thumbnail->row(f, y, row.data());
+                for (size_t k = 0; k < row.size() && seen.size() <= 256; k += 3)
+                    if (found.emplace(packed(&row[k]), 0).second) seen.push_back(packed(&row[k]));
+            }
         }
     }
     if (seen.size() > 256) {
-        out.rows = [pixels, width](uint32_t frame, uint32_t y, uint8_t* row) {
-            std::memcpy(row, (*pixels)[frame].data() + size_t(y) * width * 3, size_t(width) * 3);
+        out.rows = [thumbnail](uint32_t frame, uint32_t y, uint8_t* row) {
+            thumbnail->row(frame, y, row);
         };
         return true;
     }
     std::sort(seen.begin(), seen.end());
+    auto index = std::make_shared<std::unordered_map<uint32_t, uint8_t>>();
     for (size_t i = 0; i < seen.size(); ++i) {
-        index[seen[i]] = uint8_t(i);
+        (*index)[seen[i]] = uint8_t(i);
         out.picture.palette.push_back(
             {uint8_t(seen[i] >> 16), uint8_t(seen[i] >> 8), uint8_t(seen[i])});
     }
-    auto indices = std::make_shared<std::vector<std::vector<uint8_t>>>();
-    for (const auto& frame : *pixels) {
-        std::vector<uint8_t> one(frame.size() / 3);
-        for (size_t k = 0; k < one.size(); ++k) one[k] = index[packed(&frame[k * 3])];
-        indices->push_back(std::move(one));
-    }
-    out.rows = [indices, width](uint32_t frame, uint32_t y, uint8_t* row) {
-        std::memcpy(row, (*indices)[frame].data() + size_t(y) * width, width);
+    auto rgb = std::make_shared<std::vector<uint8_t>>(size_t(width) * 3);
+    out.rows = [thumbnail, index, rgb](uint32_t frame, uint32_t y, uint8_t* row) {
+        thumbnail->row(frame, y, rgb->data());
+        for (uint32_t x = 0; x < thumbnail->width(); ++x) row[x] = (*index)[packed(&(*rgb)[x * 3])];
     };
     return true;
 }
