@@ -29,14 +29,15 @@ struct AnsiState {
     bool blink;          // adds 8 to the background of drawn cells
     int32_t savedRow;
     int32_t savedColumn;
-    bool rendering;  // goes off for good at the end of the file, at Ctrl-Z, at a stop, at the row
-                     // limit
+    bool rendering;  // off for good at the end of the file, Ctrl-Z, a stop or the row limit
+    bool afterCr;    // the last byte read as text was a CR: an LF then only returns to column 0
     int16_t parameters[AnsiMaxParameters];
     uint16_t parameterIndex;  // count of ";" seen in the current sequence
 };
 
 enum class LineEnds : uint8_t {
-    Viewer,    // CR moves down a row, LF goes to column 0: a CR LF pair is a new line
+    Viewer,    // CR moves down a row, LF goes to column 0 (and down a row when it is not after a
+               // CR: a Unix line end): a CR LF pair is a new line
     Terminal,  // LF starts a new row at column 0, CR goes to column 0
 };
 
@@ -234,13 +235,15 @@ int32_t interpretAnsi(AnsiState& s, Source& in, Target& out) {
         }
 
         if (b == CtrlZ) s.rendering = false;
+        const bool afterCr = s.afterCr;
+        s.afterCr = b == Cr;
         if (b == Cr) {
             if constexpr (Rules.lineEnds == LineEnds::Viewer)
                 out.lineDown(s.row);
             else
                 s.column = 0;
         } else if (b == Lf) {
-            if constexpr (Rules.lineEnds == LineEnds::Terminal) out.lineDown(s.row);
+            if (Rules.lineEnds == LineEnds::Terminal || !afterCr) out.lineDown(s.row);
             s.column = 0;
         } else if (b == Esc) {
             s.phase = AnsiPhase::Escape;
