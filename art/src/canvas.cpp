@@ -35,6 +35,14 @@ void Canvas::draw(int32_t row, int32_t column, Cell cell) {
     drawnColumns_ = std::max(drawnColumns_, column + 1);
 }
 
+void Canvas::drawRun(int32_t row, int32_t column, const uint8_t* chars, int32_t n, uint8_t attr) {
+    if (column < 0 || n <= 0 || column + n > columns_) return;
+    Cell* line = reach(row);
+    if (line == nullptr) return;
+    for (int32_t i = 0; i < n; ++i) line[column + i] = Cell{chars[i], attr};
+    drawnColumns_ = std::max(drawnColumns_, column + n);
+}
+
 void Canvas::erase(int32_t row, int32_t from, Cell blank) {
     if (from < 0 || from >= columns_) return;
     Cell* line = reach(row);

@@ -12,12 +12,13 @@ namespace {
 // The canvas as an interpreter target: rows without end, the width of the canvas.
 template <AnsiRules Rules>
 struct CanvasTarget {
+    static constexpr bool Pauses = false;
     Canvas& canvas;
 
     int32_t columns() const { return canvas.columns(); }
     static int32_t lastRow() { return std::numeric_limits<int32_t>::max(); }
     static int32_t rowLimit() { return std::numeric_limits<int32_t>::max(); }
-    static void lineDown(int32_t& row) { detail::stepRow(row); }
+    static void lineDown(int32_t& row) { stepRow(row); }
     // A full canvas ends the file: nothing more could be kept anyway.
     bool stopRequested() const { return canvas.full(); }
 
@@ -35,6 +36,14 @@ struct CanvasTarget {
         }
     }
 
+    int32_t drawRun(const uint8_t* chars, int32_t most, int32_t row, int32_t column, uint8_t fg,
+                    uint8_t bg) const {
+        int32_t n = 1;
+        while (n != most && !endsRun(chars[n])) ++n;
+        canvas.drawRun(row, column, chars, n, uint8_t(bg << 4 | fg));
+        return n;
+    }
+
     void eraseDisplay() const {
         if constexpr (Rules.erases) canvas.clear();
     }
@@ -47,15 +56,14 @@ struct CanvasTarget {
 struct SpanSource {
     const uint8_t* at;
     const uint8_t* end;
-    int next() { return at < end ? *at++ : -1; }
 };
 
 template <AnsiRules Rules>
 void interpretInto(std::span<const uint8_t> bytes, Canvas& canvas) {
     AnsiState state;
     SpanSource in{bytes.data(), bytes.data() + bytes.size()};
-    CanvasTarget<Rules> out{canvas};
-    interpretAnsi<Rules>(state, in, out);
+    interpretAnsi<Rules>(
+        state, in, [](SpanSource&) { return false; }, CanvasTarget<Rules>{canvas});
 }
 
 struct Signature {

@@ -1,9 +1,12 @@
-// The ANSI interpreter: turns a text art file (code page 437 with ANSI escape sequences) into
-// character cells on the text screen, or into the page buffer as cells or overview pixels.
+// The ANSI interpreter in the viewer: turns a text art file (code page 437 with ANSI escape
+// sequences) into character cells on the text screen, or into the page buffer as cells or
+// overview pixels, through the interpreter the viewer shares with the exporter.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#include "art/ansi.h"
 
 namespace pc {
 class FileStream;
@@ -21,34 +24,11 @@ constexpr uint16_t PageBufferParagraphs = PageBufferBytes / 16;
 constexpr int32_t PageRows = 409;
 constexpr int32_t PageColumns = 80;
 
-// ANSI colour n (black, red, green, yellow, blue, magenta, cyan, white) -> PC colour.
-inline constexpr uint8_t AnsiColourMap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 // Segment of the page buffer, the DOS block the text view allocates; 0 while there is none.
 extern uint16_t pageBufferSegment;
 
-// Where the interpreter is: reading text, after ESC, inside a control sequence.
-enum class AnsiPhase : uint8_t { Text, Escape, Sequence };
-
-constexpr int AnsiMaxParameters = 6;
-
-// The interpreter's state, set at the start of every file.
-struct AnsiState {
-    AnsiPhase phase;
-    int32_t row;
-    int32_t column;
-    uint8_t foreground;  // 0-7
-    uint8_t background;  // 0-7
-    bool bold;           // adds 8 to the foreground of drawn cells
-    bool blink;          // adds 8 to the background of drawn cells
-    int32_t savedRow;
-    int32_t savedColumn;
-    bool rendering;     // goes off for good at the end of the file, at Ctrl-Z, at Stop, at row 409
-    bool afterCr;       // the last byte read as text was a CR: an LF then only returns to column 0
-    int32_t drawnRows;  // one more than the lowest row a character was written to, 0 before any
-    int16_t parameters[AnsiMaxParameters];
-    uint16_t parameterIndex;  // count of ";" seen in the current sequence
-};
+// The interpreter's state (the shared interpreter's), set at the start of every file.
+using AnsiState = art::AnsiState;
 
 extern AnsiState ansiState;
 

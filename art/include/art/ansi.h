@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 
@@ -29,16 +30,19 @@ struct AnsiState {
     bool blink;          // adds 8 to the background of drawn cells
     int32_t savedRow;
     int32_t savedColumn;
-    bool rendering;  // off for good at the end of the file, Ctrl-Z, a stop or the row limit
-    bool afterCr;    // the last byte read as text was a CR: an LF then only returns to column 0
+    bool rendering;     // off for good at the end of the file, Ctrl-Z, a stop or the row limit
+    bool afterCr;       // the last byte read as text was a CR: an LF then only returns to column 0
+    int32_t drawnRows;  // one more than the lowest row a character was written to, 0 before any
     int16_t parameters[AnsiMaxParameters];
     uint16_t parameterIndex;  // count of ";" seen in the current sequence
 };
 
 enum class LineEnds : uint8_t {
-    Viewer,    // CR moves down a row, LF goes to column 0 (and down a row when it is not after a
-               // CR: a Unix line end): a CR LF pair is a new line
-    Terminal,  // LF starts a new row at column 0, CR goes to column 0
+    // CR moves down a row; LF goes to column 0, and down a row too unless it completes a CR LF
+    // pair (a lone LF is a Unix line end).
+    Viewer,
+    // LF starts a new row at column 0; CR goes to column 0.
+    Terminal,
 };
 
 // What differs between the interpreter's uses.
@@ -59,22 +63,27 @@ inline constexpr AnsiRules ViewerRules{LineEnds::Viewer, false, false, false};
 // What a DOS ANSI driver or a BBS terminal shows.
 inline constexpr AnsiRules TerminalRules{LineEnds::Terminal, true, true, true};
 
-// A target places cells and answers for its bounds. It provides:
+// A target places cells and answers for its bounds:
+//   static constexpr bool Pauses   the interpreter calls pause() before every byte of text
 //   int32_t columns()              the width: a row wraps there, ESC[C stops before it
 //   int32_t lastRow()              the lowest row ESC[B reaches
 //   int32_t rowLimit()             drawing ends for good once the row reaches it
 //   void lineDown(int32_t& row)    one row down (a screen may scroll instead)
 //   void draw(ch, row, column, fg, bg)
+//   int32_t drawRun(chars, most, row, column, fg, bg), optional: draws the characters from
+//       `chars` on within one row, up to `most` of them or the first byte that ends a run
+//       (the first is a character); gives the count drawn
 //   void eraseDisplay(), void eraseLine(row, column, fg, bg)
-//   bool stopRequested()           asked before every byte of text
-// A source gives `int next()`: the next byte, or -1 at the end.
+//   bool stopRequested()           asked at the start, after each refill and after each pause
+// A source holds the bytes at hand in `at` .. `end`; refill(source) takes the next ones into
+// them and gives false at the end.
 
 namespace detail {
 
 // Rows and columns only grow by one a byte past the target; this keeps them far from overflow
 // in files of any length.
 constexpr int32_t PositionCeiling = 1 << 30;
-constexpr int16_t ParameterCeiling = 32767;
+constexpr int32_t ParameterCeiling = 32767;
 
 constexpr uint8_t Cr = 13;
 constexpr uint8_t Lf = 10;
@@ -82,9 +91,26 @@ constexpr uint8_t Esc = 27;
 constexpr uint8_t CtrlZ = 26;
 constexpr uint8_t EndOfStream = 255;
 
-inline void stepRow(int32_t& row) {
-    if (row < PositionCeiling) ++row;
+// The bytes that end a run of characters: LF, CR, Ctrl-Z and ESC.
+constexpr uint32_t RunEnders = 1u << Lf | 1u << Cr | 1u << CtrlZ | 1u << Esc;
+
+}  // namespace detail
+
+inline bool endsRun(uint8_t b) {
+    return b < 32 && ((detail::RunEnders >> b) & 1) != 0;
 }
+
+inline void stepRow(int32_t& row) {
+    if (row < detail::PositionCeiling) ++row;
+}
+
+// Targets that can draw a run of characters of one attribute within a row at once.
+template <class T>
+concept DrawsRuns = requires(T& t, const uint8_t* chars) {
+    t.drawRun(chars, int32_t{}, int32_t{}, int32_t{}, uint8_t{}, uint8_t{});
+};
+
+namespace detail {
 
 inline void startFile(AnsiState& s) {
     s = AnsiState{};
@@ -101,35 +127,48 @@ inline void startSequence(AnsiState& s) {
     s.parameterIndex = 0;
 }
 
-// A digit extends the current parameter; parameters past the sixth are dropped and an
-// overlong number stays at the largest 16-bit value.
-inline void addDigit(AnsiState& s, int digit) {
-    if (s.parameterIndex >= AnsiMaxParameters) return;
-    int16_t& p = s.parameters[s.parameterIndex];
-    p = int16_t(std::min<int32_t>(p * 10 + digit, ParameterCeiling));
+// The colours of "m" packed in a byte: foreground in bits 0-2, background in bits 3-5, bold in
+// bit 6 and blink in bit 7. Parameter p (0-47; any other does nothing, as entry 48) keeps the
+// bits of keep[p] and sets those of set[p].
+struct SgrEffects {
+    uint8_t keep[49];
+    uint8_t set[49];
+};
+
+inline constexpr SgrEffects Sgr = [] {
+    SgrEffects e{};
+    for (int p = 0; p <= 48; ++p) e.keep[p] = 0xFF;
+    e.keep[0] = 0x00;  // bold and blink off, foreground 7, background 0
+    e.set[0] = 0x07;
+    e.keep[1] = 0xBF;  // bold
+    e.set[1] = 0x40;
+    e.keep[5] = 0x7F;  // blink
+    e.set[5] = 0x80;
+    e.keep[7] = 0x00;  // bold and blink off, foreground 0, background 7
+    e.set[7] = 0x38;
+    for (int n = 0; n < 8; ++n) {
+        e.keep[30 + n] = 0xF8;
+        e.set[30 + n] = AnsiColourMap[n];
+        e.keep[40 + n] = 0xC7;
+        e.set[40 + n] = uint8_t(AnsiColourMap[n] << 3);
+    }
+    return e;
+}();
+
+inline uint32_t packedColours(const AnsiState& s) {
+    return uint32_t(s.foreground | s.background << 3 | s.bold << 6 | s.blink << 7);
 }
 
-inline void applyColours(AnsiState& s, int held) {
-    for (int i = 0; i < held; ++i) {
-        int16_t p = s.parameters[i];
-        if (p == 0) {
-            s.bold = s.blink = false;
-            s.foreground = 7;
-            s.background = 0;
-        } else if (p == 1) {
-            s.bold = true;
-        } else if (p == 5) {
-            s.blink = true;
-        } else if (p == 7) {
-            s.bold = s.blink = false;
-            s.foreground = 0;
-            s.background = 7;
-        } else if (p >= 30 && p <= 37) {
-            s.foreground = AnsiColourMap[p - 30];
-        } else if (p >= 40 && p <= 47) {
-            s.background = AnsiColourMap[p - 40];
-        }
-    }
+inline uint32_t withParameter(uint32_t colours, int32_t p) {
+    const uint32_t entry = std::min<uint32_t>(uint32_t(p), 48);
+    return (colours & Sgr.keep[entry]) | Sgr.set[entry];
+}
+
+inline void setColours(AnsiState& s, uint32_t colours) {
+    s.foreground = uint8_t(colours & 7);
+    s.background = uint8_t(colours >> 3 & 7);
+    s.bold = (colours & 0x40) != 0;
+    s.blink = (colours & 0x80) != 0;
 }
 
 inline uint8_t drawnForeground(const AnsiState& s) {
@@ -140,11 +179,11 @@ inline uint8_t drawnBackground(const AnsiState& s) {
     return uint8_t(s.background + (s.blink ? 8 : 0));
 }
 
+// The actions of the final bytes but "m", whose colours the parser works out as it reads them.
 template <AnsiRules Rules, class Target>
 void finishSequence(AnsiState& s, Target& out, uint8_t final) {
-    int held = std::min<int>(s.parameterIndex + 1, AnsiMaxParameters);
-    int32_t n = s.parameters[0] == 0 ? 1 : s.parameters[0];
-    int32_t lastColumn = out.columns() - 1;
+    const int32_t n = s.parameters[0] == 0 ? 1 : s.parameters[0];
+    const int32_t lastColumn = out.columns() - 1;
     switch (final) {
         case 'A':
             if (n <= s.row) s.row -= n;
@@ -181,9 +220,6 @@ void finishSequence(AnsiState& s, Target& out, uint8_t final) {
         case 'K':
             out.eraseLine(s.row, s.column, drawnForeground(s), drawnBackground(s));
             break;
-        case 'm':
-            applyColours(s, held);
-            break;
         default:
             break;
     }
@@ -192,44 +228,102 @@ void finishSequence(AnsiState& s, Target& out, uint8_t final) {
 }  // namespace detail
 
 // Reads `in` to its end, a Ctrl-Z or a stop and writes into `out`. Gives the rows the file
-// takes by the cursor: its row, at most the target's row limit, plus one for a last row with
-// characters but no line end.
-template <AnsiRules Rules, class Source, class Target>
-int32_t interpretAnsi(AnsiState& s, Source& in, Target& out) {
+// takes: the cursor's last row (at most the target's row limit, plus one for a last row with
+// characters but no line end) or one more than the lowest row drawn, whichever is lower.
+template <AnsiRules Rules, class Source, class Refill, class Target>
+int32_t interpretAnsi(AnsiState& s, Source& in, Refill refill, Target out) {
     using namespace detail;
     startFile(s);
     const int32_t columns = out.columns();
     const int32_t rowLimit = out.rowLimit();
+    // The source's position is worked on in locals, which no store into the target can alias.
+    const uint8_t* at = in.at;
+    const uint8_t* end = in.end;
+    // A stop can only come at a call point: a target that pauses asks after each pause, the
+    // others after each refill of the source.
+    bool stop = out.stopRequested();
+
     for (;;) {
-        if (s.phase == AnsiPhase::Text && out.stopRequested()) s.rendering = false;
-        int next = in.next();
+        if (s.phase == AnsiPhase::Text) {
+            if constexpr (Target::Pauses) {
+                out.pause();
+                stop = out.stopRequested();
+            }
+            if (stop) s.rendering = false;
+        }
         uint8_t b = EndOfStream;
-        if (next < 0)
-            s.rendering = false;
-        else
-            b = uint8_t(next);
+        if (at == end) {
+            in.at = at;
+            const bool more = refill(in);
+            at = in.at;
+            end = in.end;
+            stop = out.stopRequested();
+            if (more)
+                b = *at++;
+            else
+                s.rendering = false;
+        } else {
+            b = *at++;
+        }
 
         switch (s.phase) {
             case AnsiPhase::Escape:
-                if (b == '[') {
-                    startSequence(s);
-                    s.phase = AnsiPhase::Sequence;
-                } else {
+                if (b != '[') {
                     s.phase = AnsiPhase::Text;
+                    continue;
+                }
+                startSequence(s);
+                s.phase = AnsiPhase::Sequence;
+                if (at == end) continue;
+                b = *at++;
+                [[fallthrough]];
+            case AnsiPhase::Sequence: {
+                // The bytes at hand are taken here, the current parameter built in a local; at
+                // the end of the bytes at hand the sequence goes on after the next refill. The
+                // colours "m" would set are worked out parameter by parameter (up to six) and
+                // kept only if "m" comes.
+                uint16_t index = s.parameterIndex;
+                int32_t value = index < AnsiMaxParameters ? s.parameters[index] : 0;
+                uint32_t colours = packedColours(s);
+                for (uint16_t i = 0; i < index && i < AnsiMaxParameters; ++i)
+                    colours = withParameter(colours, s.parameters[i]);
+                for (;;) {
+                    const uint32_t digit = uint32_t(b - '0');
+                    if (digit <= 9 || b == '?') {
+                        // "?" counts as the digit 0; an overlong number stays at the largest
+                        // 16-bit value.
+                        value = std::min(value * 10 + (b == '?' ? 0 : int32_t(digit)),
+                                         ParameterCeiling);
+                    } else if (b == ';') {
+                        // Parameters past the sixth are dropped.
+                        if (index < AnsiMaxParameters) {
+                            s.parameters[index] = int16_t(value);
+                            colours = withParameter(colours, value);
+                            ++index;
+                            value = 0;
+                        }
+                    } else {
+                        if (index < AnsiMaxParameters) {
+                            s.parameters[index] = int16_t(value);
+                            colours = withParameter(colours, value);
+                        }
+                        s.parameterIndex = index;
+                        if (b == 'm')
+                            setColours(s, colours);
+                        else
+                            finishSequence<Rules>(s, out, b);
+                        s.phase = AnsiPhase::Text;
+                        break;
+                    }
+                    if (at == end) {
+                        if (index < AnsiMaxParameters) s.parameters[index] = int16_t(value);
+                        s.parameterIndex = index;
+                        break;
+                    }
+                    b = *at++;
                 }
                 continue;
-            case AnsiPhase::Sequence:
-                if (b >= '0' && b <= '9') {
-                    addDigit(s, b - '0');
-                } else if (b == '?') {
-                    addDigit(s, 0);
-                } else if (b == ';') {
-                    if (s.parameterIndex < AnsiMaxParameters) ++s.parameterIndex;
-                } else {
-                    finishSequence<Rules>(s, out, b);
-                    s.phase = AnsiPhase::Text;
-                }
-                continue;
+            }
             case AnsiPhase::Text:
                 break;
         }
@@ -249,7 +343,32 @@ int32_t interpretAnsi(AnsiState& s, Source& in, Target& out) {
             s.phase = AnsiPhase::Escape;
         } else {
             if (!s.rendering) break;
-            out.draw(b, s.row, s.column, drawnForeground(s), drawnBackground(s));
+            const uint8_t fg = drawnForeground(s);
+            const uint8_t bg = drawnBackground(s);
+            if constexpr (DrawsRuns<Target>) {
+                if (s.row < rowLimit && s.column < columns) {
+                    // This character and those after it up to the end of the row, the bytes at
+                    // hand or the next byte that is not a character, in one attribute.
+                    const uint8_t* const run = at - 1;
+                    const int32_t most =
+                        int32_t(std::min<ptrdiff_t>(end - run, columns - s.column));
+                    const int32_t n = out.drawRun(run, most, s.row, s.column, fg, bg);
+                    at = run + n;
+                    s.drawnRows = std::max(s.drawnRows, s.row + 1);
+                    s.column += n;
+                    if (s.column == columns) {
+                        s.column = 0;
+                        out.lineDown(s.row);
+                        if (s.row >= rowLimit) s.rendering = false;
+                    }
+                    continue;
+                }
+            }
+            out.draw(b, s.row, s.column, fg, bg);
+            // Art drawn below the cursor's last row still counts; a column past the last one
+            // lands on a later row.
+            const int64_t cellRow = int64_t(s.row) + s.column / columns;
+            if (cellRow < rowLimit) s.drawnRows = std::max(s.drawnRows, int32_t(cellRow) + 1);
             if (s.column < PositionCeiling) ++s.column;
             if (s.column == columns) {
                 s.column = 0;
@@ -258,9 +377,10 @@ int32_t interpretAnsi(AnsiState& s, Source& in, Target& out) {
             if (s.row >= rowLimit) s.rendering = false;
         }
     }
+    in.at = at;
     int32_t rows = std::min(s.row, rowLimit);
     if (s.column != 0 && s.row < rowLimit) ++rows;
-    return rows;
+    return std::max(rows, s.drawnRows);
 }
 
 }  // namespace art

@@ -34,6 +34,8 @@ class Canvas {
     // A character at row and column; a column past the width or a row past the limit is
     // dropped (and a row past the limit makes the canvas full).
     void draw(int32_t row, int32_t column, Cell cell);
+    // `n` characters in one attribute from `column` on, all within the row.
+    void drawRun(int32_t row, int32_t column, const uint8_t* chars, int32_t n, uint8_t attr);
     // Cells `from` to the end of the row become `blank`.
     void erase(int32_t row, int32_t from, Cell blank);
     // Back to no rows at all.
