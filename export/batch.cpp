@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -250,13 +251,23 @@ BatchCounts runBatch(const std::vector<Job>& jobs, const BatchSettings& settings
                      std::FILE* messages) {
     Reporter reporter(messages, jobs.size(), settings.progress);
     newFileMode();
+    const size_t threads = std::min<size_t>(size_t(std::max(settings.jobs, 1)), jobs.size());
+    // On several cores the largest files go first, so that none is left to run alone at the end.
+    std::vector<size_t> order(jobs.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    if (threads > 1) {
+        std::vector<uint64_t> sizes(jobs.size());
+        for (size_t i = 0; i < jobs.size(); ++i) sizes[i] = jobs[i].source->sizeHint();
+        std::stable_sort(order.begin(), order.end(),
+                         [&sizes](size_t a, size_t b) { return sizes[a] > sizes[b]; });
+    }
     std::atomic<size_t> next{0};
     std::atomic<size_t> made{0}, failed{0};
     auto work = [&] {
         std::vector<std::string> warnings;
         std::string error;
         for (size_t i = next++; i < jobs.size(); i = next++) {
-            const Job& job = jobs[i];
+            const Job& job = jobs[order[i]];
             warnings.clear();
             error.clear();
             const bool ok =
@@ -274,7 +285,6 @@ BatchCounts runBatch(const std::vector<Job>& jobs, const BatchSettings& settings
             reporter.fileDone();
         }
     };
-    const size_t threads = std::min<size_t>(size_t(std::max(settings.jobs, 1)), jobs.size());
     std::vector<std::thread> pool;
     for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
     work();

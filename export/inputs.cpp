@@ -101,6 +101,12 @@ bool DiskFile::read(std::vector<uint8_t>& bytes, std::string& error) const {
     return ok;
 }
 
+uint64_t DiskFile::sizeHint() const {
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(path_, ec);
+    return ec ? 0 : uint64_t(size);
+}
+
 bool hasArtExtension(const fs::path& name) {
     const std::string ext = lower(name.extension().string());
     return std::find(ArtExtensions.begin(), ArtExtensions.end(), ext) != ArtExtensions.end();

@@ -16,6 +16,8 @@ class ArtSource {
     virtual ~ArtSource() = default;
     // The whole file; gives false with a reason when it cannot be read.
     virtual bool read(std::vector<uint8_t>& bytes, std::string& error) const = 0;
+    // About how many bytes it holds, 0 when not known: the largest files are drawn first.
+    virtual uint64_t sizeHint() const = 0;
 };
 
 // A file on disk, read whole.
@@ -23,6 +25,7 @@ class DiskFile : public ArtSource {
   public:
     explicit DiskFile(std::filesystem::path path) : path_(std::move(path)) {}
     bool read(std::vector<uint8_t>& bytes, std::string& error) const override;
+    uint64_t sizeHint() const override;
 
   private:
     std::filesystem::path path_;
@@ -36,6 +39,7 @@ class MemoryFile : public ArtSource {
         bytes = bytes_;
         return true;
     }
+    uint64_t sizeHint() const override { return bytes_.size(); }
 
   private:
     std::vector<uint8_t> bytes_;
