@@ -106,10 +106,11 @@ int32_t pictureColumns(const Canvas& canvas, int32_t columns) {
 }
 
 void readAnsi(std::span<const uint8_t> file, const Sauce& sauce, RuleSet set, Canvas& canvas) {
+    if (rulesOf(set).dropsSauce) file = file.first(std::min(file.size(), sauce.artBytes));
     if (set == RuleSet::Viewer)
         interpretInto<ViewerRules>(file, canvas);
     else
-        interpretInto<TerminalRules>(file.first(std::min(file.size(), sauce.artBytes)), canvas);
+        interpretInto<TerminalRules>(file, canvas);
 }
 
 std::string binaryReason(std::span<const uint8_t> art) {
