@@ -3,8 +3,10 @@
 #include "machine.h"
 
 #include <cstring>
+#include <filesystem>
 
 #include "bios/bios_data.h"
+#include "dos/dos_fs.h"
 #include "host/script.h"
 #include "pc/host/key_script.h"
 #include "pc/memory.h"
@@ -14,12 +16,30 @@ namespace pc {
 bool boot(const Options& options, const MachineSetup& setup, std::string& error) {
     std::vector<ScriptStep> steps;
     if (!parseKeyScript(options.keys, steps, error)) return false;
+    // A drive argument replaces the start folder: a folder as it is, an archive read now.
+    std::string startDir = setup.startDir;
+    std::shared_ptr<detail::ArchiveDrive> startArchive;
+    if (!options.drive.empty()) {
+        std::error_code ec;
+        const std::string path = std::filesystem::absolute(options.drive, ec).string();
+        if (std::filesystem::is_directory(path, ec)) {
+            startDir = path;
+        } else {
+            startArchive =
+                detail::openArchiveDrive(path, setup.programName + ": " + options.drive, error);
+            if (startArchive == nullptr) {
+                error = options.drive + ": " + error;
+                return false;
+            }
+        }
+    }
     detail::Machine& m = detail::machine();
     m.options = options;
     m.programName = setup.programName;
     m.dosName = setup.dosName;
-    m.startDir = setup.startDir;
+    m.startDir = startDir;
     m.homeDir = setup.homeDir;
+    m.startArchive = std::move(startArchive);
     m.memory.assign(MemorySize + 0x10000, 0);
     detail::resetCore(m);
     detail::resetDos(m);

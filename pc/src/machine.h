@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ struct Machine {
     std::string dosName;      // "OMBREL.EXE"
     std::string startDir;     // host folder of drive C:, current at start
     std::string homeDir;      // host folder of drive D:, the program's own directory
+    std::shared_ptr<ArchiveDrive> startArchive;  // drive C:'s archive, when it stands on one
     // The 1 MB address space and a 64 KB guard past it, so that a pointer to any segment can
     // be indexed for a whole segment.
     std::vector<uint8_t> memory;

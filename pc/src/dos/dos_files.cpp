@@ -190,6 +190,11 @@ uint16_t openFile(DosState& dos, std::string_view path, uint8_t accessMode, uint
     if (access != 0 && (r.entry.attributes & DosReadOnly)) return DosAccessDenied;
     const int h = freeHandle(dos);
     if (h < 0) return DosTooManyOpenFiles;
+    if (ArchiveDrive* archive = dos.drives[r.drive].archive.get()) {
+        const uint16_t error = openArchiveFile(dos, *archive, r, access, dos.files[h]);
+        if (error == 0) handle = uint16_t(h);
+        return error;
+    }
 
     DosOpenFile f;
     f.dosPath = dosPathOf(r, r.entry.dosName);
@@ -220,6 +225,7 @@ uint16_t openFile(DosState& dos, std::string_view path, uint8_t accessMode, uint
 uint16_t createFile(DosState& dos, std::string_view path, uint16_t& handle) {
     const ResolvedPath r = resolvePath(dos, path);
     if (r.error != 0) return r.error;
+    if (dos.drives[r.drive].archive) return DosWriteProtected;
     if (!validNewName(r.name)) return DosPathNotFound;
     if (r.found && (r.entry.attributes & (DosDirectory | DosReadOnly))) return DosAccessDenied;
     const int h = freeHandle(dos);
@@ -260,6 +266,7 @@ uint16_t readFile(DosState& dos, uint16_t handle, uint8_t* dst, uint16_t n, uint
     DosOpenFile* f = fileOf(dos, handle);
     if (f == nullptr) return DosInvalidHandle;
     if (!f->canRead) return DosAccessDenied;
+    if (f->readFault) return DosReadFault;
     if (n == 0) return 0;
     if (f->position >= NegativePosition) return DosAccessDenied;
     for (;;) {
@@ -331,7 +338,9 @@ uint16_t findFirst(DosState& dos, std::string_view mask, uint8_t attributes, uin
     if (index == dos.searchFolders.size()) dos.searchFolders.push_back({r.folder, false, {}});
     DosState::SearchFolder& folder = dos.searchFolders[index];
     folder.isRoot = r.folderParts.empty();
-    folder.entries = listFolder(dos.drives[r.drive].root, r.folder);
+    const DosDrive& drive = dos.drives[r.drive];
+    folder.entries =
+        drive.archive ? archiveFolder(*drive.archive, r.folder) : listFolder(drive.root, r.folder);
 
     std::memset(dta, 0, 0x15);
     dta[0] = uint8_t(r.drive + 1);

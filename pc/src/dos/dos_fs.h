@@ -1,9 +1,10 @@
-// DOS names over host folders: short names and aliases, masks, path resolution inside a
-// drive's mount, and the handle, find and memory services built on them. The INT 21h
+// DOS names over host folders and archives: short names and aliases, masks, path resolution
+// inside a drive's mount, and the handle, find and memory services built on them. The INT 21h
 // dispatcher (dos_int21.cpp) calls these; tests call them directly.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,9 @@ bool matchesTemplate(std::string_view templ, std::string_view dosName);
 // directory and hidden attributes are filled in (enough to resolve a path).
 std::vector<DosEntry> listFolder(const std::string& mountRoot, const std::string& hostFolder,
                                  bool details = true);
+// Gives the entries of one folder their DOS names (the host names as listFolder names them)
+// and sorts them by DOS name.
+void assignDosNames(std::vector<DosEntry>& entries);
 // Fills in size, time and the read-only attribute of an entry of `hostFolder`.
 void fillDetails(const std::string& hostFolder, DosEntry& entry);
 
@@ -66,6 +70,9 @@ const std::vector<DosEntry>& folderNames(DosState& dos, const std::string& mount
 // ---- Drives and folders (dos_paths.cpp) ----
 
 void mountDrive(DosState& dos, int drive, const std::string& hostRoot);
+// The names of a folder of a drive of either kind (for a host folder as folderNames gives them).
+const std::vector<DosEntry>& driveFolder(DosState& dos, const DosDrive& drive,
+                                         const std::string& folder);
 uint16_t changeFolder(DosState& dos, std::string_view path);  // gives a DOS error or 0
 // The current folder of a drive (0 = current, 1 = A:) without drive and leading backslash.
 uint16_t currentFolder(const DosState& dos, int drive, std::string& out);
@@ -82,6 +89,21 @@ uint16_t writeFile(DosState& dos, uint16_t handle, const uint8_t* src, uint16_t 
 uint16_t seekFile(DosState& dos, uint16_t handle, uint8_t origin, int32_t offset,
                   uint32_t& position);
 void closeAllFiles(DosState& dos);
+
+// ---- Archive drives (dos_archive.cpp) ----
+
+// Reads the table of an archive for a drive; nullptr with a reason when the host file is no
+// archive read here. `label` starts the messages about it ("ombrel: pack.zip").
+std::shared_ptr<ArchiveDrive> openArchiveDrive(const std::string& hostPath,
+                                               const std::string& label, std::string& error);
+void mountArchive(DosState& dos, int drive, std::shared_ptr<ArchiveDrive> archive);
+// The entries of a folder of an archive drive, with their details (none for a path that is no
+// folder of it).
+const std::vector<DosEntry>& archiveFolder(const ArchiveDrive& drive, const std::string& folder);
+// Opens a file of an archive drive that resolvePath found, for reading only, decoding it at
+// its first open; fills `file` and gives 0, or gives a DOS error and leaves `file` closed.
+uint16_t openArchiveFile(DosState& dos, ArchiveDrive& drive, const ResolvedPath& path,
+                         uint8_t access, DosOpenFile& file);
 
 // ---- Find (dos_files.cpp) ----
 

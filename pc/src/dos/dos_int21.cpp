@@ -314,7 +314,11 @@ void dosCloseAll() {
 
 void resetDos(Machine& m) {
     m.dos = DosState{};
-    mountDrive(m.dos, 2, m.startDir.empty() ? std::string(".") : m.startDir);
+    if (m.startArchive) {
+        mountArchive(m.dos, 2, m.startArchive);
+    } else {
+        mountDrive(m.dos, 2, m.startDir.empty() ? std::string(".") : m.startDir);
+    }
     mountDrive(m.dos, 3, m.homeDir.empty() ? std::string(".") : m.homeDir);
     m.dos.currentDrive = 2;
     resetArena(m.dos, m.options.freeMemory);

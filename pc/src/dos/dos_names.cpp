@@ -179,6 +179,11 @@ std::vector<DosEntry> listFolder(const std::string& mountRoot, const std::string
     if (details) {
         for (DosEntry& e : entries) fillDetails(hostFolder, e);
     }
+    assignDosNames(entries);
+    return entries;
+}
+
+void assignDosNames(std::vector<DosEntry>& entries) {
     std::sort(entries.begin(), entries.end(),
               [](const DosEntry& a, const DosEntry& b) { return a.hostName < b.hostName; });
 
@@ -217,7 +222,6 @@ std::vector<DosEntry> listFolder(const std::string& mountRoot, const std::string
     }
     std::sort(entries.begin(), entries.end(),
               [](const DosEntry& a, const DosEntry& b) { return a.dosName < b.dosName; });
-    return entries;
 }
 
 }  // namespace pc::detail

@@ -56,11 +56,17 @@ const std::vector<DosEntry>& folderNames(DosState& dos, const std::string& mount
     return c.entries;
 }
 
+const std::vector<DosEntry>& driveFolder(DosState& dos, const DosDrive& drive,
+                                         const std::string& folder) {
+    if (drive.archive) return archiveFolder(*drive.archive, folder);
+    return folderNames(dos, drive.root, folder);
+}
+
 std::string hostFolder(DosState& dos, const DosDrive& drive,
                        const std::vector<std::string>& parts) {
     std::string host = drive.root;
     for (const std::string& part : parts) {
-        const std::vector<DosEntry>& entries = folderNames(dos, drive.root, host);
+        const std::vector<DosEntry>& entries = driveFolder(dos, drive, host);
         const DosEntry* e = findEntry(entries, part);
         if (e == nullptr || !(e->attributes & DosDirectory)) return {};
         host += "/" + e->hostName;
@@ -128,11 +134,11 @@ ResolvedPath resolvePath(DosState& dos, std::string_view path) {
     out.folderParts = std::move(parts);
     if (last.empty()) return out;
     out.name = dosFormOfName(last);
-    const std::vector<DosEntry>& entries = folderNames(dos, drive.root, out.folder);
+    const std::vector<DosEntry>& entries = driveFolder(dos, drive, out.folder);
     if (const DosEntry* e = findEntry(entries, out.name)) {
         out.found = true;
         out.entry = *e;
-        fillDetails(out.folder, out.entry);
+        if (!drive.archive) fillDetails(out.folder, out.entry);
     }
     return out;
 }
@@ -144,6 +150,7 @@ void mountDrive(DosState& dos, int drive, const std::string& hostRoot) {
     while (end > 1 && hostRoot[end - 1] == '/') --end;
     d.root = end == 0 ? std::string(".") : hostRoot.substr(0, end);
     d.cwd.clear();
+    d.archive.reset();
 }
 
 uint16_t changeFolder(DosState& dos, std::string_view path) {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ enum DosError : uint16_t {
     DosInvalidAccess = 12,
     DosInvalidDrive = 15,
     DosNoMoreFiles = 18,
+    DosWriteProtected = 19,
+    DosReadFault = 30,
 };
 
 // A directory entry as DOS shows it.
@@ -61,12 +64,17 @@ constexpr uint8_t DosSystem = 0x04;
 constexpr uint8_t DosDirectory = 0x10;
 constexpr uint8_t DosArchive = 0x20;
 
+// The files and folders of an archive that a drive stands on (dos_archive.h).
+struct ArchiveDrive;
+
 // One mounted drive: a host folder as its root and the current directory in it, kept as DOS
-// names of the folders from the root down.
+// names of the folders from the root down. A drive on an archive has the archive's host path
+// as its root, and the folders in it are named as if the archive were a folder.
 struct DosDrive {
     bool mounted = false;
     std::string root;  // host folder, without a trailing slash
     std::vector<std::string> cwd;
+    std::shared_ptr<ArchiveDrive> archive;  // set for a drive on an archive
 };
 
 struct DosOpenFile {
@@ -74,11 +82,12 @@ struct DosOpenFile {
     bool canRead = false;
     bool canWrite = false;
     uint32_t position = 0;
-    std::string dosPath;    // as DOS shows it, with drive and folders
-    uint64_t openedAt = 0;  // DosState::openChanges when it was opened
-    std::string target;     // host path of the file as it will stand after the close
-    std::string temporary;  // non-empty while writing: the host file written, renamed at close
-    bool failed = false;    // a write failed: the close drops the temporary file
+    std::string dosPath;     // as DOS shows it, with drive and folders
+    uint64_t openedAt = 0;   // DosState::openChanges when it was opened
+    std::string target;      // host path of the file as it will stand after the close
+    std::string temporary;   // non-empty while writing: the host file written, renamed at close
+    bool failed = false;     // a write failed: the close drops the temporary file
+    bool readFault = false;  // an archive's entry that did not decode: every read fails
 };
 
 // A block of the memory arena. Every block has its control block in the paragraph before it.

@@ -1,15 +1,27 @@
-// The layer's command-line options. Every argument that begins with "--" is ours; the others
-// are handed to the program in their order.
+// The layer's command-line options. Every argument that begins with "--" is ours, and so is
+// one that names a host folder or archive; the others are handed to the program in their
+// order.
+#include <sys/stat.h>
+
 #include <cctype>
 #include <fstream>
 #include <sstream>
 #include <string_view>
 
+#include "archives/reader.h"
 #include "pc/host/options.h"
 
 namespace pc {
 
 namespace {
+
+// An argument that exists as a host folder, or as a file that is an archive, is a drive rather
+// than a DOS mask or the name of an art file.
+bool namesDrive(const std::string& arg) {
+    struct stat st {};
+    if (arg.empty() || ::stat(arg.c_str(), &st) != 0) return false;
+    return S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && archives::isArchive(arg));
+}
 
 std::string lower(std::string_view s) {
     std::string out(s);
@@ -247,6 +259,13 @@ bool parseOptions(int& argc, char** argv, Options& options, std::string& error) 
         const std::string_view arg = argv[i];
         if (arg.size() > 2 && arg.substr(0, 2) == "--") {
             if (!applyOption(arg, options, error)) return false;
+        } else if (namesDrive(argv[i])) {
+            if (!options.drive.empty()) {
+                error = "both " + options.drive + " and " + std::string(arg) +
+                        " name a folder or archive: only one can be drive C:";
+                return false;
+            }
+            options.drive = arg;
         } else {
             argv[kept++] = argv[i];
         }
@@ -258,6 +277,10 @@ bool parseOptions(int& argc, char** argv, Options& options, std::string& error) 
 
 std::string optionsHelp() {
     return "Options of the virtual PC (before or among the program's own arguments):\n"
+           "  FOLDER, ARCHIVE         an existing host folder or archive (zip, 7z, rar, lha,\n"
+           "                          tar, cab, iso) named among the arguments becomes drive\n"
+           "                          C:, where the program starts; an archive is read-only\n"
+           "                          (default: the current folder)\n"
            "  --display=auto|window|terminal|none\n"
            "                          where the screen is shown (auto: a window when a display\n"
            "                          is reachable, else the terminal; none: headless)\n"

@@ -47,8 +47,9 @@ struct MachineSetup {
 };
 
 // Builds the machine afresh: memory, vector table, BIOS data, video mode 03h, the DOS drives
-// and the key script of options.keys, with no front end and no exit hook. A bad key script
-// gives false with a message that names its line and column, and the machine is not touched.
+// and the key script of options.keys, with no front end and no exit hook. options.drive, when
+// set, stands in for setup.startDir as drive C:. A bad key script, or an archive that cannot
+// be read, gives false with a message, and the machine is not touched.
 bool boot(const Options& options, const MachineSetup& setup, std::string& error);
 
 // Installs the front end the machine presents to (the machine does not own it).

@@ -1,5 +1,6 @@
 // The options of the virtual PC. Every program argument that begins with "--" belongs to the
-// layer and is removed before the program's own main sees the rest.
+// layer and is removed before the program's own main sees the rest; so is one argument that
+// names an existing host folder or archive, which becomes drive C:.
 #pragma once
 
 #include <cstdint>
@@ -51,10 +52,14 @@ struct Options {
     // Options only a front end knows (such as the window's scaling), kept as "name=value".
     std::vector<std::string> frontEndOptions;
     bool help = false;  // --help: the program prints its usage and these options
+    // A host folder or archive named among the arguments, as given: drive C:. Empty: the
+    // folder the program was started in.
+    std::string drive;
 };
 
-// Takes the layer's options out of argv (argc and argv are rewritten to hold the program's
-// own arguments). Gives false with a message in `error` on a bad option.
+// Takes the layer's options and the drive argument out of argv (argc and argv are rewritten to
+// hold the program's own arguments). Gives false with a message in `error` on a bad option or
+// a second drive argument.
 bool parseOptions(int& argc, char** argv, Options& options, std::string& error);
 
 // The text of --help for the layer's options.

@@ -1,0 +1,97 @@
+// Art packs kept as archives, read through libarchive: the table of an archive as a tree of
+// folders and files with safe names, and each file's bytes decoded on request within a bound.
+// Shared by the virtual PC's archive drives and the exporter; host-side C++ that knows nothing
+// of either.
+//
+// Nothing an archive holds can name a place outside it: names are cut into parts at "/" and
+// "\", drive letters, "." and empty parts are dropped, ".." goes up at most to the archive's
+// root, and links of both kinds are left out. The first entry that claims a name keeps it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// libarchive's reader and header, kept out of the users of this library.
+struct archive;
+struct archive_entry;
+
+namespace archives {
+
+// The largest file decoded: far beyond any art file, small enough to keep in memory.
+constexpr uint64_t EntryLimit = uint64_t(64) << 20;
+// The most entries listed of one archive; the rest is left out as if the archive ended there.
+constexpr size_t EntryCountLimit = 65536;
+
+struct Entry {
+    std::string name;  // one part of a path: never empty, ".", "..", nor holding "/" or "\"
+    bool folder = false;
+    int parent = -1;       // the folder it lies in (an index of entries()); -1: the root
+    uint64_t size = 0;     // as the archive says; 0 where it does not say
+    int64_t modified = 0;  // seconds since 1970
+    bool encrypted = false;
+    int position = -1;  // a file's place among the archive's headers
+};
+
+enum class ReadStatus {
+    Ok,
+    Damaged,      // the data is there but wrong: a bad checksum, a wrong size, a cut archive
+    Undecodable,  // a compression method or format feature libarchive does not decode
+    Encrypted,    // needs a password
+    TooLarge,     // larger than the limit
+};
+
+// Whether a host file is an archive of a format read here (by its contents, not its name):
+// zip, 7z, rar, lha/lzh, tar (plain or compressed), cab, iso.
+bool isArchive(const std::string& path);
+// The same for bytes in memory.
+bool isArchive(const uint8_t* data, size_t size);
+
+class Archive {
+  public:
+    struct Source;  // a host file or bytes in memory (reader.cpp)
+
+    // Reads the table of a host file or of bytes in memory. Gives nullptr with a reason when it
+    // is not an archive read here. A table that breaks off gives the entries before the break,
+    // and `broken()` says why.
+    static std::unique_ptr<Archive> open(const std::string& path, std::string& error);
+    static std::unique_ptr<Archive> open(std::shared_ptr<const std::vector<uint8_t>> bytes,
+                                         std::string& error);
+    ~Archive();
+    Archive(const Archive&) = delete;
+    Archive& operator=(const Archive&) = delete;
+
+    // Folders before what lies in them; siblings in the order the archive holds them.
+    const std::vector<Entry>& entries() const { return entries_; }
+    // The indices of what lies in a folder (-1: the root), in the order of entries().
+    const std::vector<int>& children(int folder) const;
+    // The path of an entry from the root, its parts joined with "/".
+    std::string path(int entry) const;
+    // Empty, or why the table ended before the archive's own end.
+    const std::string& broken() const { return broken_; }
+
+    // Decodes a file entry into `bytes`, at most `limit` bytes. Anything but Ok comes with a
+    // reason in `reason` (libarchive's words where it has them, which name the method it
+    // cannot decode); `bytes` is then empty.
+    ReadStatus read(int entry, std::vector<uint8_t>& bytes, std::string& reason,
+                    uint64_t limit = EntryLimit);
+
+  private:
+    explicit Archive(std::unique_ptr<Source> source);
+    static std::unique_ptr<Archive> fromSource(std::unique_ptr<Source> source, std::string& error);
+    // False when the source is no archive of a format read here.
+    bool readTable();
+    // Moves the open reader to header `position`; false when it is not there.
+    bool seekHeader(int position, std::string& reason);
+
+    std::unique_ptr<Source> source_;
+    std::vector<Entry> entries_;
+    std::vector<std::vector<int>> children_;  // by folder index + 1
+    std::string broken_;
+    ::archive* reader_ = nullptr;
+    ::archive_entry* current_ = nullptr;  // the header the reader stands at
+    int next_ = 0;                        // the position of the header the reader gives next
+};
+
+}  // namespace archives

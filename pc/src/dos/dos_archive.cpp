@@ -1,0 +1,221 @@
+// Drives on archives. The archive's table is read once, when the drive is mounted, and each
+// folder gets its DOS names then; a file is decoded at its first open into a sealed memory
+// file, which every handle of it shares.
+#include "dos/dos_archive.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "dos/dos_fs.h"
+
+namespace pc::detail {
+
+namespace {
+
+using archives::ReadStatus;
+
+// A sealed memory file holding `bytes`; -1 when the host gives none.
+int memoryFile(const std::vector<uint8_t>& bytes) {
+    const int fd = ::memfd_create("archive-entry", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0) return -1;
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            ::close(fd);
+            return -1;
+        }
+        done += size_t(w);
+    }
+    ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
+    return fd;
+}
+
+uint64_t inodeOf(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 ? uint64_t(st.st_ino) : 0;
+}
+
+// Whether a handle of the program holds the decoded file.
+bool inUse(const DosState& dos, const ArchiveDrive::Decoded& d) {
+    for (int h = DosFirstFileHandle; h < DosHandleCount; ++h) {
+        const int fd = dos.files[h].fd;
+        if (fd >= 0 && inodeOf(fd) == d.inode) return true;
+    }
+    return false;
+}
+
+// Drops decoded files no handle holds, the least recently opened first, until `size` more
+// bytes fit under the limit. False when they do not fit even so.
+bool makeRoom(const DosState& dos, ArchiveDrive& drive, uint64_t size) {
+    while (drive.decodedBytes + size > drive.memoryLimit) {
+        auto oldest = drive.decoded.end();
+        for (auto it = drive.decoded.begin(); it != drive.decoded.end(); ++it) {
+            if (it->second.fd < 0 || inUse(dos, it->second)) continue;
+            if (oldest == drive.decoded.end() || it->second.lastUse < oldest->second.lastUse)
+                oldest = it;
+        }
+        if (oldest == drive.decoded.end()) return false;
+        ::close(oldest->second.fd);
+        drive.decodedBytes -= oldest->second.size;
+        drive.decoded.erase(oldest);
+    }
+    return true;
+}
+
+void report(ArchiveDrive& drive, int entry, const std::string& what) {
+    if (!drive.reported.insert(entry).second) return;
+    std::fprintf(stderr, "%s: %s: %s\n", drive.label.c_str(), drive.archive->path(entry).c_str(),
+                 what.c_str());
+}
+
+// The decoded file of an entry, decoding it when it is not kept. A failure for want of room
+// is not kept: the entry may fit once other files are closed.
+ArchiveDrive::Decoded decode(const DosState& dos, ArchiveDrive& drive, int entry) {
+    auto it = drive.decoded.find(entry);
+    if (it != drive.decoded.end()) {
+        it->second.lastUse = ++drive.uses;
+        return it->second;
+    }
+    const ArchiveDrive::Decoded noRoom{ReadStatus::TooLarge};
+
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    ArchiveDrive::Decoded d;
+    d.status = drive.archive->read(entry, bytes, reason, drive.entryLimit);
+    switch (d.status) {
+        case ReadStatus::Ok:
+            if (!makeRoom(dos, drive, bytes.size())) {
+                report(drive, entry,
+                       "not opened: the " + std::to_string(drive.memoryLimit >> 20) +
+                           " MB kept for the archive's files are taken by open files");
+                return noRoom;
+            }
+            d.fd = memoryFile(bytes);
+            if (d.fd < 0) {
+                report(drive, entry, "not opened: no memory for it");
+                return noRoom;
+            }
+            d.size = bytes.size();
+            d.inode = inodeOf(d.fd);
+            drive.decodedBytes += d.size;
+            break;
+        case ReadStatus::Damaged:
+            report(drive, entry, "damaged, reads fail (" + reason + ")");
+            break;
+        case ReadStatus::Undecodable:
+            report(drive, entry, "cannot be decoded (" + reason + ")");
+            break;
+        case ReadStatus::Encrypted:
+            report(drive, entry, "encrypted, cannot be opened");
+            break;
+        case ReadStatus::TooLarge:
+            report(drive, entry, "not opened: " + reason);
+            break;
+    }
+    d.lastUse = ++drive.uses;
+    return drive.decoded.emplace(entry, d).first->second;
+}
+
+}  // namespace
+
+ArchiveDrive::~ArchiveDrive() {
+    for (auto& [entry, d] : decoded) {
+        if (d.fd >= 0) ::close(d.fd);
+    }
+}
+
+std::shared_ptr<ArchiveDrive> openArchiveDrive(const std::string& hostPath,
+                                               const std::string& label, std::string& error) {
+    auto drive = std::make_shared<ArchiveDrive>();
+    drive->archive = archives::Archive::open(hostPath, error);
+    if (drive->archive == nullptr) return nullptr;
+    size_t end = hostPath.size();
+    while (end > 1 && hostPath[end - 1] == '/') --end;
+    drive->root = hostPath.substr(0, end);
+    drive->label = label;
+    const archives::Archive& a = *drive->archive;
+    if (!a.broken().empty()) {
+        std::fprintf(stderr, "%s: the archive breaks off after %zu entries (%s)\n", label.c_str(),
+                     a.entries().size(), a.broken().c_str());
+    }
+    for (int folder = -1; folder < int(a.entries().size()); ++folder) {
+        if (folder >= 0 && !a.entries()[size_t(folder)].folder) continue;
+        const std::string path = folder < 0 ? drive->root : drive->root + "/" + a.path(folder);
+        std::vector<DosEntry> entries;
+        for (int child : a.children(folder)) {
+            const archives::Entry& e = a.entries()[size_t(child)];
+            DosEntry entry;
+            entry.hostName = e.name;
+            entry.attributes = e.folder ? DosDirectory : DosArchive;
+            if (e.name[0] == '.') entry.attributes |= DosHidden;
+            entry.size = e.size > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(e.size);
+            entry.modified = e.modified;
+            entries.push_back(std::move(entry));
+            if (!e.folder) drive->files.emplace(path + "/" + e.name, child);
+        }
+        assignDosNames(entries);
+        drive->folders.emplace(path, std::move(entries));
+    }
+    return drive;
+}
+
+void mountArchive(DosState& dos, int drive, std::shared_ptr<ArchiveDrive> archive) {
+    DosDrive& d = dos.drives[drive];
+    d.mounted = true;
+    d.root = archive->root;
+    d.cwd.clear();
+    d.archive = std::move(archive);
+}
+
+const std::vector<DosEntry>& archiveFolder(const ArchiveDrive& drive, const std::string& folder) {
+    static const std::vector<DosEntry> none;
+    auto it = drive.folders.find(folder);
+    return it == drive.folders.end() ? none : it->second;
+}
+
+uint16_t openArchiveFile(DosState& dos, ArchiveDrive& drive, const ResolvedPath& path,
+                         uint8_t access, DosOpenFile& file) {
+    if (access != 0) return DosWriteProtected;
+    const std::string target = path.folder + "/" + path.entry.hostName;
+    auto it = drive.files.find(target);
+    if (it == drive.files.end()) return DosFileNotFound;
+    const ArchiveDrive::Decoded d = decode(dos, drive, it->second);
+    int fd = -1;
+    switch (d.status) {
+        case ReadStatus::Ok:
+            fd = ::fcntl(d.fd, F_DUPFD_CLOEXEC, 0);
+            // An archive that does not say a file's size: the listing learns it now.
+            if (path.entry.size != d.size) {
+                for (DosEntry& e : drive.folders[path.folder]) {
+                    if (e.hostName == path.entry.hostName) e.size = uint32_t(d.size);
+                }
+            }
+            break;
+        case ReadStatus::Damaged:
+            // The file opens as one on a disk with a bad sector would; its reads fail.
+            fd = memoryFile({});
+            file.readFault = true;
+            break;
+        case ReadStatus::Undecodable:
+        case ReadStatus::Encrypted:
+            return DosAccessDenied;
+        case ReadStatus::TooLarge:
+            return DosNotEnoughMemory;
+    }
+    if (fd < 0) {
+        file.readFault = false;
+        return DosNotEnoughMemory;
+    }
+    file.fd = fd;
+    file.canRead = true;
+    file.target = target;
+    return 0;
+}
+
+}  // namespace pc::detail
