@@ -5,8 +5,9 @@
 int main(int argc, char** argv) {
     static const pc::ProgramInfo info{
         "pellux", "PELLUX.EXE",
-        "Usage: pellux [options]\n"
+        "Usage: pellux [options] [FOLDER | ARCHIVE]\n"
         "The dot-cloud demo: reads POINTS1.DAT and points2.dat from the current directory\n"
-        "and turns and morphs their points until a key is pressed.\n"};
+        "(or from the folder or archive given) and turns and morphs their points until a\n"
+        "key is pressed.\n"};
     return pc::run(argc, argv, info, pelluxMain);
 }

@@ -184,7 +184,7 @@ bool Archive::readTable() {
         recognised = recognised || archive_format(a) != 0;
         if (r == ARCHIVE_EOF) break;
         if (r < ARCHIVE_FAILED || e == nullptr) {
-            broken_ = errorOf(a, "the archive breaks off");
+            broken_ = errorOf(a, "no further header could be read");
             break;
         }
         if (entries_.size() >= EntryCountLimit) {
@@ -280,7 +280,7 @@ bool Archive::seekHeader(int position, std::string& reason) {
         ++next_;
         if (r < ARCHIVE_FAILED || r == ARCHIVE_EOF || current_ == nullptr) {
             reason = r == ARCHIVE_EOF ? "the archive ends before the entry"
-                                      : errorOf(reader_, "the archive breaks off");
+                                      : errorOf(reader_, "no further header could be read");
             archive_read_free(reader_);
             reader_ = nullptr;
             return false;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "archive_recipes.h"
 #include "pc/host/screen.h"
 #include "pc/host/testing.h"
 #include "pc/interrupts.h"
@@ -133,6 +134,22 @@ TEST_P(ReadTest, ReadsBothShapes) {
 
 INSTANTIATE_TEST_SUITE_P(Files, ReadTest, ::testing::ValuesIn(readCases),
                          [](const auto& p) { return caseName(p.param.name); });
+
+TEST(ReadTest, ReadsThePointFilesOfAnArchiveGivenAsItsDrive) {
+    TempDir folder;
+    folder.write("shapes.7z", testsupport::makeArchive(testsupport::ArchiveFormat::SevenZip,
+                                                       {{"points1.dat", "1\r\n1 2 3\r\n"},
+                                                        {"POINTS2.DAT", "1\r\n-4 5 -6\r\n"}}));
+    pc::testing::boot({(folder / "shapes.7z").string()});
+    EXPECT_EQ(exitCodeOf([] {
+                  startDemo();
+                  loadShapes();
+              }),
+              -1);
+    ASSERT_EQ(pointCount1, 1u);
+    EXPECT_EQ((Point{shape1[0].x, shape1[0].y, shape1[0].z}), (Point{1, 2, 3}));
+    EXPECT_EQ((Point{shape2[0].x, shape2[0].y, shape2[0].z}), (Point{-4, 5, -6}));
+}
 
 TEST(ReadTest, TooLittleMemoryForThePointBuffersIsHeapOverflow) {
     pc::testing::boot({"--free-memory=20000"});

@@ -117,3 +117,53 @@ class DosTest : public ::testing::Test {
 
     fs::path base, startDir, homeDir;
 };
+
+struct Found {
+    std::string name;
+    uint8_t attributes;
+    uint32_t size;
+};
+
+// Every entry find first / find next give for a mask.
+inline std::vector<Found> findAll(const std::string& mask, uint8_t attributes,
+                                  uint16_t* lastError) {
+    std::vector<Found> out;
+    pc::Regs r;
+    r.ax = 0x1A00;
+    r.ds = 0x9000;
+    r.dx = 0;
+    pc::int86(0x21, r);
+    pc::Regs f;
+    f.cx = attributes;
+    uint8_t* mem = pc::farPtr(0x9800, 0);
+    std::memcpy(mem, mask.c_str(), mask.size() + 1);
+    f.ax = 0x4E00;
+    f.ds = 0x9800;
+    f.dx = 0;
+    for (pc::int86(0x21, f); !f.carry(); pc::int86(0x21, f)) {
+        const uint8_t* dta = pc::farPtr(0x9000, 0);
+        out.push_back({reinterpret_cast<const char*>(dta + 0x1E), dta[0x15],
+                       uint32_t(dta[0x1A] | dta[0x1B] << 8 | dta[0x1C] << 16 | dta[0x1D] << 24)});
+        f = pc::Regs{};
+        f.ax = 0x4F00;
+    }
+    if (lastError != nullptr) *lastError = f.ax;
+    return out;
+}
+
+inline std::vector<std::string> namesOf(const std::vector<Found>& found) {
+    std::vector<std::string> out;
+    for (const Found& f : found) out.push_back(f.name);
+    return out;
+}
+
+inline std::string currentFolder(uint8_t drive) {
+    pc::Regs r;
+    r.ax = 0x4700;
+    r.dx = drive;
+    r.ds = 0x9800;
+    r.si = 0x2000;
+    pc::int86(0x21, r);
+    if (r.carry()) return "error " + std::to_string(r.ax);
+    return reinterpret_cast<const char*>(pc::farPtr(0x9800, 0x2000));
+}

@@ -2,6 +2,7 @@
 // the errors.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -9,6 +10,8 @@
 
 #include "pc/host/options.h"
 
+#include "archive_recipes.h"
+#include "temp_dir.h"
 #include "test_names.h"
 
 namespace {
@@ -146,6 +149,40 @@ TEST(Options, KeysFromAFile) {
     const Parsed p = parse({"--keys=@" + path});
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_EQ(p.options.keys, "key Down\nkey Enter\n");
+}
+
+TEST(Options, OneArgumentNamingAFolderOrArchiveIsDriveC) {
+    testsupport::TempDir dir;
+    dir.write("pack.zip", testsupport::makeArchive(testsupport::ArchiveFormat::ZipDeflate,
+                                                   {{"ART.ANS", "art"}}));
+    dir.write("pack.tgz",
+              testsupport::makeArchive(testsupport::ArchiveFormat::TarGz, {{"ART.ANS", "art"}}));
+    dir.write("ART.ANS", "\x1b[0mart\r\n");
+    std::filesystem::create_directories(dir / "art");
+    const std::string zip = (dir / "pack.zip").string(), tgz = (dir / "pack.tgz").string();
+    const std::string folder = (dir / "art").string(), file = (dir / "ART.ANS").string();
+
+    // Plain art files, masks and names of nothing stay the program's.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{zip, "*.ANS"}, {"*.ANS", folder, file}, {tgz, "missing.zip"}}) {
+        const Parsed p = parse(args);
+        ASSERT_TRUE(p.ok) << p.error;
+        std::vector<std::string> rest = {"prog"};
+        std::string drive;
+        for (const std::string& a : args) {
+            if (a == zip || a == tgz || a == folder) {
+                drive = a;
+            } else {
+                rest.push_back(a);
+            }
+        }
+        EXPECT_EQ(p.options.drive, drive);
+        EXPECT_EQ(p.rest, rest);
+    }
+    const Parsed two = parse({folder, "*.ANS", zip});
+    EXPECT_FALSE(two.ok);
+    EXPECT_EQ(two.error, "both " + folder + " and " + zip +
+                             " name a folder or archive: only one can be drive C:");
 }
 
 TEST(Options, HelpNamesEveryOption) {
