@@ -6,6 +6,7 @@
 #include "archive_recipes.h"
 #include "dos/dos_archive.h"
 #include "dos_fixture.h"
+#include "pc/host/open_files.h"
 
 using pc::Regs;
 using testsupport::ArchiveFormat;
@@ -98,6 +99,12 @@ TEST_F(ArchiveDriveTest, ReadsEveryFileAndItsFoldersAreDosFolders) {
     EXPECT_EQ(seek.ax, 4);
     EXPECT_EQ(readAll(a), " 2");
     EXPECT_EQ(readAll(b), "long 2");
+    // A front end names the file by the archive and its long name there.
+    const std::vector<pc::OpenFile> files = pc::openFiles();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].dosPath, "C:\\LONGNA~1.ANS");
+    EXPECT_EQ(files[0].hostPath, (archivePath / "LONG NAME 2.ANS").string());
+    EXPECT_FALSE(files[0].writing);
     closeHandle(a);
     closeHandle(b);
 

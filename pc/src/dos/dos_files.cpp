@@ -190,14 +190,16 @@ uint16_t openFile(DosState& dos, std::string_view path, uint8_t accessMode, uint
     if (access != 0 && (r.entry.attributes & DosReadOnly)) return DosAccessDenied;
     const int h = freeHandle(dos);
     if (h < 0) return DosTooManyOpenFiles;
-    if (ArchiveDrive* archive = dos.drives[r.drive].archive.get()) {
-        const uint16_t error = openArchiveFile(dos, *archive, r, access, dos.files[h]);
-        if (error == 0) handle = uint16_t(h);
-        return error;
-    }
 
     DosOpenFile f;
     f.dosPath = dosPathOf(r, r.entry.dosName);
+    if (ArchiveDrive* archive = dos.drives[r.drive].archive.get()) {
+        const uint16_t error = openArchiveFile(dos, *archive, r, access, f);
+        if (error != 0) return error;
+        place(dos, h, std::move(f));
+        handle = uint16_t(h);
+        return 0;
+    }
     f.target = r.folder + "/" + r.entry.hostName;
     f.canRead = access != 1;
     f.canWrite = access != 0;
