@@ -13,9 +13,12 @@ namespace pc {
 std::unique_ptr<FrontEnd> makeHeadlessFrontEnd(const Options& options);
 std::unique_ptr<FrontEnd> makeWindowFrontEnd(const Options& options, const std::string& title,
                                              std::string& error);
-std::unique_ptr<FrontEnd> makeTerminalFrontEnd(const Options& options, std::string& error);
+std::unique_ptr<FrontEnd> makeTerminalFrontEnd(const Options& options, const std::string& title,
+                                               std::string& error);
 
-// Whether a window could be opened (a display is reachable), for --display=auto.
+// The window front end lives in a module of its own (the only code that links SDL), opened
+// at the first of these calls. Whether a window could be opened (a display is reachable), for
+// --display=auto.
 bool windowAvailable();
 
 }  // namespace pc

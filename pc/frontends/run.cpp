@@ -51,7 +51,7 @@ std::unique_ptr<FrontEnd> chooseFrontEnd(const Options& options, const ProgramIn
         case Display::Window:
             return makeWindowFrontEnd(options, info.name, error);
         case Display::Terminal:
-            return makeTerminalFrontEnd(options, error);
+            return makeTerminalFrontEnd(options, info.name, error);
         case Display::Auto:
             break;
     }
@@ -60,7 +60,7 @@ std::unique_ptr<FrontEnd> chooseFrontEnd(const Options& options, const ProgramIn
     if (windowAvailable()) {
         if (auto window = makeWindowFrontEnd(options, info.name, windowError)) return window;
     }
-    if (terminal) return makeTerminalFrontEnd(options, error);
+    if (terminal) return makeTerminalFrontEnd(options, info.name, error);
     error = "no display to show the screen on: no window can be opened" +
             (windowError.empty() ? std::string() : " (" + windowError + ")") +
             " and standard input and output are not a terminal.\n"

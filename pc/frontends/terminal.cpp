@@ -23,6 +23,7 @@
 #include "pc/host/cp437.h"
 #include "pc/host/screen.h"
 #include "pc/program.h"
+#include "screen_words.h"
 #include "terminal_keys.h"
 #include "terminal_paint.h"
 
@@ -74,6 +75,7 @@ volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t continued = 0;
 
 const char EnterSequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J\x1b[?1004h";
+const char PushTitle[] = "\x1b[22;2t";  // the terminal keeps its title for the end
 
 void writeAll(const char* data, size_t n) {
     while (n > 0) {
@@ -149,6 +151,7 @@ void onStop(int) {
     if (wasActive) {
         enterRawMode();
         writeAll(EnterSequence, sizeof EnterSequence - 1);
+        writeAll(PushTitle, sizeof PushTitle - 1);
         restoreState.active = true;
         continued = 1;
     }
@@ -170,7 +173,8 @@ int64_t wallNanos() {
 
 class TerminalFrontEnd final : public FrontEnd {
   public:
-    explicit TerminalFrontEnd(ColourDepth depth) : painter_(depth) {}
+    TerminalFrontEnd(ColourDepth depth, const std::string& program)
+        : painter_(depth), titles_(program), title_(program) {}
 
     ~TerminalFrontEnd() override { shutdown(); }
 
@@ -181,6 +185,8 @@ class TerminalFrontEnd final : public FrontEnd {
         }
         enterRawMode();
         writeAll(EnterSequence, sizeof EnterSequence - 1);
+        writeAll(PushTitle, sizeof PushTitle - 1);
+        setTitle(title_);
         setRestoreSequence();
         restoreState.active = true;
         installHandlers();
@@ -204,10 +210,19 @@ class TerminalFrontEnd final : public FrontEnd {
         if (now < nextPaint_ && !resized && !continued) return;
         if (resized || continued) {
             if (continued && kitty_) writeAll(KittyPush, std::strlen(KittyPush));
+            if (continued) setTitle(title_);
             resized = 0;
             continued = 0;
             querySize();
+            repaint_ = true;
         }
+        if (titles_.update(title_)) setTitle(title_);
+        // The same screen as painted last (and no 50-row change waiting to be taken): nothing
+        // to compose, compare or write.
+        const uint64_t count = screen::changeCount();
+        if (count == paintedCount_ && !repaint_ && modeFrames_ == 0) return;
+        paintedCount_ = count;
+        repaint_ = false;
         if (columns_ < 80 || rows_ < MinRows) {
             composeMessage({"This terminal is " + std::to_string(columns_) + "x" +
                                 std::to_string(rows_) + " characters.",
@@ -268,7 +283,8 @@ class TerminalFrontEnd final : public FrontEnd {
 
     void shutdown() override {
         if (!restoreState.active) return;
-        std::string lastWords = screen::isTextMode() ? finalText() : std::string();
+        // Switched off, the screen goes with the PC; else its last text stays, as under DOS.
+        std::string lastWords = closed_ ? std::string() : lastTextLines();
         restoreTerminal();
         writeAll(lastWords.data(), lastWords.size());
     }
@@ -286,7 +302,8 @@ class TerminalFrontEnd final : public FrontEnd {
     void setRestoreSequence() {
         std::string s;
         if (kitty_) s += KittyPop;
-        s += "\x1b[?1004l\x1b[?2026l\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1049l";
+        // The title the terminal had is taken off its stack.
+        s += "\x1b[?1004l\x1b[?2026l\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1049l\x1b[23;2t";
         if (grownFromRows_ > 0) {
             s += "\x1b[8;" + std::to_string(grownFromRows_) + ";" + std::to_string(columns_) + "t";
         }
@@ -294,6 +311,12 @@ class TerminalFrontEnd final : public FrontEnd {
         std::memcpy(restoreState.sequences[next], s.data(), s.size());
         restoreState.lengths[next] = s.size();
         restoreState.current = next;
+    }
+
+    // The terminal's title: xterm's OSC 2, which most terminals take.
+    void setTitle(const std::string& title) {
+        std::string osc = "\x1b]2;" + printableTitle(title) + "\x07";
+        writeAll(osc.data(), osc.size());
     }
 
     // Most terminals open with 24 rows: ask for the 25th (xterm's window size request, which
@@ -403,24 +426,6 @@ class TerminalFrontEnd final : public FrontEnd {
         exitProgram(SwitchOffStatus);
     }
 
-    // The text rows up to the cursor, without trailing blanks, as plain text.
-    std::string finalText() const {
-        int rows = std::clamp(screen::cursorRow() + 1, 0, std::max(screen::textRows(), 0));
-        std::vector<std::string> lines;
-        for (int r = 0; r < rows; ++r) {
-            std::string line;
-            int end = 80;
-            auto blank = [](uint8_t ch) { return ch == 0x00 || ch == 0x20 || ch == 0xFF; };
-            while (end > 0 && blank(screen::cell(r, end - 1).ch)) --end;
-            for (int c = 0; c < end; ++c) pc::appendCp437(line, screen::cell(r, c).ch);
-            lines.push_back(std::move(line));
-        }
-        while (!lines.empty() && lines.back().empty()) lines.pop_back();
-        std::string text;
-        for (const std::string& l : lines) text += l + "\n";
-        return text;
-    }
-
     Painter painter_;
     SequenceDecoder decoder_;
     KeyTracker tracker_;
@@ -431,6 +436,10 @@ class TerminalFrontEnd final : public FrontEnd {
     std::string output_;
     int columns_ = 80;
     int rows_ = 25;
+    TitleWatch titles_;
+    std::string title_;
+    uint64_t paintedCount_ = ~uint64_t(0);  // the screen's change count at the last paint
+    bool repaint_ = true;
     bool fiftyRows_ = false;
     ViewFollower follower_;
     int askedFromRows_ = 0;  // rows before asking for 25, or 0
@@ -447,7 +456,8 @@ class TerminalFrontEnd final : public FrontEnd {
 
 }  // namespace
 
-std::unique_ptr<FrontEnd> makeTerminalFrontEnd(const Options&, std::string& error) {
+std::unique_ptr<FrontEnd> makeTerminalFrontEnd(const Options&, const std::string& title,
+                                               std::string& error) {
     if (!::isatty(InputFd) || !::isatty(OutputFd)) {
         error = "standard input and output are not a terminal";
         return nullptr;
@@ -461,8 +471,8 @@ std::unique_ptr<FrontEnd> makeTerminalFrontEnd(const Options&, std::string& erro
         error = "the terminal is already in use";
         return nullptr;
     }
-    auto frontEnd =
-        std::make_unique<TerminalFrontEnd>(colourDepthFromEnvironment(std::getenv("COLORTERM")));
+    auto frontEnd = std::make_unique<TerminalFrontEnd>(
+        colourDepthFromEnvironment(std::getenv("COLORTERM")), title);
     if (!frontEnd->start(error)) return nullptr;
     return frontEnd;
 }

@@ -1,9 +1,13 @@
-// The window front end (SDL2).
+// The window front end (SDL2), built as a module of its own that the programs open only when
+// a window is asked for.
 //
-// Every frame the machine presents is uploaded to a streaming texture and drawn at once, with
-// vsync off: the virtual clock paces the frames at the mode's refresh rate. Scaling keeps the
-// pixels sharp: the frame is first enlarged by whole multiples without filtering, and only
-// that is filtered down to the window, so text stays crisp at any window size.
+// A frame is drawn only when the screen's change count has moved (or the window was exposed
+// or resized), at once and without vsync: the virtual clock paces the frames. Scaling keeps
+// the pixels sharp: the frame is enlarged by whole multiples without filtering and that is
+// filtered down to the window, so text stays crisp at any window size. With a graphics card
+// behind OpenGL the card does both steps; with GL drawn in software (Mesa's llvmpipe, as under
+// Xvfb), which costs more than a core at 70 frames a second, the frame is scaled on the CPU
+// straight into the window's surface, and only the rows that changed are scaled and sent.
 //
 // Keys: each SDL press and release becomes the PC key's make and break codes. SDL's own key
 // repeats are dropped, since the virtual keyboard makes typematic repeats from the held key
@@ -15,15 +19,22 @@
 #include "window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
-#include "frontends.h"
+#include "pc/host/screen.h"
 #include "pc/program.h"
+#include "screen_words.h"
 
 namespace pc {
 
@@ -48,6 +59,64 @@ Rect frameRect(ScaleMode mode, int imageWidth, int imageHeight, int windowWidth,
         w = std::min(windowWidth, int((int64_t(h) * shapeW + shapeH / 2) / shapeH));
     }
     return {(windowWidth - w) / 2, (windowHeight - h) / 2, w, h};
+}
+
+ScaleTable scaleTable(int source, int shown) {
+    ScaleTable t;
+    if (source <= 0 || shown <= 0) return t;
+    // The source enlarged k times without filtering, then filtered down (or up) to `shown`:
+    // each shown pixel samples the enlarged row at its centre, which blends two source pixels
+    // only where it falls between two enlarged pixels of different sources.
+    const int64_t k = std::max<int64_t>(1, (shown + source - 1) / source);
+    const int64_t big = k * source;
+    t.first.resize(size_t(shown));
+    t.weight.resize(size_t(shown));
+    for (int x = 0; x < shown; ++x) {
+        // Position in the enlarged row, in 1/256 of its pixels, less half a pixel.
+        const int64_t v = ((2 * x + 1) * big * 256 / shown - 256) / 2;
+        int64_t j = v >> 8;
+        int64_t f = v & 255;
+        if (v < 0) j = 0, f = 0;
+        if (j + 1 >= big) j = big - 1, f = 0;
+        const int64_t from = j / k, to = (j + 1) / k;
+        t.first[size_t(x)] = int(std::min<int64_t>(from, source - 1));
+        t.weight[size_t(x)] = uint16_t(to != from && to < source ? f : 0);
+    }
+    return t;
+}
+
+void scaleRows(const Image& frame, const ScaleTable& columns, const ScaleTable& rows, int firstRow,
+               int endRow, uint32_t* target, size_t pitchPixels, std::vector<uint32_t>& scratch) {
+    const int w = int(columns.first.size());
+    scratch.resize(size_t(2 * w));
+    uint32_t* lines[2] = {scratch.data(), scratch.data() + w};
+    int held[2] = {-1, -1};  // the source rows the two lines hold, scaled across
+    // Neighbouring source rows go to different lines, so a blended row has both at hand.
+    auto line = [&](int source) -> const uint32_t* {
+        const int i = source & 1;
+        if (held[i] == source) return lines[i];
+        held[i] = source;
+        const uint32_t* in = &frame.pixels[size_t(source) * size_t(frame.width)];
+        uint32_t* out = lines[i];
+        for (int x = 0; x < w; ++x) {
+            const uint32_t a = in[columns.first[size_t(x)]];
+            const uint32_t wx = columns.weight[size_t(x)];
+            out[x] = wx == 0 ? a : blend(a, in[columns.first[size_t(x)] + 1], wx);
+        }
+        return out;
+    };
+    for (int y = firstRow; y < endRow; ++y) {
+        const int source = rows.first[size_t(y)];
+        const uint32_t wy = rows.weight[size_t(y)];
+        uint32_t* out = target + size_t(y) * pitchPixels;
+        const uint32_t* upper = line(source);
+        if (wy == 0) {
+            std::memcpy(out, upper, size_t(w) * 4);
+            continue;
+        }
+        const uint32_t* lower = line(source + 1);
+        for (int x = 0; x < w; ++x) out[x] = blend(upper[x], lower[x], wy);
+    }
 }
 
 bool parseWindowSettings(const std::vector<std::string>& frontEndOptions, WindowSettings& settings,
@@ -149,16 +218,83 @@ int64_t wallNanos() {
     return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+bool named(const char* variable) {
+    const char* v = std::getenv(variable);
+    return v != nullptr && *v != 0;
+}
+
+// Starts SDL's video on a display that shows something. Left to itself, SDL falls back to its
+// offscreen driver when no display answers, and the program would run unseen for ever: unless
+// SDL_VIDEODRIVER names a driver, only the displays the environment names are tried (the
+// console's own screen when it names none).
+bool startVideo(std::string& error) {
+    std::string drivers;
+    if (!named("SDL_VIDEODRIVER")) {
+        if (named("WAYLAND_DISPLAY")) drivers = "wayland";
+        if (named("DISPLAY")) drivers += drivers.empty() ? "x11" : ",x11";
+        if (drivers.empty()) drivers = "KMSDRM";
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    std::string where;
+    if (named("DISPLAY")) where = std::string("DISPLAY=") + std::getenv("DISPLAY");
+    if (named("WAYLAND_DISPLAY"))
+        where += (where.empty() ? "" : ", ") + std::string("WAYLAND_DISPLAY=") +
+                 std::getenv("WAYLAND_DISPLAY");
+    if (named("SDL_VIDEODRIVER"))
+        where += (where.empty() ? "" : ", ") + std::string("SDL_VIDEODRIVER=") +
+                 std::getenv("SDL_VIDEODRIVER");
+    if (where.empty()) where = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    error = "no display can be reached to open a window (" + where + ": " + SDL_GetError() +
+            "); use --display=terminal, or --display=none for a run without a screen";
+    return false;
+}
+
+// Whether the window's display has a window manager, which does what full screen asks. On X
+// without one, SDL takes the window for full screen while it keeps its size, and draws as if
+// it were the whole screen: the front end then makes it full screen itself.
+bool hasWindowManager(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    ::Display* display = info.info.x11.display;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                          XA_WINDOW, &type, &format, &items, &after, &data);
+    if (data != nullptr) XFree(data);
+    return status == Success && items == 1;
+}
+
+// Whether a renderer draws with a graphics card: OpenGL drawn by Mesa in software is not one.
+bool drawsOnACard(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_ACCELERATED))
+        return false;
+    if (std::strncmp(info.name, "opengl", 6) != 0) return true;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (getString == nullptr) return false;
+    const unsigned char* name = getString(0x1F01);  // GL_RENDERER
+    if (name == nullptr) return false;
+    const std::string gl(reinterpret_cast<const char*>(name));
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast", "SWR"})
+        if (gl.find(soft) != std::string::npos) return false;
+    return true;
+}
+
 class WindowFrontEnd final : public FrontEnd {
   public:
-    explicit WindowFrontEnd(const WindowSettings& settings) : settings_(settings) {}
+    WindowFrontEnd(const WindowSettings& settings, const std::string& program)
+        : settings_(settings), titles_(program) {}
     ~WindowFrontEnd() override { shutdown(); }
 
     bool start(const std::string& title, std::string& error) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            error = std::string("cannot open a window: ") + SDL_GetError();
-            return false;
-        }
+        if (!startVideo(error)) return false;
         videoStarted_ = true;
         int w = 960, h = 720;                                         // a 4:3 monitor
         if (settings_.scale != ScaleMode::Aspect) w = 1440, h = 800;  // the text frame twice
@@ -167,69 +303,65 @@ class WindowFrontEnd final : public FrontEnd {
             Rect fit = frameRect(ScaleMode::Square, w, h, usable.w * 9 / 10, usable.h * 9 / 10);
             if (fit.w < w) w = fit.w, h = fit.h;
         }
-        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-        if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
-                                   h, flags);
+                                   h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) {
             error = std::string("cannot open a window: ") + SDL_GetError();
             shutdown();
             return false;
         }
         SDL_SetWindowMinimumSize(window_, 320, 240);
+        managed_ = hasWindowManager(window_);
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (!renderer_) {
-            error = std::string("cannot draw in the window: ") + SDL_GetError();
-            shutdown();
-            return false;
+        if (renderer_ && !drawsOnACard(renderer_)) {
+            SDL_DestroyRenderer(renderer_);
+            renderer_ = nullptr;
         }
-        SDL_RendererInfo info;
-        targets_ = SDL_GetRendererInfo(renderer_, &info) == 0 &&
-                   (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+        if (renderer_) {
+            SDL_RendererInfo info;
+            targets_ = SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                       (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+        } else {
+            // The native surface of the window (shared memory on X), not a texture behind it.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            if (SDL_GetWindowSurface(window_) == nullptr) {
+                error = std::string("cannot draw in the window: ") + SDL_GetError();
+                shutdown();
+                return false;
+            }
+        }
         SDL_EventState(SDL_TEXTINPUT, SDL_DISABLE);
         SDL_EventState(SDL_TEXTEDITING, SDL_DISABLE);
+        if (settings_.fullscreen) setFullScreen(true);
+        open_ = true;
         return true;
     }
 
     void present() override {
-        if (!renderer_) return;
+        if (!open_) return;
         handleEvents();
-        if (!renderer_) return;
-        screen::render(image_);
-        if (image_.width <= 0 || image_.height <= 0) return;
+        if (!open_) return;
+        std::string title;
+        if (titles_.update(title)) SDL_SetWindowTitle(window_, title.c_str());
         int outW = 0, outH = 0;
-        SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-        // A frame like the one shown, in a window of the same size, is not drawn again: an
-        // idle program costs the scanout alone.
-        if (!exposed_ && outW == shownW_ && outH == shownH_ && image_.width == shown_.width &&
-            image_.height == shown_.height && image_.pixels == shown_.pixels) {
-            return;
-        }
+        outputSize(outW, outH);
+        // Nothing new on the screen, in a window as it was: nothing to draw.
+        const uint64_t count = screen::changeCount();
+        if (!exposed_ && count == shownCount_ && outW == shownW_ && outH == shownH_) return;
+        screen::render(image_);
+        if (image_.width <= 0 || image_.height <= 0 || outW <= 0 || outH <= 0) return;
+        const bool whole = exposed_ || outW != shownW_ || outH != shownH_ ||
+                           image_.width != shown_.width || image_.height != shown_.height;
         exposed_ = false;
+        shownCount_ = count;
         shownW_ = outW;
         shownH_ = outH;
-        std::swap(shown_, image_);
-        if (!frame_ || frameW_ != shown_.width || frameH_ != shown_.height) {
-            if (frame_) SDL_DestroyTexture(frame_);
-            frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
-                                       SDL_TEXTUREACCESS_STREAMING, shown_.width, shown_.height);
-            if (!frame_) return;
-            SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
-            frameW_ = shown_.width;
-            frameH_ = shown_.height;
+        if (renderer_) {
+            drawWithCard(outW, outH);
+        } else {
+            drawOnSurface(whole);
         }
-        SDL_UpdateTexture(frame_, nullptr, shown_.pixels.data(), shown_.width * 4);
-
-        Rect dst = frameRect(settings_.scale, shown_.width, shown_.height, outW, outH);
-        SDL_Texture* source = enlarged(dst);
-        SDL_SetRenderTarget(renderer_, nullptr);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        SDL_Rect d{dst.x, dst.y, dst.w, dst.h};
-        SDL_RenderCopy(renderer_, source, nullptr, &d);
-        if (capture_) readBack(outW, outH);
-        SDL_RenderPresent(renderer_);
+        std::swap(shown_, image_);
     }
 
     void pollInput(std::vector<uint8_t>& scanCodes) override {
@@ -240,7 +372,7 @@ class WindowFrontEnd final : public FrontEnd {
 
     void waitInput(int64_t nanos) override {
         int64_t end = wallNanos() + nanos;
-        while (renderer_ && codes_.empty()) {
+        while (open_ && codes_.empty()) {
             int64_t left = end - wallNanos();
             if (left <= 0) return;
             if (left < 1'000'000) {  // below SDL's millisecond timeout
@@ -258,6 +390,10 @@ class WindowFrontEnd final : public FrontEnd {
     bool closed() const override { return closed_; }
 
     void shutdown() override {
+        // A program that ends by itself leaves its last text on the terminal it was started
+        // from, as under DOS; the window takes its screen with it.
+        std::string lastWords = open_ && !closed_ && ::isatty(STDOUT_FILENO) ? lastTextLines() : "";
+        open_ = false;
         if (sharp_) SDL_DestroyTexture(sharp_);
         if (frame_) SDL_DestroyTexture(frame_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -267,6 +403,10 @@ class WindowFrontEnd final : public FrontEnd {
         window_ = nullptr;
         if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         videoStarted_ = false;
+        if (!lastWords.empty()) {
+            std::fputs(lastWords.c_str(), stdout);
+            std::fflush(stdout);
+        }
     }
 
     void setCapture(bool on) { capture_ = on; }
@@ -276,8 +416,143 @@ class WindowFrontEnd final : public FrontEnd {
         handleEvents();
     }
     const Image& captured() const { return captured_; }
+    bool fullScreen() const { return fullScreen_; }
+    void toggleFullScreen() { setFullScreen(!fullScreen_); }
 
   private:
+    void outputSize(int& w, int& h) {
+        if (renderer_) {
+            SDL_GetRendererOutputSize(renderer_, &w, &h);
+        } else {
+            SDL_Surface* surface = SDL_GetWindowSurface(window_);
+            w = surface ? surface->w : 0;
+            h = surface ? surface->h : 0;
+        }
+    }
+
+    // Full screen as the window manager gives it, or, without one, the window itself moved
+    // over the whole display and back.
+    void setFullScreen(bool on) {
+        if (on == fullScreen_ || !window_) return;
+        fullScreen_ = on;
+        exposed_ = true;
+        if (managed_) {
+            SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            return;
+        }
+        if (on) {
+            SDL_GetWindowPosition(window_, &restore_.x, &restore_.y);
+            SDL_GetWindowSize(window_, &restore_.w, &restore_.h);
+            SDL_Rect display{0, 0, restore_.w, restore_.h};
+            SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &display);
+            SDL_SetWindowBordered(window_, SDL_FALSE);
+            SDL_SetWindowPosition(window_, display.x, display.y);
+            SDL_SetWindowSize(window_, display.w, display.h);
+        } else {
+            SDL_SetWindowBordered(window_, SDL_TRUE);
+            SDL_SetWindowSize(window_, restore_.w, restore_.h);
+            SDL_SetWindowPosition(window_, restore_.x, restore_.y);
+        }
+    }
+
+    // The CPU's way: the frame scaled into the window's surface, only the rows that changed
+    // unless the whole window must be drawn.
+    void drawOnSurface(bool whole) {
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (surface == nullptr) return;
+        const Rect dst =
+            frameRect(settings_.scale, image_.width, image_.height, surface->w, surface->h);
+        if (whole || dst.w != int(columns_.first.size()) || dst.h != int(rows_.first.size())) {
+            columns_ = scaleTable(image_.width, dst.w);
+            rows_ = scaleTable(image_.height, dst.h);
+            whole = true;
+        }
+        const bool direct = surface->format->BytesPerPixel == 4 &&
+                            surface->format->Rmask == 0xFF0000 &&
+                            surface->format->Gmask == 0xFF00 && surface->format->Bmask == 0xFF;
+        if (!direct) canvas_.resize(size_t(surface->w) * size_t(surface->h));
+        uint32_t* pixels = direct ? static_cast<uint32_t*>(surface->pixels) : canvas_.data();
+        const size_t pitch = direct ? size_t(surface->pitch) / 4 : size_t(surface->w);
+        if (direct && SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+        updates_.clear();
+        if (whole) {
+            for (int y = 0; y < surface->h; ++y)
+                std::fill_n(pixels + size_t(y) * pitch, surface->w, 0u);
+            scaleRows(image_, columns_, rows_, 0, dst.h,
+                      pixels + size_t(dst.y) * pitch + size_t(dst.x), pitch, scratch_);
+            updates_.push_back({0, 0, surface->w, surface->h});
+        } else {
+            // Bands of changed source rows, as the rows of the window they reach.
+            const size_t w = size_t(image_.width);
+            int y = 0;
+            while (y < dst.h) {
+                auto changedSource = [&](int source) {
+                    return !std::equal(image_.pixels.begin() + ptrdiff_t(size_t(source) * w),
+                                       image_.pixels.begin() + ptrdiff_t(size_t(source + 1) * w),
+                                       shown_.pixels.begin() + ptrdiff_t(size_t(source) * w));
+                };
+                auto changedRow = [&](int row) {
+                    const int source = rows_.first[size_t(row)];
+                    return changedSource(source) ||
+                           (rows_.weight[size_t(row)] != 0 && changedSource(source + 1));
+                };
+                if (!changedRow(y)) {
+                    ++y;
+                    continue;
+                }
+                int end = y + 1;
+                while (end < dst.h && changedRow(end)) ++end;
+                scaleRows(image_, columns_, rows_, y, end,
+                          pixels + size_t(dst.y) * pitch + size_t(dst.x), pitch, scratch_);
+                updates_.push_back({dst.x, dst.y + y, dst.w, end - y});
+                y = end;
+            }
+        }
+        if (direct && SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        if (!direct) {
+            SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(
+                canvas_.data(), surface->w, surface->h, 32, surface->w * 4, SDL_PIXELFORMAT_RGB888);
+            if (from != nullptr) {
+                for (SDL_Rect r : updates_) SDL_BlitSurface(from, &r, surface, &r);
+                SDL_FreeSurface(from);
+            }
+        }
+        if (capture_) {
+            captured_.width = surface->w;
+            captured_.height = surface->h;
+            captured_.pixels.resize(size_t(surface->w) * size_t(surface->h));
+            for (int row = 0; row < surface->h; ++row)
+                std::copy_n(pixels + size_t(row) * pitch, surface->w,
+                            captured_.pixels.begin() + ptrdiff_t(size_t(row) * size_t(surface->w)));
+            for (uint32_t& p : captured_.pixels) p &= 0xFFFFFF;
+        }
+        if (!updates_.empty())
+            SDL_UpdateWindowSurfaceRects(window_, updates_.data(), int(updates_.size()));
+    }
+
+    // The card's way: the frame uploaded, enlarged and filtered into the window.
+    void drawWithCard(int outW, int outH) {
+        if (!frame_ || frameW_ != image_.width || frameH_ != image_.height) {
+            if (frame_) SDL_DestroyTexture(frame_);
+            frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
+                                       SDL_TEXTUREACCESS_STREAMING, image_.width, image_.height);
+            if (!frame_) return;
+            SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
+            frameW_ = image_.width;
+            frameH_ = image_.height;
+        }
+        SDL_UpdateTexture(frame_, nullptr, image_.pixels.data(), image_.width * 4);
+        Rect dst = frameRect(settings_.scale, image_.width, image_.height, outW, outH);
+        SDL_Texture* source = enlarged(dst);
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_Rect d{dst.x, dst.y, dst.w, dst.h};
+        SDL_RenderCopy(renderer_, source, nullptr, &d);
+        if (capture_) readBack(outW, outH);
+        SDL_RenderPresent(renderer_);
+    }
+
     // The frame enlarged by whole multiples to at least the size it is shown at, unfiltered;
     // drawing that into `dst` with filtering gives sharp pixels with smooth edges.
     SDL_Texture* enlarged(const Rect& dst) {
@@ -314,7 +589,7 @@ class WindowFrontEnd final : public FrontEnd {
 
     void handleEvents() {
         SDL_Event e;
-        while (renderer_ && SDL_PollEvent(&e)) handleEvent(e);
+        while (open_ && SDL_PollEvent(&e)) handleEvent(e);
     }
 
     void handleEvent(const SDL_Event& e) {
@@ -325,7 +600,9 @@ class WindowFrontEnd final : public FrontEnd {
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) switchOff();
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseAll();
-                if (e.window.event == SDL_WINDOWEVENT_EXPOSED) exposed_ = true;
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    exposed_ = true;
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
@@ -342,8 +619,7 @@ class WindowFrontEnd final : public FrontEnd {
         bool down = k.type == SDL_KEYDOWN;
         if (down && k.repeat) return;
         if (sc == SDL_SCANCODE_RETURN && down && (k.keysym.mod & KMOD_ALT)) {
-            bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-            SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            toggleFullScreen();
             swallowed_[size_t(sc)] = true;
             return;
         }
@@ -383,15 +659,27 @@ class WindowFrontEnd final : public FrontEnd {
     }
 
     WindowSettings settings_;
+    TitleWatch titles_;
     bool videoStarted_ = false;
+    bool open_ = false;
     SDL_Window* window_ = nullptr;
+    bool managed_ = true;
+    bool fullScreen_ = false;
+    SDL_Rect restore_{};  // the window's place before full screen without a window manager
+    // Drawing with a card.
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* frame_ = nullptr;
     SDL_Texture* sharp_ = nullptr;
     int frameW_ = 0, frameH_ = 0, sharpW_ = 0, sharpH_ = 0;
     bool targets_ = false;
+    // Drawing on the CPU.
+    ScaleTable columns_, rows_;
+    std::vector<uint32_t> canvas_;   // the window's pixels, when its surface has another format
+    std::vector<uint32_t> scratch_;  // two source rows scaled across
+    std::vector<SDL_Rect> updates_;
     Image image_;  // the scanout of this frame
     Image shown_;  // the frame in the window
+    uint64_t shownCount_ = ~uint64_t(0);
     int shownW_ = 0, shownH_ = 0;
     bool exposed_ = true;
     std::vector<uint8_t> codes_;
@@ -421,27 +709,38 @@ bool lastCapturedFrame(FrontEnd& window, Image& out) {
     return true;
 }
 
-}  // namespace window
+void toggleFullScreen(FrontEnd& window) {
+    if (auto* w = dynamic_cast<WindowFrontEnd*>(&window)) w->toggleFullScreen();
+}
 
-std::unique_ptr<FrontEnd> makeWindowFrontEnd(const Options& options, const std::string& title,
-                                             std::string& error) {
+std::unique_ptr<FrontEnd> openWindow(const Options& options, const std::string& program,
+                                     std::string& error) {
     WindowSettings settings;
     if (!parseWindowSettings(options.frontEndOptions, settings, error)) return nullptr;
-    auto frontEnd = std::make_unique<WindowFrontEnd>(settings);
-    if (!frontEnd->start(title, error)) return nullptr;
+    auto frontEnd = std::make_unique<WindowFrontEnd>(settings, program);
+    if (!frontEnd->start(program, error)) return nullptr;
     return frontEnd;
 }
 
-bool windowAvailable() {
-    auto set = [](const char* name) {
-        const char* v = std::getenv(name);
-        return v && *v;
-    };
-    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) return false;
-    // A display is named: see whether it answers.
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+bool displayReachable() {
+    std::string error;
+    if (!startVideo(error)) return false;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return true;
 }
 
+}  // namespace window
 }  // namespace pc
+
+// The module's entry points, looked up by name when the programs open it.
+extern "C" {
+
+pc::FrontEnd* ombrelOpenWindow(const pc::Options* options, const char* program,
+                               std::string* error) {
+    return pc::window::openWindow(*options, program, *error).release();
+}
+
+int ombrelDisplayReachable() {
+    return pc::window::displayReachable() ? 1 : 0;
+}
+}

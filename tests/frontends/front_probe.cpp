@@ -4,6 +4,8 @@
 //   graphics        mode 13h in four coloured quarters until a key; exit status 4
 //   fifty, rows     80x50 (80x25) text with every row numbered and a bar that Down and End move;
 //                   another key ends it with exit status 5 (7)
+//   view NAME       opens the file NAME through DOS and keeps it open until a key; exit
+//                   status 8
 //   frames          a keyboard handler of its own, as the viewer's text view has: counts the
 //                   frames in which Down is seen down (held, or tapped since the last look) on
 //                   the second row; Esc ends it with exit status 6
@@ -139,12 +141,22 @@ int frames() {
     return 6;
 }
 
+int view(const char* name) {
+    pc::con::start();
+    pc::con::write("VIEW PROBE");
+    pc::FileStream file;
+    if (!file.open(name, "rb")) return 1;
+    readKeyWord();
+    return 8;
+}
+
 int probeMain(int argc, char** argv) {
     const char* mode = argc > 1 ? argv[1] : "echo";
     if (std::strcmp(mode, "graphics") == 0) return graphics();
     if (std::strcmp(mode, "fifty") == 0) return rows(50);
     if (std::strcmp(mode, "rows") == 0) return rows(25);
     if (std::strcmp(mode, "frames") == 0) return frames();
+    if (std::strcmp(mode, "view") == 0 && argc > 2) return view(argv[2]);
     return echo(argc > 2 ? argv[2] : nullptr);
 }
 

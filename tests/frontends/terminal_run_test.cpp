@@ -54,12 +54,14 @@ class TerminalRun : public ::testing::Test {
 
     // Starts the probe in a new pane of the given size; the shell around it keeps the pane
     // open after the probe ends and records its exit status and the terminal modes.
-    void start(int columns, int rows, const std::string& probeArgs, bool trueColour = true) {
+    // `options` replace --display=terminal; `env` comes before the probe ("DISPLAY=:9 ").
+    void start(int columns, int rows, const std::string& probeArgs, bool trueColour = true,
+               const std::string& options = "--display=terminal", const std::string& env = "") {
         const std::string d = dir_.string();
-        std::string script = "stty -g > " + quote(d + "/before") + "; " + quote(FRONT_PROBE) +
-                             " --display=terminal --home=" + quote(d + "/home") + " " + probeArgs +
-                             "; echo status $?; stty -g > " + quote(d + "/after") +
-                             "; echo finished; sleep 600";
+        std::string script = "stty -g > " + quote(d + "/before") + "; cd " + quote(d) + "; " + env +
+                             quote(FRONT_PROBE) + " " + options + " --home=" + quote(d + "/home") +
+                             " " + probeArgs + "; echo status $?; stty -g > " +
+                             quote(d + "/after") + "; echo finished; sleep 600";
         tmux({"new-session", "-d", "-x", std::to_string(columns), "-y", std::to_string(rows), "-e",
               trueColour ? "COLORTERM=truecolor" : "COLORTERM=", "sh -c " + quote(script)});
     }
@@ -192,6 +194,40 @@ TEST_F(TerminalRun, EveryRowIsReachableInAShortTerminal) {
         ASSERT_TRUE(terminalGivenBack()) << screen();
         EXPECT_NE(screen().find(c.status), std::string::npos) << screen();
     }
+}
+
+// The terminal's title names the program and the file it shows, by its long host name, and
+// is the terminal's own again afterwards.
+TEST_F(TerminalRun, TitleNamesTheFileBeingShown) {
+    testsupport::writeBytes(dir_ / "A Rather Long Name.ans", "art");
+    start(80, 25, "view ARATHE~1.ANS");
+    ASSERT_TRUE(waitForText("VIEW PROBE")) << screen();
+    EXPECT_TRUE(waitFor([&] {
+        return display("#{pane_title}") == "frontprobe - A Rather Long Name.ans";
+    })) << display("#{pane_title}");
+    keys({"q"});
+    ASSERT_TRUE(terminalGivenBack()) << screen();
+    EXPECT_NE(screen().find("status 8"), std::string::npos) << screen();
+}
+
+// A display that does not answer: auto falls back to the terminal; a window's program leaves
+// its last words on the terminal it was started from.
+TEST_F(TerminalRun, WithoutADisplayAutoUsesTheTerminalAndAWindowLeavesItsLastWords) {
+    start(80, 25, "echo", true, "--display=auto",
+          "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:219 ");
+    ASSERT_TRUE(waitForText("FRONT END PROBE")) << screen();
+    keys({"Escape"});
+    ASSERT_TRUE(terminalGivenBack()) << screen();
+    EXPECT_NE(screen().find("status 3"), std::string::npos) << screen();
+
+    TearDown();
+    SetUp();
+    start(80, 25, "echo", true, "--display=window '--keys=idle; key x; key Esc'",
+          "SDL_VIDEODRIVER=offscreen ");
+    ASSERT_TRUE(waitForText("finished")) << screen();
+    EXPECT_NE(screen().find("FRONT END PROBE\nkeys: 2D78 011B\nGoodbye from the probe.\nstatus 3"),
+              std::string::npos)
+        << screen();
 }
 
 // The way out a program cannot ignore: the frames probe takes no notice of Ctrl-Break, yet

@@ -4,7 +4,14 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -14,7 +21,10 @@
 #include "pc/host/testing.h"
 #include "pc/pc.h"
 #include "quarters.h"
+#include "run_program.h"
 #include "window.h"
+// After the machine's headers: Xlib's macros (None, Status) would clash with their names.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -57,8 +67,8 @@ void setMode(uint16_t ax) {
 
 class WindowRun : public ::testing::Test {
   protected:
-    void open(const char* scale, int width, int height) {
-        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    void open(const char* scale, int width, int height, const char* driver = "offscreen") {
+        ::setenv("SDL_VIDEODRIVER", driver, 1);
         // Plain software drawing: no GL stack needed.
         ::setenv("SDL_RENDER_DRIVER", "software", 1);
         ::setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
@@ -67,9 +77,9 @@ class WindowRun : public ::testing::Test {
         pc::Options options;
         options.frontEndOptions = {std::string("scale=") + scale};
         std::string error;
-        window_ = pc::makeWindowFrontEnd(options, "frontprobe", error);
-        if (!window_) GTEST_SKIP() << "no offscreen window: " << error;
-        pc::window::resizeWindow(*window_, width, height);
+        window_ = pc::window::openWindow(options, "frontprobe", error);
+        if (!window_) GTEST_SKIP() << "no " << driver << " window: " << error;
+        if (width > 0) pc::window::resizeWindow(*window_, width, height);
         pc::window::captureFrames(*window_, true);
         pc::setFrontEnd(window_.get());
     }
@@ -166,6 +176,139 @@ TEST_F(WindowRun, ClosingTheWindowSwitchesThePcOff) {
         EXPECT_EQ(e.code, 0);
     }
     EXPECT_TRUE(window_->closed());
+}
+
+// An X server of the test's own, without a window manager; none when Xvfb is not installed.
+class XServer {
+  public:
+    XServer() {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(fds[0]);
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 0);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            const std::string fd = std::to_string(fds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+                     "-nolisten", "tcp", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c = 0;
+        while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        ::close(fds[0]);
+        if (!number.empty()) display_ = ":" + number;
+    }
+    ~XServer() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    const std::string& display() const { return display_; }
+
+  private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// The size of the one window on the X server, as the server has it.
+bool realWindowSize(const std::string& display, int& w, int& h) {
+    ::Display* x = XOpenDisplay(display.c_str());
+    if (x == nullptr) return false;
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    bool found = false;
+    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) != 0) {
+        for (unsigned int i = 0; i < count && !found; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(x, children[i], &a) != 0 && a.map_state == IsViewable) {
+                w = a.width;
+                h = a.height;
+                found = true;
+            }
+        }
+        if (children != nullptr) XFree(children);
+    }
+    XCloseDisplay(x);
+    return found;
+}
+
+// Without a window manager SDL takes the window for full screen while the server keeps its
+// size: the window is made full screen by the front end, and back again.
+TEST_F(WindowRun, FullScreenWithoutAWindowManagerFillsTheDisplayAndComesBack) {
+    XServer server;
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
+    ::setenv("DISPLAY", server.display().c_str(), 1);
+    open("aspect", 0, 0, "x11");
+    if (!window_) return;
+    setMode(0x0013);
+    drawQuarters();
+    pc::delayMilliseconds(100);
+    int w0 = 0, h0 = 0;
+    ASSERT_TRUE(realWindowSize(server.display(), w0, h0));
+
+    pc::window::toggleFullScreen(*window_);
+    pc::delayMilliseconds(300);
+    int w = 0, h = 0;
+    ASSERT_TRUE(realWindowSize(server.display(), w, h));
+    EXPECT_EQ(w, 1024);
+    EXPECT_EQ(h, 768);
+    pc::Image img = shown();
+    ASSERT_EQ(img.width, 1024);
+    ASSERT_EQ(img.height, 768);
+    auto at = [&img](int x, int y) {
+        return img.pixels[size_t(y) * size_t(img.width) + size_t(x)];
+    };
+    EXPECT_EQ(at(256, 192), 0x0000AAu) << "the picture fills the display, not shifted";
+    EXPECT_EQ(at(768, 576), 0xFFFF55u);
+
+    pc::window::toggleFullScreen(*window_);
+    pc::delayMilliseconds(300);
+    ASSERT_TRUE(realWindowSize(server.display(), w, h));
+    EXPECT_EQ(w, w0);
+    EXPECT_EQ(h, h0);
+    img = shown();
+    EXPECT_EQ(img.width, w0);
+    EXPECT_EQ(img.height, h0);
+    pc::setFrontEnd(nullptr);
+    window_.reset();
+    ::unsetenv("DISPLAY");
+}
+
+// The window module as the programs open it: with no display to reach, --display=window ends
+// at once with the reason; with SDL's offscreen driver the program runs in its window.
+TEST(WindowModule, NoDisplayEndsAtOnceAndOffscreenRuns) {
+    const std::string probe = FRONT_PROBE;
+    struct Case {
+        const char* name;
+        std::vector<std::string> env;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a missing X display", {"DISPLAY=:219"}, 1, "no display can be reached"},
+        {"x11 asked for, none there",
+         {"DISPLAY=:219", "SDL_VIDEODRIVER=x11"},
+         1,
+         "no display can be reached"},
+        {"no display named", {}, 1, "no display can be reached"},
+        {"SDL's offscreen driver", {"SDL_VIDEODRIVER=offscreen"}, 3, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv = {
+            "timeout",        "20", "env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u",
+            "SDL_VIDEODRIVER"};
+        argv.insert(argv.end(), c.env.begin(), c.env.end());
+        argv.insert(argv.end(), {probe, "--display=window", "--keys=idle; key Esc", "echo"});
+        testsupport::RunResult r = testsupport::runProgram(argv);
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+    }
 }
 
 }  // namespace
