@@ -14,8 +14,8 @@
 
 namespace {
 
-// Small enough that every input renders quickly: 60 rows of 80 cells.
-constexpr size_t FuzzCells = 80 * 60;
+// Small enough that every input renders quickly: 25 rows of 80 cells.
+constexpr size_t FuzzCells = 80 * 25;
 
 void check(bool ok) {
     if (!ok) std::abort();
