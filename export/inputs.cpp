@@ -9,8 +9,11 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <set>
 #include <string_view>
+
+#include "archives/reader.h"
 
 namespace exporter {
 
@@ -30,14 +33,66 @@ std::string pictureName(const fs::path& file) {
     return file.filename().string() + ".png";
 }
 
-// The art files of a folder, in name order, each with its path below the folder.
+// An archive whose files are jobs: its one reader goes to one job at a time.
+struct SharedArchive {
+    std::mutex mutex;
+    std::unique_ptr<archives::Archive> archive;
+};
+
+class ArchiveFile : public ArtSource {
+  public:
+    ArchiveFile(std::shared_ptr<SharedArchive> archive, int entry)
+        : archive_(std::move(archive)), entry_(entry) {}
+
+    bool read(std::vector<uint8_t>& bytes, std::string& error) const override {
+        std::lock_guard lock(archive_->mutex);
+        std::string reason;
+        switch (archive_->archive->read(entry_, bytes, reason, MaxFileBytes)) {
+            case archives::ReadStatus::Ok:
+                return true;
+            case archives::ReadStatus::Damaged:
+                error = "damaged in the archive: " + reason;
+                break;
+            case archives::ReadStatus::Undecodable:
+                error = "cannot be decoded: " + reason;
+                break;
+            case archives::ReadStatus::Encrypted:
+                error = "encrypted in the archive";
+                break;
+            case archives::ReadStatus::TooLarge:
+                error = "too large for text art: more than " + std::to_string(MaxFileBytes >> 20) +
+                        " MB";
+                break;
+        }
+        return false;
+    }
+    uint64_t sizeHint() const override { return archive_->archive->entries()[size_t(entry_)].size; }
+
+  private:
+    std::shared_ptr<SharedArchive> archive_;
+    int entry_;
+};
+
+// A host file that is an archive read here, by its contents; art files never are.
+std::unique_ptr<archives::Archive> archiveAt(const fs::path& path) {
+    if (hasArtExtension(path)) return nullptr;
+    std::string error;
+    return archives::Archive::open(path.string(), error);
+}
+
+// The art files of a folder, in name order, each with its path below the folder; with
+// `recursive` also the archives in it and below it.
 bool folderFiles(const fs::path& folder, bool recursive, std::vector<fs::path>& files,
-                 std::string& error) {
+                 std::vector<fs::path>& archiveFiles, std::string& error) {
     std::error_code ec;
     auto take = [&](const fs::directory_entry& entry) {
         std::error_code typeError;
-        if (entry.is_regular_file(typeError) && hasArtExtension(entry.path()))
+        if (!entry.is_regular_file(typeError)) return;
+        if (hasArtExtension(entry.path())) {
             files.push_back(entry.path().lexically_relative(folder));
+        } else if (recursive && archives::isArchive(entry.path().string())) {
+            archiveFiles.push_back(entry.path().lexically_relative(folder));
+        }
     };
     if (recursive) {
         fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied,
@@ -52,6 +107,7 @@ bool folderFiles(const fs::path& folder, bool recursive, std::vector<fs::path>& 
         return false;
     }
     std::sort(files.begin(), files.end());
+    std::sort(archiveFiles.begin(), archiveFiles.end());
     return true;
 }
 
@@ -115,14 +171,51 @@ bool hasArtExtension(const fs::path& name) {
 JobList collectJobs(const std::vector<std::string>& inputs, bool recursive) {
     JobList list;
     std::set<fs::path> pictures;
-    auto add = [&](std::string label, fs::path picture, const fs::path& file) {
+    auto add = [&](std::string label, fs::path picture, std::shared_ptr<const ArtSource> source) {
         if (!pictures.insert(picture.lexically_normal()).second) {
             list.refused.push_back(
                 {std::move(label), "another input makes the same picture " + picture.string()});
             return;
         }
-        list.jobs.push_back(
-            {std::move(label), std::move(picture), std::make_shared<DiskFile>(file)});
+        list.jobs.push_back({std::move(label), std::move(picture), std::move(source)});
+    };
+    // The art files of an archive with their pictures below `folder`, and those of the archives
+    // inside it down to ArchiveLevels; gives how many there were.
+    auto addArchive = [&](auto& self, const std::string& label, const fs::path& folder,
+                          std::unique_ptr<archives::Archive> archive, int level) -> size_t {
+        auto shared = std::make_shared<SharedArchive>();
+        shared->archive = std::move(archive);
+        archives::Archive& a = *shared->archive;
+        if (!a.broken().empty()) {
+            list.refused.push_back({label, "the archive breaks off after " +
+                                               std::to_string(a.entries().size()) +
+                                               " entries: " + a.broken()});
+        }
+        size_t taken = 0;
+        for (size_t i = 0; i < a.entries().size(); ++i) {
+            const archives::Entry& e = a.entries()[i];
+            if (e.folder) continue;
+            const std::string inside = a.path(int(i));
+            if (hasArtExtension(e.name)) {
+                add(label + "/" + inside, folder / (inside + ".png"),
+                    std::make_shared<ArchiveFile>(shared, int(i)));
+                ++taken;
+                continue;
+            }
+            if (level >= ArchiveLevels || !archives::hasArchiveName(e.name)) continue;
+            auto bytes = std::make_shared<std::vector<uint8_t>>();
+            std::string reason;
+            if (a.read(int(i), *bytes, reason, MaxFileBytes) != archives::ReadStatus::Ok) {
+                list.refused.push_back({label + "/" + inside, reason});
+                continue;
+            }
+            std::unique_ptr<archives::Archive> inner = archives::Archive::open(bytes, reason);
+            // Named like an archive but none: not art either.
+            if (inner != nullptr)
+                taken +=
+                    self(self, label + "/" + inside, folder / inside, std::move(inner), level + 1);
+        }
+        return taken;
     };
     for (const std::string& input : inputs) {
         const fs::path path(input);
@@ -133,23 +226,36 @@ JobList collectJobs(const std::vector<std::string>& inputs, bool recursive) {
             continue;
         }
         if (!fs::is_directory(status)) {
-            add(input, pictureName(path), path);
+            if (std::unique_ptr<archives::Archive> archive = archiveAt(path)) {
+                if (addArchive(addArchive, input, path.filename(), std::move(archive), 1) == 0)
+                    list.refused.push_back({input, "no art files in this archive"});
+            } else {
+                add(input, pictureName(path), std::make_shared<DiskFile>(path));
+            }
             continue;
         }
-        std::vector<fs::path> files;
+        std::vector<fs::path> files, archiveFiles;
         std::string error;
-        if (!folderFiles(path, recursive, files, error)) {
+        if (!folderFiles(path, recursive, files, archiveFiles, error)) {
             list.refused.push_back({input, error});
             continue;
         }
-        if (files.empty()) {
+        size_t inArchives = 0;
+        for (const fs::path& file : archiveFiles) {
+            std::string reason;
+            if (auto archive = archives::Archive::open((path / file).string(), reason))
+                inArchives +=
+                    addArchive(addArchive, (path / file).string(), file, std::move(archive), 1);
+        }
+        if (files.empty() && inArchives == 0) {
             list.refused.push_back({input, recursive ? "no art files in this folder or below it"
                                                      : "no art files in this folder"});
             continue;
         }
         for (const fs::path& file : files) {
             fs::path picture = file.parent_path() / pictureName(file);
-            add((path / file).string(), std::move(picture), path / file);
+            add((path / file).string(), std::move(picture),
+                std::make_shared<DiskFile>(path / file));
         }
     }
     return list;

@@ -9,8 +9,8 @@
 
 namespace exporter {
 
-// Where a file's bytes come from. A file on disk today; an entry of an archive can stand
-// beside it.
+// Where a file's bytes come from: a file on disk, bytes in memory, or a file inside an archive
+// (inputs.cpp), decoded when its job runs.
 class ArtSource {
   public:
     virtual ~ArtSource() = default;
@@ -68,9 +68,14 @@ struct JobList {
 // Whether a file name has an extension of text art (ANS, ASC, NFO, DOC, DIZ, TXT, any case).
 bool hasArtExtension(const std::filesystem::path& name);
 
+// How deep archives inside archives are opened: an input archive is the first level.
+constexpr int ArchiveLevels = 2;
+
 // The jobs of the command line's inputs: a file as it is, a folder's art files (and those of
-// its subfolders with `recursive`), in name order. Two inputs that would make the same
-// picture refuse the second.
+// its subfolders with `recursive`), in name order. An archive (a file that is one by its
+// contents, given as an input or met in a folder with `recursive`) gives its art files, and
+// those of the archives inside it, with their pictures in a folder named after it:
+// PACK.ZIP/OLD/BLUE.ANS.png. Two inputs that would make the same picture refuse the second.
 JobList collectJobs(const std::vector<std::string>& inputs, bool recursive);
 
 }  // namespace exporter

@@ -47,6 +47,9 @@ int main(int argc, char** argv) {
         return usageError("-o - writes the picture of one file, and " + options.inputs[0] +
                           " is a folder");
     JobList list = collectJobs(options.inputs, options.recursive);
+    if (options.output == "-" && list.jobs.size() > 1)
+        return usageError("-o - writes the picture of one file, and " + options.inputs[0] +
+                          " holds " + std::to_string(list.jobs.size()) + " art files");
     for (const Refusal& r : list.refused)
         std::fprintf(stderr, "ombrel-export: %s: %s\n", r.label.c_str(), r.reason.c_str());
 

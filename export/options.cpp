@@ -222,13 +222,15 @@ const char* helpText() {
     return R"(Usage: ombrel-export [OPTIONS] INPUT...
 Renders text art files (ANSI, ASCII, NFO, DOC, DIZ, TXT) into PNG pictures, as a VGA shows them.
 An INPUT folder gives every file in it with one of those extensions. Each picture is named
-after its file with .png added (BLUE.ANS -> BLUE.ANS.png).
+after its file with .png added (BLUE.ANS -> BLUE.ANS.png). An INPUT archive (zip, 7z, rar,
+lha, tar, cab, iso) gives the art files inside it, and those of the archives inside it, in a
+folder of its name (PACK.ZIP -> PACK.ZIP/BLUE.ANS.png).
 
 Input and output:
   -o, --output=DIR     write the pictures into DIR (default: the current folder); with -r
                        the subfolders of an input folder are kept; -o - writes the one
                        picture of a single input to standard output
-  -r, --recursive      take the files of subfolders too
+  -r, --recursive      take the files of subfolders and of the archives in them too
   -j, --jobs=N         files drawn at once (default: one a core)
   -q, --quiet          no progress line (it is only shown on a terminal anyway)
 

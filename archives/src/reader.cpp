@@ -122,6 +122,23 @@ ReadStatus classify(struct archive* a, struct archive_entry* e, std::string& rea
 
 }  // namespace
 
+bool hasArchiveName(std::string_view name) {
+    static constexpr std::string_view Endings[] = {".zip", ".7z",  ".rar", ".lzh", ".lha",
+                                                   ".tar", ".tgz", ".gz",  ".bz2", ".xz",
+                                                   ".zst", ".cab", ".iso"};
+    for (std::string_view ending : Endings) {
+        if (name.size() <= ending.size()) continue;
+        const std::string_view tail = name.substr(name.size() - ending.size());
+        bool same = true;
+        for (size_t i = 0; i < tail.size() && same; ++i) {
+            const char c = tail[i];
+            same = (c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) == ending[i];
+        }
+        if (same) return true;
+    }
+    return false;
+}
+
 bool isArchive(const std::string& path) {
     std::string error;
     return Archive::open(path, error) != nullptr;

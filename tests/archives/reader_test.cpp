@@ -19,6 +19,8 @@ using archives::ReadStatus;
 using testsupport::ArchiveFormat;
 using testsupport::ArchiveItem;
 using testsupport::makeArchive;
+using testsupport::withZipMethod;
+using testsupport::withZipSize;
 
 std::unique_ptr<Archive> fromBytes(const std::string& bytes, std::string& error) {
     return Archive::open(std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end()),
@@ -186,25 +188,6 @@ std::string twoStored() {
     return makeArchive(ArchiveFormat::ZipStore, {{"A.ANS", "aaaaaaaaaa"}, {"B.ANS", "bbbbbbbbbb"}});
 }
 
-// Sets the compression method of every entry, in the local and the central headers.
-std::string withMethod(std::string zip, char method) {
-    for (size_t p = 0; (p = zip.find("PK\x03\x04", p)) != std::string::npos; p += 4)
-        zip[p + 8] = method;
-    for (size_t p = 0; (p = zip.find("PK\x01\x02", p)) != std::string::npos; p += 4)
-        zip[p + 10] = method;
-    return zip;
-}
-
-// Sets the uncompressed size of every entry, in the local and the central headers.
-std::string withSize(std::string zip, uint32_t size) {
-    auto put = [&](size_t at) {
-        for (int i = 0; i < 4; ++i) zip[at + size_t(i)] = char(size >> (8 * i));
-    };
-    for (size_t p = 0; (p = zip.find("PK\x03\x04", p)) != std::string::npos; p += 4) put(p + 22);
-    for (size_t p = 0; (p = zip.find("PK\x01\x02", p)) != std::string::npos; p += 4) put(p + 24);
-    return zip;
-}
-
 struct DamageCase {
     const char* label;
     std::string bytes;
@@ -244,13 +227,13 @@ INSTANTIATE_TEST_SUITE_P(
     Archives, Damage,
     ::testing::Values(
         DamageCase{"bad checksum", badChecksum(), ReadStatus::Damaged, ReadStatus::Ok, "CRC"},
-        DamageCase{"wrong size", withSize(twoStored(), 11), ReadStatus::Damaged,
+        DamageCase{"wrong size", withZipSize(twoStored(), 11), ReadStatus::Damaged,
                    ReadStatus::Damaged, "11"},
         DamageCase{"truncated", twoStored().substr(0, twoStored().size() / 2), ReadStatus::Ok,
                    ReadStatus::Damaged, "runcated"},
-        DamageCase{"imploded", withMethod(twoStored(), 6), ReadStatus::Undecodable,
+        DamageCase{"imploded", withZipMethod(twoStored(), 6), ReadStatus::Undecodable,
                    ReadStatus::Undecodable, "implod"},
-        DamageCase{"shrunk", withMethod(twoStored(), 1), ReadStatus::Undecodable,
+        DamageCase{"shrunk", withZipMethod(twoStored(), 1), ReadStatus::Undecodable,
                    ReadStatus::Undecodable, "shrinking"},
         DamageCase{"encrypted", makeArchive(ArchiveFormat::ZipEncrypted, {{"A.ANS", "secret art"}}),
                    ReadStatus::Encrypted, ReadStatus::Ok, "encrypted"}),
@@ -285,7 +268,7 @@ TEST(Archive, RefusesFilesOverTheLimitWithoutDecodingThemWhole) {
 
     // A header that says 100 bytes is not believed: the stream of 2 MB behind it is cut at the
     // limit, and one within the limit reads as damaged.
-    const std::string lying = withSize(
+    const std::string lying = withZipSize(
         makeArchive(ArchiveFormat::ZipDeflate, {{"MID.ANS", std::string(2 << 20, 'm')}}), 100);
     auto cut = fromBytes(lying, error);
     ASSERT_NE(cut, nullptr) << error;

@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using testsupport::filesBelow;
 using testsupport::readBytes;
 using testsupport::runProgram;
 using testsupport::RunResult;
@@ -27,15 +28,6 @@ using testsupport::TempDir;
 RunResult exportWith(std::vector<std::string> args, const fs::path& dir = {}) {
     args.insert(args.begin(), EXPORTER);
     return runProgram(args, dir);
-}
-
-// Every file below `dir`, as paths relative to it.
-std::set<std::string> filesBelow(const fs::path& dir) {
-    std::set<std::string> out;
-    std::error_code ec;
-    for (const auto& e : fs::recursive_directory_iterator(dir, ec))
-        if (e.is_regular_file()) out.insert(e.path().lexically_relative(dir).string());
-    return out;
 }
 
 size_t lines(const std::string& text) {

@@ -171,10 +171,8 @@ TEST_F(ArchiveDriveTest, ADamagedFileOpensAndItsReadsFailOthersRead) {
 }
 
 TEST_F(ArchiveDriveTest, AFileOfAnUndecodableMethodIsListedAndItsOpenFailsWithOneLine) {
-    std::string zip = makeArchive(ArchiveFormat::ZipStore, {{"OLD.ANS", "imploded art"}});
-    for (size_t p = 0; (p = zip.find("PK\x03\x04", p)) != std::string::npos; p += 4) zip[p + 8] = 6;
-    for (size_t p = 0; (p = zip.find("PK\x01\x02", p)) != std::string::npos; p += 4)
-        zip[p + 10] = 6;
+    const std::string zip = testsupport::withZipMethod(
+        makeArchive(ArchiveFormat::ZipStore, {{"OLD.ANS", "imploded art"}}), 6);
     bootOn(zip);
     EXPECT_EQ(namesOf(findAll("*.*", 0, nullptr)), (std::vector<std::string>{"OLD.ANS"}));
     ::testing::internal::CaptureStderr();

@@ -120,4 +120,29 @@ inline void patchBytes(std::string& bytes, const std::string& from, const std::s
     bytes.replace(at, from.size(), to);
 }
 
+// Sets a field of every entry's local and central zip header, at these offsets from each
+// header's signature, to a little-endian value `width` bytes wide.
+inline std::string withZipField(std::string zip, size_t localAt, size_t centralAt, uint32_t value,
+                                int width) {
+    auto put = [&](size_t at) {
+        for (int i = 0; i < width && at + size_t(i) < zip.size(); ++i)
+            zip[at + size_t(i)] = char(value >> (8 * i));
+    };
+    for (size_t p = 0; (p = zip.find("PK\x03\x04", p)) != std::string::npos; p += 4)
+        put(p + localAt);
+    for (size_t p = 0; (p = zip.find("PK\x01\x02", p)) != std::string::npos; p += 4)
+        put(p + centralAt);
+    return zip;
+}
+
+// Every entry stored in another method (1 shrunk, 6 imploded, 8 deflated), its bytes unchanged.
+inline std::string withZipMethod(const std::string& zip, uint16_t method) {
+    return withZipField(zip, 8, 10, method, 2);
+}
+
+// Every entry's headers saying another uncompressed size.
+inline std::string withZipSize(const std::string& zip, uint32_t size) {
+    return withZipField(zip, 22, 24, size, 4);
+}
+
 }  // namespace testsupport

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // libarchive's reader and header, kept out of the users of this library.
@@ -42,12 +43,17 @@ enum class ReadStatus {
     TooLarge,     // larger than the limit
 };
 
+// Whether a file's name ends as archives of those formats are named (zip, 7z, rar, lzh, lha,
+// tar, tgz, gz, bz2, xz, zst, cab, iso; any case): for files inside archives, whose contents
+// are only known once decoded.
+bool hasArchiveName(std::string_view name);
 // Whether a host file is an archive of a format read here (by its contents, not its name):
 // zip, 7z, rar, lha/lzh, tar (plain or compressed), cab, iso.
 bool isArchive(const std::string& path);
 // The same for bytes in memory.
 bool isArchive(const uint8_t* data, size_t size);
 
+// One archive and the reader of its files, for one thread at a time.
 class Archive {
   public:
     struct Source;  // a host file or bytes in memory (reader.cpp)
