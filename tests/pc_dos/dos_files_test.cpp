@@ -1,7 +1,9 @@
 // Files, folders and finds through INT 21h, over temporary host folders.
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <vector>
 
 #include "dos_fixture.h"
@@ -101,6 +103,41 @@ TEST_F(DosTest, OpenFilesGiveTheirHostNames) {
     closeHandle(created.ax);
     closeHandle(view);
     EXPECT_TRUE(pc::openFiles().empty());
+}
+
+// Where a link leads is looked at when the file is opened, not when its folder was listed: a
+// folder swapped for a link out of the drive after the listing leads nowhere, and a FIFO in
+// the file's place is refused at once instead of holding the open for ever.
+TEST_F(DosTest, AnOpenLooksAtTheLinksAsTheyAreThen) {
+    put(startDir / "sub" / "deep" / "x.ans", "inside");
+    put(base / "outside" / "x.ans", "outside");
+    fs::create_symlink("sub/deep/x.ans", startDir / "LINK.ANS");
+    // A listing trusted for long: the folder has not changed for an hour.
+    fs::last_write_time(startDir, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    EXPECT_EQ(namesOf(findAll("*.ANS", 0, nullptr)), std::vector<std::string>{"LINK.ANS"});
+    uint16_t h = openHandle("LINK.ANS");
+    EXPECT_EQ(readAll(h), "inside");
+    closeHandle(h);
+
+    fs::rename(startDir / "sub" / "deep", startDir / "sub" / "old");
+    fs::create_directory_symlink(base / "outside", startDir / "sub" / "deep");
+    Regs r = callWithText(0x3D00, "LINK.ANS");
+    EXPECT_TRUE(r.carry());
+    if (!r.carry()) {
+        EXPECT_NE(readAll(r.ax), "outside");
+        closeHandle(r.ax);
+    }
+    EXPECT_TRUE(callWithText(0x3C00, "LINK.ANS").carry()) << "nor is it replaced";
+    EXPECT_EQ(get(base / "outside" / "x.ans"), "outside");
+
+    fs::remove(startDir / "sub" / "deep");
+    fs::create_directory(startDir / "sub" / "deep");
+    ASSERT_EQ(::mkfifo((startDir / "sub" / "deep" / "x.ans").c_str(), 0600), 0);
+    ::alarm(10);  // an open that waits for a writer ends the test
+    r = callWithText(0x3D00, "LINK.ANS");
+    ::alarm(0);
+    EXPECT_TRUE(r.carry());
+    EXPECT_EQ(r.ax, 5);
 }
 
 TEST_F(DosTest, FindGivesPlainFilesInSortedOrderForAttributeZero) {
@@ -205,6 +242,97 @@ TEST_F(DosTest, WritesReplaceTheOldFileOnlyAtTheClose) {
     EXPECT_EQ(get(homeDir / "OM11.CFG"), "new");
     pc::detail::dosCloseAll();  // the end of the program commits what is open
     EXPECT_EQ(get(homeDir / "OM11.CFG"), "New");
+}
+
+mode_t modeOf(const fs::path& p) {
+    struct stat st {};
+    ::lstat(p.c_str(), &st);
+    return st.st_mode;
+}
+
+// A file written keeps only the read and write bits of the one it replaces, under the umask:
+// never a set-user-ID or executable file, nor a world-writable one from a device.
+TEST_F(DosTest, AWrittenFileGetsOnlyReadAndWriteBits) {
+    const mode_t mask = ::umask(022);
+    put(homeDir / "OLD.CFG", "old");
+    fs::permissions(homeDir / "OLD.CFG", fs::perms(04755));
+    for (const char* name : {"D:OLD.CFG", "D:NEW.CFG"}) {
+        const Regs c = callWithText(0x3C00, name);
+        ASSERT_FALSE(c.carry()) << name;
+        writeBytes(c.ax, "new");
+        EXPECT_FALSE(closeHandle(c.ax).carry()) << name;
+    }
+    EXPECT_EQ(modeOf(homeDir / "OLD.CFG") & 07777, 0644u);
+    EXPECT_EQ(modeOf(homeDir / "NEW.CFG") & 07777, 0644u);
+    ::umask(mask);
+}
+
+// A symbolic link is followed when a file is written as when it is read: to a file inside the
+// drive, which is replaced while the link stays. One that leads out of the drive is neither
+// read nor replaced, so the set-user-ID program or the device it names stays as it was.
+TEST_F(DosTest, LinksAreFollowedForWritingAsForReadingInsideTheDriveOnly) {
+    put(homeDir / "saved" / "OM11.CFG", "inside");
+    fs::create_symlink("saved/OM11.CFG", homeDir / "OM11.CFG");
+    put(base / "su", "program");
+    fs::permissions(base / "su", fs::perms(04755));
+    fs::create_symlink(base / "su", homeDir / "SU.CFG");
+    fs::create_symlink("/dev/null", homeDir / "NULL.CFG");
+    fs::create_symlink("missing.cfg", homeDir / "GONE.CFG");
+
+    uint16_t h = openHandle("D:OM11.CFG");
+    EXPECT_EQ(readAll(h), "inside");
+    closeHandle(h);
+    const Regs c = callWithText(0x3C00, "D:OM11.CFG");
+    ASSERT_FALSE(c.carry());
+    writeBytes(c.ax, "saved");
+    EXPECT_FALSE(closeHandle(c.ax).carry());
+    EXPECT_TRUE(fs::is_symlink(homeDir / "OM11.CFG"));
+    EXPECT_EQ(get(homeDir / "saved" / "OM11.CFG"), "saved");
+
+    for (const char* name : {"D:SU.CFG", "D:NULL.CFG", "D:GONE.CFG"}) {
+        EXPECT_EQ(callWithText(0x3D00, name).ax, 2) << name;
+        const Regs w = callWithText(0x3C00, name);
+        EXPECT_TRUE(w.carry()) << name;
+        EXPECT_EQ(w.ax, 5) << name;
+    }
+    EXPECT_TRUE(fs::is_symlink(homeDir / "SU.CFG"));
+    EXPECT_TRUE(fs::is_symlink(homeDir / "NULL.CFG"));
+    EXPECT_EQ(get(base / "su"), "program");
+    EXPECT_EQ(modeOf(base / "su") & 07777, 04755u);
+    EXPECT_FALSE(fs::exists(homeDir / "missing.cfg"));
+}
+
+// The close of a stream being written is what puts the file in place: it says when that
+// failed, and when a write before it did.
+TEST_F(DosTest, FileStreamCloseSaysWhetherTheFileWasPutInPlace) {
+    pc::FileStream ok;
+    ASSERT_TRUE(ok.open("OK.CFG", "wb"));
+    ok.write("cfg", 3);
+    EXPECT_TRUE(ok.close());
+
+    pc::FileStream renamed;
+    ASSERT_TRUE(renamed.open("X.CFG", "wb"));
+    renamed.write("cfg", 3);
+    put(startDir / "X.CFG" / "in-the-way", "");  // the rename over it cannot be done
+    EXPECT_FALSE(renamed.close());
+
+    pc::FileStream full;
+    ASSERT_TRUE(full.open("FULL.CFG", "wb"));
+    full.write(std::string(100, 'x').data(), 100);
+    struct sigaction ignore {
+    }, old{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &old);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 10;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const bool closed = full.close();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::sigaction(SIGXFSZ, &old, nullptr);
+    EXPECT_FALSE(closed);
+    EXPECT_FALSE(fs::exists(startDir / "FULL.CFG"));
 }
 
 TEST_F(DosTest, TheProgramFolderIsMadeOnTheFirstWrite) {

@@ -1,6 +1,9 @@
 // The settings: defaults, command-line masks and OM11.CFG in the program's own directory.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <cstring>
 
 #include "base/settings.h"
@@ -8,6 +11,7 @@
 #include "pc/interrupts.h"
 #include "shell/settings_file.h"
 #include "support.h"
+#include "test_machine.h"
 #include "textui/menuset.h"
 
 namespace {
@@ -156,6 +160,33 @@ TEST_F(SettingsTest, FileLivesInTheProgramDirectoryAndTheStartDriveStaysCurrent)
     EXPECT_EQ(currentDrive(), startDrive);
     EXPECT_FALSE(fs::exists(start / "OM11.CFG"));
     EXPECT_EQ(readBytes(home / "OM11.CFG").size(), 52u);
+}
+
+// A save that fails when the file is put in place (here a full disk at the close) says so as a
+// save that cannot create the file does. The run ends at the message's wait for a key, with
+// the message on the screen.
+TEST(SettingsSave, AFailureAtTheCloseShowsTheMessage) {
+    TempDir start, home;
+    pc::testing::boot({}, start.path().string(), home.path().string());
+    char arg0[] = "D:\\OMBREL.EXE";
+    char* argv[] = {arg0, nullptr};
+    setUpSettings(1, argv);
+    struct sigaction ignore {
+    }, old{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &old);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 10;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const int code = testsupport::exitCodeOf([] { saveSettings(); });
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::sigaction(SIGXFSZ, &old, nullptr);
+    EXPECT_EQ(code, 124) << "the message waits for a key";
+    EXPECT_NE(testsupport::textRow(12).find("Couldn't create OM11.CFG, setup not saved"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(home / "OM11.CFG"));
 }
 
 }  // namespace

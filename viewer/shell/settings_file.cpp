@@ -130,16 +130,17 @@ void loadSettings() {
 void saveSettings() {
     changeDirectory(viewerSettings.programDir);
     pc::FileStream file;
-    if (!file.open(SettingsFile, "wb")) {
-        messageBox("Couldn't create OM11.CFG, setup not saved");
-    } else {
+    bool saved = file.open(SettingsFile, "wb");
+    if (saved) {
         for (const auto& mask : viewerSettings.masks) file.write(mask, MaskField);
         const uint8_t values[4] = {uint8_t(viewerSettings.menuSetIndex),
                                    uint8_t(viewerSettings.modeIndex), viewerSettings.blink,
                                    viewerSettings.scrollback};
         file.write(values, sizeof values);
-        file.close();
+        // The close puts the new file in place; when it fails, nothing was saved either.
+        saved = file.close();
     }
+    if (!saved) messageBox("Couldn't create OM11.CFG, setup not saved");
     changeDirectory(viewerSettings.startDir);
 }
 

@@ -21,12 +21,15 @@ public:
     // Reads up to n bytes; gives the count read.
     uint32_t read(void* dst, uint32_t n);
     uint32_t write(const void* src, uint32_t n);
-    void close();
+    // True when everything written since the open is in the file: the close of a file being
+    // written is what puts it in place, and may fail.
+    bool close();
 
 private:
     bool fill();
     uint16_t handle_ = 0;
     bool writing_ = false;
+    bool failed_ = false;  // a write since the open did not reach DOS
     uint8_t buffer_[4096] = {};
     uint32_t pos_ = 0;
     uint32_t len_ = 0;

@@ -40,14 +40,6 @@ bool validNewName(const std::string& name) {
     return name.find_first_of("*?\"<>|+=;,[] ") == std::string::npos;
 }
 
-// Makes a temporary file in `folder`; gives its descriptor or -1.
-int makeTemporary(const std::string& folder, std::string& temporary) {
-    std::string templ = folder + "/" + std::string(DosTemporaryPrefix) + "XXXXXX";
-    const int fd = ::mkostemp(templ.data(), O_CLOEXEC);
-    if (fd >= 0) temporary = templ;
-    return fd;
-}
-
 bool copyInto(int from, int to) {
     uint8_t buffer[65536];
     for (;;) {
@@ -82,29 +74,45 @@ uint16_t finish(DosState& dos, DosOpenFile& f) {
     ++dos.openChanges;
     uint16_t error = 0;
     if (!f.temporary.empty()) {
-        bool ok = !f.failed && ::fsync(f.fd) == 0;
-        if (ok) {
-            // The new file keeps the mode of the one it replaces; a new one gets the usual.
-            struct stat old {};
-            if (::stat(f.target.c_str(), &old) == 0) {
-                ::fchmod(f.fd, old.st_mode & 07777);
-            } else {
-                const mode_t mask = ::umask(0);
-                ::umask(mask);
-                ::fchmod(f.fd, 0666 & ~mask);
-            }
-        }
+        bool ok = !f.failed && ::fsync(f.fd) == 0 && ::fchmod(f.fd, f.mode) == 0;
         ::close(f.fd);
-        if (ok) ok = ::rename(f.temporary.c_str(), f.target.c_str()) == 0;
+        if (ok)
+            ok = ::renameat(f.folderFd, f.temporary.c_str(), f.folderFd, f.targetName.c_str()) == 0;
         if (!ok) {
-            ::unlink(f.temporary.c_str());
+            ::unlinkat(f.folderFd, f.temporary.c_str(), 0);
             error = DosAccessDenied;
         }
+        ::close(f.folderFd);
     } else {
         ::close(f.fd);
     }
     f = DosOpenFile{};
     return error;
+}
+
+// Starts the write of a file: a temporary file beside its target. Gives 0 or a DOS error.
+uint16_t startWrite(const DosState& dos, const ResolvedPath& r, const std::string& name,
+                    DosOpenFile& f) {
+    WriteTarget target;
+    const uint16_t error = writeTarget(dos.drives[r.drive].root, r.folder, name, target);
+    if (error != 0) return error;
+    f.fd = makeTemporary(target.folderFd, f.temporary);
+    if (f.fd < 0) {
+        ::close(target.folderFd);
+        return DosAccessDenied;
+    }
+    f.folderFd = target.folderFd;
+    f.targetName = target.name;
+    f.target = target.hostPath;
+    f.mode = target.mode;
+    return 0;
+}
+
+// Drops a write that has not started (no handle has it).
+void dropWrite(DosOpenFile& f) {
+    ::close(f.fd);
+    ::unlinkat(f.folderFd, f.temporary.c_str(), 0);
+    ::close(f.folderFd);
 }
 
 // DOS date and time words of a host time.
@@ -203,20 +211,19 @@ uint16_t openFile(DosState& dos, std::string_view path, uint8_t accessMode, uint
     f.target = r.folder + "/" + r.entry.hostName;
     f.canRead = access != 1;
     f.canWrite = access != 0;
-    const int fd = ::open(f.target.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? DosFileNotFound : DosAccessDenied;
+    // Opened now, beneath the drive's folder: its folders may have changed since the listing.
+    int fd = -1;
+    const uint16_t error = openRegularBeneath(dos.drives[r.drive].root, f.target, fd);
+    if (error != 0) return error;
     if (!f.canWrite) {
         f.fd = fd;
     } else {
-        f.fd = makeTemporary(r.folder, f.temporary);
-        const bool copied = f.fd >= 0 && copyInto(fd, f.fd);
+        const uint16_t started = startWrite(dos, r, r.entry.hostName, f);
+        const bool copied = started == 0 && copyInto(fd, f.fd);
         ::close(fd);
         if (!copied) {
-            if (f.fd >= 0) {
-                ::close(f.fd);
-                ::unlink(f.temporary.c_str());
-            }
-            return DosAccessDenied;
+            if (started == 0) dropWrite(f);
+            return started != 0 ? started : uint16_t(DosAccessDenied);
         }
     }
     place(dos, h, std::move(f));
@@ -239,11 +246,10 @@ uint16_t createFile(DosState& dos, std::string_view path, uint16_t& handle) {
     }
     DosOpenFile f;
     f.dosPath = dosPathOf(r, r.found ? r.entry.dosName : r.name);
-    f.target = r.folder + "/" + (r.found ? r.entry.hostName : r.name);
     f.canRead = true;
     f.canWrite = true;
-    f.fd = makeTemporary(r.folder, f.temporary);
-    if (f.fd < 0) return DosAccessDenied;
+    const uint16_t error = startWrite(dos, r, r.found ? r.entry.hostName : r.name, f);
+    if (error != 0) return error;
     place(dos, h, std::move(f));
     handle = uint16_t(h);
     return 0;

@@ -77,6 +77,31 @@ uint16_t changeFolder(DosState& dos, std::string_view path);  // gives a DOS err
 // The current folder of a drive (0 = current, 1 = A:) without drive and leading backslash.
 uint16_t currentFolder(const DosState& dos, int drive, std::string& out);
 
+// ---- Host files beneath a drive's folder (dos_host.cpp) ----
+
+// Opens `relative`, a path of host names below `root` ("" for the root itself), walking it a
+// folder at a time and following symbolic links only while they stay beneath `root`. Gives the
+// descriptor, or -1 with errno (EXDEV for a path that would leave the folder).
+int openBeneath(const std::string& root, const std::string& relative, int flags, unsigned mode = 0);
+// Opens a host file of a drive (its full host path below `root`) for reading, without waiting
+// on a FIFO or device: only a regular file is taken. Gives 0 or a DOS error.
+uint16_t openRegularBeneath(const std::string& root, const std::string& hostPath, int& fd);
+
+// Where a write of `name` in a drive's host folder goes: that entry, or the file inside the
+// drive that a link there leads to. A link out of the drive, or anything but a regular file, is
+// refused. The new file gets the read and write bits of the one it replaces (0666 for a new
+// one), under the umask.
+struct WriteTarget {
+    int folderFd = -1;     // the folder the file is in (the caller closes it)
+    std::string name;      // its name there
+    std::string hostPath;  // the whole host path
+    unsigned mode = 0;
+};
+uint16_t writeTarget(const std::string& root, const std::string& hostFolder,
+                     const std::string& name, WriteTarget& out);
+// A new empty file beside a write target, named with DosTemporaryPrefix; its descriptor, or -1.
+int makeTemporary(int folderFd, std::string& name);
+
 // ---- Files (dos_files.cpp) ----
 
 // Each gives 0 or a DOS error; `handle` and `count` are set on success.

@@ -82,10 +82,15 @@ struct DosOpenFile {
     bool canRead = false;
     bool canWrite = false;
     uint32_t position = 0;
-    std::string dosPath;     // as DOS shows it, with drive and folders
-    uint64_t openedAt = 0;   // DosState::openChanges when it was opened
-    std::string target;      // host path of the file as it will stand after the close
-    std::string temporary;   // non-empty while writing: the host file written, renamed at close
+    std::string dosPath;    // as DOS shows it, with drive and folders
+    uint64_t openedAt = 0;  // DosState::openChanges when it was opened
+    std::string target;     // host path of the file as it will stand after the close
+    // While writing: the temporary file written in the target's folder, renamed over the
+    // target at the close, and the mode the target then gets.
+    std::string temporary;
+    int folderFd = -1;
+    std::string targetName;
+    unsigned mode = 0;
     bool failed = false;     // a write failed: the close drops the temporary file
     bool readFault = false;  // an archive's entry that did not decode: every read fails
 };

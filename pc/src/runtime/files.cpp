@@ -75,6 +75,7 @@ bool FileStream::open(const char* dosName, const char* mode) {
     if (r.carry()) return false;
     handle_ = r.ax;
     writing_ = write;
+    failed_ = false;
     pos_ = len_ = 0;
     return true;
 }
@@ -114,7 +115,10 @@ uint32_t FileStream::write(const void* src, uint32_t n) {
         if (len_ == sizeof buffer_) {
             const bool ok = flushBuffer(handle_, buffer_, len_);
             len_ = 0;
-            if (!ok) return done;
+            if (!ok) {
+                failed_ = true;
+                return done;
+            }
         }
         const uint32_t take = std::min(n - done, uint32_t(sizeof buffer_) - len_);
         std::memcpy(buffer_ + len_, in + done, take);
@@ -124,16 +128,20 @@ uint32_t FileStream::write(const void* src, uint32_t n) {
     return done;
 }
 
-void FileStream::close() {
-    if (handle_ == 0) return;
-    if (writing_) flushBuffer(handle_, buffer_, len_);
+bool FileStream::close() {
+    if (handle_ == 0) return true;
+    bool ok = !failed_;
+    if (writing_ && !flushBuffer(handle_, buffer_, len_)) ok = false;
     Regs r;
     r.ax = 0x3E00;
     r.bx = handle_;
     int86(0x21, r);
+    if (r.carry()) ok = false;
     handle_ = 0;
     writing_ = false;
+    failed_ = false;
     pos_ = len_ = 0;
+    return ok;
 }
 
 }  // namespace pc
