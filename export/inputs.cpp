@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string_view>
@@ -33,10 +34,15 @@ std::string pictureName(const fs::path& file) {
     return file.filename().string() + ".png";
 }
 
+// Files decoded on the way to another and kept for their own jobs, of one archive.
+constexpr uint64_t PassedLimit = uint64_t(256) << 20;
+
 // An archive whose files are jobs: its one reader goes to one job at a time.
 struct SharedArchive {
     std::mutex mutex;
     std::unique_ptr<archives::Archive> archive;
+    std::map<int, std::vector<uint8_t>> passed;
+    uint64_t passedBytes = 0;
 };
 
 class ArchiveFile : public ArtSource {
@@ -46,8 +52,20 @@ class ArchiveFile : public ArtSource {
 
     bool read(std::vector<uint8_t>& bytes, std::string& error) const override {
         std::lock_guard lock(archive_->mutex);
+        SharedArchive& a = *archive_;
+        if (auto it = a.passed.find(entry_); it != a.passed.end()) {
+            bytes = std::move(it->second);
+            a.passedBytes -= bytes.size();
+            a.passed.erase(it);
+            return true;
+        }
+        const archives::Archive::PassedFile keep = [&a](int other, std::vector<uint8_t>& data) {
+            if (a.passed.count(other) || a.passedBytes + data.size() > PassedLimit) return;
+            a.passedBytes += data.size();
+            a.passed[other] = std::move(data);
+        };
         std::string reason;
-        switch (archive_->archive->read(entry_, bytes, reason, MaxFileBytes)) {
+        switch (a.archive->read(entry_, bytes, reason, MaxFileBytes, keep)) {
             case archives::ReadStatus::Ok:
                 return true;
             case archives::ReadStatus::Damaged:

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string_view>
 #include <utility>
@@ -256,6 +257,11 @@ bool Archive::readTable() {
         byName.emplace(std::pair{parent, parts.back()}, int(entries_.size()));
         entries_.push_back(std::move(entry));
     }
+    // Solid archives and compressed streams are read from their start to reach a file.
+    const int format = archive_format(a) & ARCHIVE_FORMAT_BASE_MASK;
+    sequential_ = archive_filter_count(a) > 1 || format == ARCHIVE_FORMAT_7ZIP ||
+                  format == ARCHIVE_FORMAT_RAR || format == ARCHIVE_FORMAT_RAR_V5 ||
+                  format == ARCHIVE_FORMAT_CAB;
     archive_read_free(a);
     if (!recognised) {
         if (broken_.empty()) broken_ = "not an archive";
@@ -264,6 +270,10 @@ bool Archive::readTable() {
     children_.assign(entries_.size() + 1, {});
     for (size_t i = 0; i < entries_.size(); ++i) {
         children_[size_t(entries_[i].parent + 1)].push_back(int(i));
+        const int position = entries_[i].position;
+        if (position < 0) continue;
+        if (size_t(position) >= byPosition_.size()) byPosition_.resize(size_t(position) + 1, -1);
+        byPosition_[size_t(position)] = int(i);
     }
     return true;
 }
@@ -282,7 +292,8 @@ std::string Archive::path(int entry) const {
     return out;
 }
 
-bool Archive::seekHeader(int position, std::string& reason) {
+bool Archive::seekHeader(int position, uint64_t limit, const PassedFile& passed,
+                         std::string& reason) {
     if (reader_ != nullptr && next_ > position) {
         archive_read_free(reader_);
         reader_ = nullptr;
@@ -294,7 +305,7 @@ bool Archive::seekHeader(int position, std::string& reason) {
     }
     while (next_ <= position) {
         const int r = archive_read_next_header(reader_, &current_);
-        ++next_;
+        const int at = next_++;
         if (r < ARCHIVE_FAILED || r == ARCHIVE_EOF || current_ == nullptr) {
             reason = r == ARCHIVE_EOF ? "the archive ends before the entry"
                                       : errorOf(reader_, "no further header could be read");
@@ -302,29 +313,25 @@ bool Archive::seekHeader(int position, std::string& reason) {
             reader_ = nullptr;
             return false;
         }
+        // A file passed on the way costs its decoding anyway in a sequential archive.
+        if (at == position || !passed || !sequential_) continue;
+        const int entry = size_t(at) < byPosition_.size() ? byPosition_[size_t(at)] : -1;
+        if (entry < 0 || entries_[size_t(entry)].encrypted) continue;
+        std::vector<uint8_t> bytes;
+        std::string ignored;
+        if (readData(entries_[size_t(entry)], bytes, ignored, limit) == ReadStatus::Ok)
+            passed(entry, bytes);
     }
     return true;
 }
 
-ReadStatus Archive::read(int index, std::vector<uint8_t>& bytes, std::string& reason,
-                         uint64_t limit) {
+ReadStatus Archive::readData(const Entry& entry, std::vector<uint8_t>& bytes, std::string& reason,
+                             uint64_t limit) {
     bytes.clear();
-    reason.clear();
-    if (index < 0 || size_t(index) >= entries_.size() || entries_[size_t(index)].folder) {
-        reason = "not a file";
-        return ReadStatus::Damaged;
-    }
-    const Entry& entry = entries_[size_t(index)];
-    if (entry.encrypted) {
-        reason = "encrypted";
-        return ReadStatus::Encrypted;
-    }
     if (entry.size > limit) {
         reason = "larger than " + std::to_string(limit >> 20) + " MB";
         return ReadStatus::TooLarge;
     }
-    if (!seekHeader(entry.position, reason)) return ReadStatus::Damaged;
-
     ReadStatus status = ReadStatus::Ok;
     for (;;) {
         const void* block = nullptr;
@@ -357,8 +364,30 @@ ReadStatus Archive::read(int index, std::vector<uint8_t>& bytes, std::string& re
                  std::to_string(entry.size);
         status = ReadStatus::Damaged;
     }
+    if (status != ReadStatus::Ok) bytes.clear();
+    return status;
+}
+
+ReadStatus Archive::read(int index, std::vector<uint8_t>& bytes, std::string& reason,
+                         uint64_t limit, const PassedFile& passed) {
+    bytes.clear();
+    reason.clear();
+    if (index < 0 || size_t(index) >= entries_.size() || entries_[size_t(index)].folder) {
+        reason = "not a file";
+        return ReadStatus::Damaged;
+    }
+    const Entry& entry = entries_[size_t(index)];
+    if (entry.encrypted) {
+        reason = "encrypted";
+        return ReadStatus::Encrypted;
+    }
+    if (entry.size > limit) {
+        reason = "larger than " + std::to_string(limit >> 20) + " MB";
+        return ReadStatus::TooLarge;
+    }
+    if (!seekHeader(entry.position, limit, passed, reason)) return ReadStatus::Damaged;
+    const ReadStatus status = readData(entry, bytes, reason, limit);
     if (status != ReadStatus::Ok) {
-        bytes.clear();
         // After an error the reader may be anywhere: the next read starts afresh.
         archive_read_free(reader_);
         reader_ = nullptr;

@@ -84,6 +84,34 @@ INSTANTIATE_TEST_SUITE_P(Archives, Formats,
                                            ArchiveFormat::SevenZip, ArchiveFormat::TarGz),
                          [](const auto& p) { return testsupport::formatName(p.param); });
 
+TEST_P(Formats, HandOverTheFilesDecodedOnTheWayWhereReachingOneDecodesThoseBefore) {
+    std::string error;
+    auto a = fromBytes(makeArchive(GetParam(), PackItems), error);
+    ASSERT_NE(a, nullptr) << error;
+    int last = -1;
+    for (size_t i = 0; i < a->entries().size(); ++i) {
+        if (!a->entries()[i].folder) last = int(i);
+    }
+    std::map<std::string, std::string> passed;
+    const Archive::PassedFile keep = [&](int entry, std::vector<uint8_t>& bytes) {
+        passed[a->path(entry)] = std::string(bytes.begin(), bytes.end());
+    };
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    ASSERT_EQ(a->read(last, bytes, reason, archives::EntryLimit, keep), ReadStatus::Ok) << reason;
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "red");
+    // A zip reaches any file through its central directory: nothing is decoded on the way.
+    if (GetParam() == ArchiveFormat::ZipStore || GetParam() == ArchiveFormat::ZipDeflate) {
+        EXPECT_TRUE(passed.empty());
+        return;
+    }
+    std::map<std::string, std::string> before = PackContents;
+    for (auto it = before.begin(); it != before.end();) {
+        it = it->first.back() == '/' || it->first == "new/deep/RED.ANS" ? before.erase(it) : ++it;
+    }
+    EXPECT_EQ(passed, before);
+}
+
 TEST(Archive, ReadsAHostFileAndKnowsWhatIsNoArchive) {
     testsupport::TempDir dir;
     dir.write("pack.zip", makeArchive(ArchiveFormat::ZipDeflate, PackItems));

@@ -218,6 +218,31 @@ TEST_F(ArchiveDriveTest, DecodedFilesStayWithinTheBound) {
     EXPECT_NE(err.find("HUGE.ANS: not opened: larger than 64 MB"), std::string::npos) << err;
 }
 
+TEST_F(ArchiveDriveTest, ASolidArchiveKeepsTheFilesDecodedOnTheWayWithinTheBound) {
+    std::vector<ArchiveItem> items;
+    for (char c = 'A'; c <= 'H'; ++c)
+        items.push_back({std::string(1, c) + ".ANS", std::string(3000, c)});
+    bootOn(makeArchive(ArchiveFormat::SevenZip, items));
+    // Opening the last file decodes the seven before it, which are kept for their own opens.
+    const uint16_t h = openHandle("H.ANS");
+    closeHandle(h);
+    EXPECT_EQ(drive().decoded.size(), 8u);
+    EXPECT_EQ(drive().decodedBytes, 24000u);
+    for (const ArchiveItem& item : items) {
+        const uint16_t f = openHandle(item.name);
+        EXPECT_EQ(readAll(f), item.data);
+        closeHandle(f);
+    }
+    // With room for four, the ones passed are dropped before the one opened.
+    bootOn(makeArchive(ArchiveFormat::SevenZip, items));
+    drive().memoryLimit = 12000;
+    const uint16_t g = openHandle("H.ANS");
+    EXPECT_EQ(drive().decodedBytes, 12000u);
+    EXPECT_EQ(drive().decoded.count(7), 1u);
+    EXPECT_EQ(readAll(g), items.back().data);
+    closeHandle(g);
+}
+
 TEST_F(ArchiveDriveTest, HostileNamesGiveFilesOfTheArchiveOnly) {
     put(base / "OUTSIDE.ANS", "the host file");
     put(base / "etc" / "passwd", "the host file");

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -77,23 +78,34 @@ class Archive {
     // Empty, or why the table ended before the archive's own end.
     const std::string& broken() const { return broken_; }
 
+    // Called with each file decoded on the way to the one asked for, in archives whose files
+    // are only reached by decoding the ones before them (7z, rar, cab, compressed tar):
+    // keeping them spares decoding them again. The bytes may be taken (moved from).
+    using PassedFile = std::function<void(int entry, std::vector<uint8_t>& bytes)>;
+
     // Decodes a file entry into `bytes`, at most `limit` bytes. Anything but Ok comes with a
     // reason in `reason` (libarchive's words where it has them, which name the method it
     // cannot decode); `bytes` is then empty.
     ReadStatus read(int entry, std::vector<uint8_t>& bytes, std::string& reason,
-                    uint64_t limit = EntryLimit);
+                    uint64_t limit = EntryLimit, const PassedFile& passed = nullptr);
 
   private:
     explicit Archive(std::unique_ptr<Source> source);
     static std::unique_ptr<Archive> fromSource(std::unique_ptr<Source> source, std::string& error);
     // False when the source is no archive of a format read here.
     bool readTable();
-    // Moves the open reader to header `position`; false when it is not there.
-    bool seekHeader(int position, std::string& reason);
+    // Moves the open reader to header `position`, handing the files it decodes on the way to
+    // `passed`; false when the header is not there.
+    bool seekHeader(int position, uint64_t limit, const PassedFile& passed, std::string& reason);
+    // Decodes the data of the header the reader stands at.
+    ReadStatus readData(const Entry& entry, std::vector<uint8_t>& bytes, std::string& reason,
+                        uint64_t limit);
 
     std::unique_ptr<Source> source_;
     std::vector<Entry> entries_;
     std::vector<std::vector<int>> children_;  // by folder index + 1
+    std::vector<int> byPosition_;             // the file entry of each header, or -1
+    bool sequential_ = false;                 // a file is reached by decoding those before it
     std::string broken_;
     ::archive* reader_ = nullptr;
     ::archive_entry* current_ = nullptr;  // the header the reader stands at

@@ -68,6 +68,21 @@ bool makeRoom(const DosState& dos, ArchiveDrive& drive, uint64_t size) {
     return true;
 }
 
+// Keeps a decoded file; false when there is no room or no memory for it.
+bool keep(const DosState& dos, ArchiveDrive& drive, int entry, const std::vector<uint8_t>& bytes,
+          uint64_t lastUse) {
+    if (!makeRoom(dos, drive, bytes.size())) return false;
+    ArchiveDrive::Decoded d;
+    d.fd = memoryFile(bytes);
+    if (d.fd < 0) return false;
+    d.size = bytes.size();
+    d.inode = inodeOf(d.fd);
+    d.lastUse = lastUse;
+    drive.decodedBytes += d.size;
+    drive.decoded[entry] = d;
+    return true;
+}
+
 void report(ArchiveDrive& drive, int entry, const std::string& what) {
     if (!drive.reported.insert(entry).second) return;
     std::fprintf(stderr, "%s: %s: %s\n", drive.label.c_str(), drive.archive->path(entry).c_str(),
@@ -87,24 +102,21 @@ ArchiveDrive::Decoded decode(const DosState& dos, ArchiveDrive& drive, int entry
     std::vector<uint8_t> bytes;
     std::string reason;
     ArchiveDrive::Decoded d;
-    d.status = drive.archive->read(entry, bytes, reason, drive.entryLimit);
+    // Files decoded on the way are kept as the least recently used: the browser opens them all.
+    const archives::Archive::PassedFile passed = [&](int other, std::vector<uint8_t>& data) {
+        if (drive.decoded.count(other) == 0) keep(dos, drive, other, data, 0);
+    };
+    d.status = drive.archive->read(entry, bytes, reason, drive.entryLimit, passed);
     switch (d.status) {
         case ReadStatus::Ok:
-            if (!makeRoom(dos, drive, bytes.size())) {
+            if (!keep(dos, drive, entry, bytes, ++drive.uses)) {
                 report(drive, entry,
-                       "not opened: the " + std::to_string(drive.memoryLimit >> 20) +
-                           " MB kept for the archive's files are taken by open files");
+                       "not opened: no room left in the " +
+                           std::to_string(drive.memoryLimit >> 20) +
+                           " MB kept for the archive's files");
                 return noRoom;
             }
-            d.fd = memoryFile(bytes);
-            if (d.fd < 0) {
-                report(drive, entry, "not opened: no memory for it");
-                return noRoom;
-            }
-            d.size = bytes.size();
-            d.inode = inodeOf(d.fd);
-            drive.decodedBytes += d.size;
-            break;
+            return drive.decoded[entry];
         case ReadStatus::Damaged:
             report(drive, entry, "damaged, reads fail (" + reason + ")");
             break;
