@@ -8,6 +8,8 @@ int main(int argc, char** argv) {
         "Usage: pellux [options] [FOLDER | ARCHIVE]\n"
         "The dot-cloud demo: reads POINTS1.DAT and points2.dat from the current directory\n"
         "(or from the folder or archive given) and turns and morphs their points until a\n"
-        "key is pressed.\n"};
+        "key is pressed. The pack's point files are installed in\n"
+        "PREFIX/share/ombrel-pack/pack (PREFIX as given to cmake --install, /usr/local by\n"
+        "default): start pellux there, or name that folder.\n"};
     return pc::run(argc, argv, info, pelluxMain);
 }

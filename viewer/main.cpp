@@ -13,6 +13,8 @@ int main(int argc, char** argv) {
         "the arguments is browsed instead of the current directory:\n"
         "  ombrel ~/art/pack.zip '*.ANS'\n"
         "Once OM11.CFG exists (written at Quit to DOS), its saved masks are used instead:\n"
-        "change them with File > Set File Masks, or delete the file to start afresh.\n"};
+        "change them with File > Set File Masks, or delete the file to start afresh.\n"
+        "The installed pack lies in PREFIX/share/ombrel-pack/pack (PREFIX as given to\n"
+        "cmake --install, /usr/local by default): start ombrel there or name the folder.\n"};
     return pc::run(argc, argv, info, ombrelMain);
 }
