@@ -1,9 +1,9 @@
 // Arbitrary bytes through the ANSI interpreter into each of its three targets: nothing may
 // change outside the target (guard bands around the page buffer, the text memory below the
 // screen), and the length of the file stays within the 409 rows of the page buffer.
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "base/settings.h"
@@ -22,24 +22,35 @@ void check(bool ok) {
     if (!ok) std::abort();
 }
 
+// Guard bytes to compare with: memcmp keeps the checks out of the instrumented code, which
+// would otherwise trace every byte of them for every input.
+const std::vector<uint8_t>& guardBytes() {
+    static const std::vector<uint8_t> bytes(TextBytes, GuardByte);
+    return bytes;
+}
+
+bool guarded(const uint8_t* p, size_t n) {
+    return std::memcmp(p, guardBytes().data(), n) == 0;
+}
+
 void renderIntoPage(const uint8_t* data, size_t size, RenderTarget target) {
     static std::vector<uint8_t> bytes(Guard + PageBufferBytes + Guard);
-    std::fill(bytes.begin(), bytes.end(), GuardByte);
     uint8_t* page = bytes.data() + Guard;
-    std::fill(page, page + PageBufferBytes, uint8_t(0));
+    std::memset(bytes.data(), GuardByte, Guard);
+    std::memset(page, 0, PageBufferBytes);
+    std::memset(page + PageBufferBytes, GuardByte, Guard);
     check(renderAnsiBytes(data, size, target, page) <= 409);
-    check(std::all_of(bytes.begin(), bytes.begin() + Guard,
-                      [](uint8_t b) { return b == GuardByte; }));
-    check(std::all_of(bytes.end() - Guard, bytes.end(), [](uint8_t b) { return b == GuardByte; }));
+    check(guarded(bytes.data(), Guard));
+    check(guarded(page + PageBufferBytes, Guard));
 }
 
 void renderOntoScreen(const uint8_t* data, size_t size, ViewMode mode) {
     viewerSettings.viewMode = mode;
     uint32_t shown = mode == ViewMode::Text50 ? 8000 : 4000;
     uint8_t* text = pc::farPtr(pc::TextSegment, 0);
-    std::fill(text + shown, text + TextBytes, GuardByte);
+    std::memset(text + shown, GuardByte, TextBytes - shown);
     renderAnsiBytes(data, size, RenderTarget::Direct, nullptr);
-    check(std::all_of(text + shown, text + TextBytes, [](uint8_t b) { return b == GuardByte; }));
+    check(guarded(text + shown, TextBytes - shown));
 }
 
 }  // namespace
