@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pauseHeld = 0;
     renderIntoPage(data, size, RenderTarget::PageText);
     renderIntoPage(data, size, RenderTarget::Overview);
-    renderOntoScreen(data, size, ViewMode::Text25);
-    renderOntoScreen(data, size, ViewMode::Text50);
+    // The screen's two heights differ only in where they scroll: one of them an input, picked
+    // by its length, halves the time of the slowest target.
+    renderOntoScreen(data, size, size % 2 != 0 ? ViewMode::Text50 : ViewMode::Text25);
     return 0;
 }
