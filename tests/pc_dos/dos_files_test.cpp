@@ -140,6 +140,54 @@ TEST_F(DosTest, AnOpenLooksAtTheLinksAsTheyAreThen) {
     EXPECT_EQ(r.ax, 5);
 }
 
+// A host name keeps its DOS name for the whole run: a file added later takes the next free
+// alias instead of the one another file had, so a name shown earlier still opens its own file.
+TEST_F(DosTest, AliasesStayForTheRun) {
+    put(startDir / "zo - the late one.ans", "late");
+    put(startDir / "Long Folder" / "inner.txt", "inner");
+    EXPECT_EQ(namesOf(findAll("*.*", 0x10, nullptr)),
+              (std::vector<std::string>{"LONGFO~1", "ZO-THE~1.ANS"}));
+    put(startDir / "zo - the early one.ans", "early");
+    put(startDir / "Long Folder Too" / "inner.txt", "too");
+    EXPECT_EQ(namesOf(findAll("*.*", 0x10, nullptr)),
+              (std::vector<std::string>{"LONGFO~1", "LONGFO~2", "ZO-THE~1.ANS", "ZO-THE~2.ANS"}));
+    uint16_t h = openHandle("ZO-THE~1.ANS");
+    EXPECT_EQ(readAll(h), "late");
+    closeHandle(h);
+    h = openHandle("LONGFO~1\\INNER.TXT");
+    EXPECT_EQ(readAll(h), "inner");
+    closeHandle(h);
+    // Gone and back, a name has its old alias again.
+    fs::rename(startDir / "zo - the late one.ans", base / "away.ans");
+    EXPECT_EQ(namesOf(findAll("ZO*.*", 0, nullptr)), std::vector<std::string>{"ZO-THE~2.ANS"});
+    fs::rename(base / "away.ans", startDir / "zo - the late one.ans");
+    EXPECT_EQ(namesOf(findAll("ZO*.*", 0, nullptr)),
+              (std::vector<std::string>{"ZO-THE~1.ANS", "ZO-THE~2.ANS"}));
+}
+
+// Of two host names that differ in case only, a name opens the one spelt exactly as given; a
+// spelling that matches neither opens the one whose DOS name it is.
+TEST_F(DosTest, TheExactCaseMatchComesFirst) {
+    put(startDir / "points2.dat", "lower");
+    put(startDir / "POINTS2.DAT", "upper");
+    put(startDir / "art" / "x.txt", "lower folder");
+    put(startDir / "ART" / "x.txt", "upper folder");
+    const std::pair<const char*, const char*> cases[] = {
+        {"points2.dat", "lower"},       {"POINTS2.DAT", "upper"},
+        {"Points2.Dat", "upper"},       {"art\\x.txt", "lower folder"},
+        {"ART\\x.txt", "upper folder"}, {"Art\\x.txt", "upper folder"},
+    };
+    for (const auto& [name, content] : cases) {
+        const uint16_t h = openHandle(name);
+        EXPECT_EQ(readAll(h), content) << name;
+        closeHandle(h);
+    }
+    ASSERT_FALSE(callWithText(0x3B00, "art").carry());
+    const uint16_t h = openHandle("x.txt");
+    EXPECT_EQ(readAll(h), "lower folder");
+    closeHandle(h);
+}
+
 TEST_F(DosTest, FindGivesPlainFilesInSortedOrderForAttributeZero) {
     put(startDir / "b.ans", "bb");
     put(startDir / "a.ans", "a");

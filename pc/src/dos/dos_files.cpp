@@ -347,8 +347,8 @@ uint16_t findFirst(DosState& dos, std::string_view mask, uint8_t attributes, uin
     DosState::SearchFolder& folder = dos.searchFolders[index];
     folder.isRoot = r.folderParts.empty();
     const DosDrive& drive = dos.drives[r.drive];
-    folder.entries =
-        drive.archive ? archiveFolder(*drive.archive, r.folder) : listFolder(drive.root, r.folder);
+    folder.entries = drive.archive ? archiveFolder(*drive.archive, r.folder)
+                                   : listFolder(drive.root, r.folder, true, &dos.aliases[r.folder]);
 
     std::memset(dta, 0, 0x15);
     dta[0] = uint8_t(r.drive + 1);

@@ -36,12 +36,15 @@ bool matchesTemplate(std::string_view templ, std::string_view dosName);
 // the host names, so that the same folder gives the same aliases every time. Entries that are
 // neither files nor folders, links that leave `mountRoot`, and the temporary files of writes in
 // progress are left out. A missing folder lists as empty. Without `details` only names and the
-// directory and hidden attributes are filled in (enough to resolve a path).
+// directory and hidden attributes are filled in (enough to resolve a path). With `kept`, the
+// names the folder's host names had keep them (see assignDosNames).
 std::vector<DosEntry> listFolder(const std::string& mountRoot, const std::string& hostFolder,
-                                 bool details = true);
+                                 bool details = true, DosAliases* kept = nullptr);
 // Gives the entries of one folder their DOS names (the host names as listFolder names them)
-// and sorts them by DOS name.
-void assignDosNames(std::vector<DosEntry>& entries);
+// and sorts them by DOS name. With `kept`, a host name that had a DOS name keeps it, and the new
+// ones take what is free (a name that fits, or the next free number of its alias), and are
+// recorded there.
+void assignDosNames(std::vector<DosEntry>& entries, DosAliases* kept = nullptr);
 // Fills in size, time and the read-only attribute of an entry of `hostFolder`.
 void fillDetails(const std::string& hostFolder, DosEntry& entry);
 
@@ -61,8 +64,9 @@ struct ResolvedPath {
 // "\\" or "/" as separators, "." and "..", which stops at the root of the drive's mount. The
 // folders on the way must exist; the last part need not.
 ResolvedPath resolvePath(DosState& dos, std::string_view path);
-// The host path of a folder given by its DOS parts; empty when one of them is missing.
-std::string hostFolder(DosState& dos, const DosDrive& drive, const std::vector<std::string>& parts);
+// The host path of a folder given by its parts as the program spelt them, each of which then
+// becomes the DOS name of the folder it found; empty when one of them is missing.
+std::string hostFolder(DosState& dos, const DosDrive& drive, std::vector<std::string>& parts);
 // The names of a folder (listFolder without details), from the cache while it holds.
 const std::vector<DosEntry>& folderNames(DosState& dos, const std::string& mountRoot,
                                          const std::string& hostFolder);

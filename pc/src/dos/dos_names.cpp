@@ -148,7 +148,7 @@ void fillDetails(const std::string& hostFolder, DosEntry& entry) {
 }
 
 std::vector<DosEntry> listFolder(const std::string& mountRoot, const std::string& hostFolder,
-                                 bool details) {
+                                 bool details, DosAliases* kept) {
     std::vector<DosEntry> entries;
     DIR* dir = ::opendir(hostFolder.c_str());
     if (dir == nullptr) return entries;
@@ -179,20 +179,25 @@ std::vector<DosEntry> listFolder(const std::string& mountRoot, const std::string
     if (details) {
         for (DosEntry& e : entries) fillDetails(hostFolder, e);
     }
-    assignDosNames(entries);
+    assignDosNames(entries, kept);
     return entries;
 }
 
-void assignDosNames(std::vector<DosEntry>& entries) {
+void assignDosNames(std::vector<DosEntry>& entries, DosAliases* kept) {
     std::sort(entries.begin(), entries.end(),
               [](const DosEntry& a, const DosEntry& b) { return a.hostName < b.hostName; });
+    DosAliases fresh;
+    DosAliases& names = kept != nullptr ? *kept : fresh;
 
-    // Names that fit claim their upper-case form first, in sorted order; the rest get aliases.
-    std::set<std::string> taken;
+    // Names had before keep them; new names that fit claim their upper-case form, in sorted
+    // order; the rest get aliases.
     std::vector<DosEntry*> needAlias;
     for (DosEntry& e : entries) {
-        if (fitsShortName(e.hostName) && taken.insert(upperCase(e.hostName)).second) {
+        if (auto had = names.byHost.find(e.hostName); had != names.byHost.end()) {
+            e.dosName = had->second;
+        } else if (fitsShortName(e.hostName) && names.taken.insert(upperCase(e.hostName)).second) {
             e.dosName = upperCase(e.hostName);
+            names.byHost.emplace(e.hostName, e.dosName);
         } else {
             needAlias.push_back(&e);
         }
@@ -213,8 +218,9 @@ void assignDosNames(std::vector<DosEntry>& entries) {
             const std::string tail = "~" + std::to_string(n);
             std::string alias = base.substr(0, 8 - tail.size()) + tail;
             if (!ext.empty()) alias += "." + ext;
-            if (taken.insert(alias).second) {
-                e->dosName = std::move(alias);
+            if (names.taken.insert(alias).second) {
+                e->dosName = alias;
+                names.byHost.emplace(e->hostName, std::move(alias));
                 ++n;
                 break;
             }

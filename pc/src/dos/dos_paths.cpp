@@ -13,10 +13,17 @@ bool isSeparator(char c) {
     return c == '\\' || c == '/';
 }
 
-const DosEntry* findEntry(const std::vector<DosEntry>& entries, const std::string& dosName) {
-    for (const DosEntry& e : entries) {
-        if (e.dosName == dosName) return &e;
+// The entry a name given by a program names: the host name spelt exactly so when there is one
+// (of two names that differ in case only, the one the program spelt), else the entry of its DOS
+// form.
+const DosEntry* findEntry(const std::vector<DosEntry>& entries, std::string_view given) {
+    if (fitsShortName(given)) {
+        for (const DosEntry& e : entries)
+            if (e.hostName == given) return &e;
     }
+    const std::string dosName = dosFormOfName(given);
+    for (const DosEntry& e : entries)
+        if (e.dosName == dosName) return &e;
     return nullptr;
 }
 
@@ -45,7 +52,7 @@ const std::vector<DosEntry>& folderNames(DosState& dos, const std::string& mount
     }
     DosState::CachedFolder& c = it->second;
     c.root = mountRoot;
-    c.entries = listFolder(mountRoot, hostFolder, false);
+    c.entries = listFolder(mountRoot, hostFolder, false, &dos.aliases[hostFolder]);
     c.device = uint64_t(st.st_dev);
     c.inode = uint64_t(st.st_ino);
     c.seconds = int64_t(st.st_mtim.tv_sec);
@@ -62,14 +69,14 @@ const std::vector<DosEntry>& driveFolder(DosState& dos, const DosDrive& drive,
     return folderNames(dos, drive.root, folder);
 }
 
-std::string hostFolder(DosState& dos, const DosDrive& drive,
-                       const std::vector<std::string>& parts) {
+std::string hostFolder(DosState& dos, const DosDrive& drive, std::vector<std::string>& parts) {
     std::string host = drive.root;
-    for (const std::string& part : parts) {
+    for (std::string& part : parts) {
         const std::vector<DosEntry>& entries = driveFolder(dos, drive, host);
         const DosEntry* e = findEntry(entries, part);
         if (e == nullptr || !(e->attributes & DosDirectory)) return {};
         host += "/" + e->hostName;
+        part = e->dosName;
     }
     return host;
 }
@@ -118,7 +125,7 @@ ResolvedPath resolvePath(DosState& dos, std::string_view path) {
             if (!parts.empty()) parts.pop_back();
             continue;
         }
-        parts.push_back(dosFormOfName(piece));
+        parts.push_back(std::string(piece));
     }
     if (last == ".") {
         last.clear();
@@ -135,7 +142,8 @@ ResolvedPath resolvePath(DosState& dos, std::string_view path) {
     if (last.empty()) return out;
     out.name = dosFormOfName(last);
     const std::vector<DosEntry>& entries = driveFolder(dos, drive, out.folder);
-    if (const DosEntry* e = findEntry(entries, out.name)) {
+    if (const DosEntry* e = findEntry(entries, last)) {
+        out.name = e->dosName;
         out.found = true;
         out.entry = *e;
         if (!drive.archive) fillDetails(out.folder, out.entry);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,12 @@ constexpr uint8_t DosArchive = 0x20;
 
 // The files and folders of an archive that a drive stands on (dos_archive.h).
 struct ArchiveDrive;
+
+// The DOS names a folder's host names have had, and every DOS name taken in it.
+struct DosAliases {
+    std::map<std::string, std::string> byHost;
+    std::set<std::string> taken;
+};
 
 // One mounted drive: a host folder as its root and the current directory in it, kept as DOS
 // names of the folders from the root down. A drive on an archive has the archive's host path
@@ -133,6 +140,10 @@ struct DosState {
         std::vector<DosEntry> entries;
     };
     std::map<std::string, CachedFolder> folderCache;
+
+    // The DOS names given to the host names of each host folder, kept for the whole run, so
+    // that a name added later never takes the alias another name had.
+    std::map<std::string, DosAliases> aliases;
 
     // INT 21h 07h/08h: the scan code of an extended key, given at the next call.
     uint8_t pendingScanCode = 0;
