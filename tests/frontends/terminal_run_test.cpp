@@ -213,8 +213,10 @@ TEST_F(TerminalRun, TitleNamesTheFileBeingShown) {
 // A display that does not answer: auto falls back to the terminal; a window's program leaves
 // its last words on the terminal it was started from.
 TEST_F(TerminalRun, WithoutADisplayAutoUsesTheTerminalAndAWindowLeavesItsLastWords) {
+    // The X11 and EGL libraries SDL loads keep memory it cannot give back (see the window
+    // tests): leak detection would only report theirs.
     start(80, 25, "echo", true, "--display=auto",
-          "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:219 ");
+          "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:219 ASAN_OPTIONS=detect_leaks=0 ");
     ASSERT_TRUE(waitForText("FRONT END PROBE")) << screen();
     keys({"Escape"});
     ASSERT_TRUE(terminalGivenBack()) << screen();
@@ -223,7 +225,7 @@ TEST_F(TerminalRun, WithoutADisplayAutoUsesTheTerminalAndAWindowLeavesItsLastWor
     TearDown();
     SetUp();
     start(80, 25, "echo", true, "--display=window '--keys=idle; key x; key Esc'",
-          "SDL_VIDEODRIVER=offscreen ");
+          "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 ");
     ASSERT_TRUE(waitForText("finished")) << screen();
     EXPECT_NE(screen().find("FRONT END PROBE\nkeys: 2D78 011B\nGoodbye from the probe.\nstatus 3"),
               std::string::npos)
