@@ -260,11 +260,13 @@ TEST_F(TerminalRun, ATapIsOneFrameAndRepeatsHoldTheKey) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_NE(screen().find("down frames: 2\n"), std::string::npos) << screen();
 
-    // Repeats as a terminal sends them while the key is held (every 30 ms or a little more).
+    // Repeats as a terminal sends them while the key is held (every 30 ms or so): each tmux
+    // call takes some milliseconds itself, more on a busy machine, so the pause between calls
+    // is shorter.
     constexpr int Repeats = 30;
     for (int i = 0; i < Repeats; ++i) {
         tmux({"send-keys", "Down"});
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     std::string line = row(1);
