@@ -188,6 +188,28 @@ TEST_F(DosTest, TheExactCaseMatchComesFirst) {
     closeHandle(h);
 }
 
+// A folder that just changed cannot be trusted by its time stamp yet; its listing still
+// answers for the names it holds, so the browser's opens after a search list it no more, and a
+// name it lacks lists it again.
+TEST_F(DosTest, AFolderJustChangedIsListedOnceForARunOfOpens) {
+    for (int i = 0; i < 20; ++i) put(startDir / ("art " + std::to_string(i) + ".ans"), "x");
+    const std::vector<std::string> names = namesOf(findAll("*.ANS", 0, nullptr));
+    ASSERT_EQ(names.size(), 20u);
+    const uint64_t& listings = pc::detail::machine().dos.folderListings;
+    const uint64_t before = listings;
+    for (const std::string& name : names) closeHandle(openHandle(name));
+    EXPECT_EQ(listings, before);
+
+    // Added with the folder's time stamp put back: only the missing name shows the change.
+    const auto stamp = fs::last_write_time(startDir);
+    put(startDir / "new.ans", "new");
+    fs::last_write_time(startDir, stamp);
+    const uint16_t h = openHandle("NEW.ANS");
+    EXPECT_EQ(readAll(h), "new");
+    closeHandle(h);
+    EXPECT_EQ(listings, before + 1);
+}
+
 TEST_F(DosTest, FindGivesPlainFilesInSortedOrderForAttributeZero) {
     put(startDir / "b.ans", "bb");
     put(startDir / "a.ans", "a");

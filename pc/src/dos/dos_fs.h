@@ -67,16 +67,18 @@ ResolvedPath resolvePath(DosState& dos, std::string_view path);
 // The host path of a folder given by its parts as the program spelt them, each of which then
 // becomes the DOS name of the folder it found; empty when one of them is missing.
 std::string hostFolder(DosState& dos, const DosDrive& drive, std::vector<std::string>& parts);
-// The names of a folder (listFolder without details), from the cache while it holds.
+// The names of a folder (listFolder without details), from the cache while it holds. A listing
+// too young to be trusted is kept when it holds `wanted` (a name as the program gave it).
 const std::vector<DosEntry>& folderNames(DosState& dos, const std::string& mountRoot,
-                                         const std::string& hostFolder);
+                                         const std::string& hostFolder,
+                                         std::string_view wanted = {});
 
 // ---- Drives and folders (dos_paths.cpp) ----
 
 void mountDrive(DosState& dos, int drive, const std::string& hostRoot);
 // The names of a folder of a drive of either kind (for a host folder as folderNames gives them).
 const std::vector<DosEntry>& driveFolder(DosState& dos, const DosDrive& drive,
-                                         const std::string& folder);
+                                         const std::string& folder, std::string_view wanted = {});
 uint16_t changeFolder(DosState& dos, std::string_view path);  // gives a DOS error or 0
 // The current folder of a drive (0 = current, 1 = A:) without drive and leading backslash.
 uint16_t currentFolder(const DosState& dos, int drive, std::string& out);

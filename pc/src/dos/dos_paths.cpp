@@ -35,15 +35,21 @@ constexpr int64_t FreshSeconds = 3;
 }  // namespace
 
 const std::vector<DosEntry>& folderNames(DosState& dos, const std::string& mountRoot,
-                                         const std::string& hostFolder) {
+                                         const std::string& hostFolder, std::string_view wanted) {
     struct stat st {};
     const bool exists = ::stat(hostFolder.c_str(), &st) == 0;
     auto it = dos.folderCache.find(hostFolder);
     if (it != dos.folderCache.end()) {
         const DosState::CachedFolder& c = it->second;
-        if (exists && c.trusted && c.root == mountRoot && c.device == uint64_t(st.st_dev) &&
-            c.inode == uint64_t(st.st_ino) && c.seconds == int64_t(st.st_mtim.tv_sec) &&
-            c.nanoseconds == int64_t(st.st_mtim.tv_nsec)) {
+        const bool unchanged = exists && c.root == mountRoot && c.device == uint64_t(st.st_dev) &&
+                               c.inode == uint64_t(st.st_ino) &&
+                               c.seconds == int64_t(st.st_mtim.tv_sec) &&
+                               c.nanoseconds == int64_t(st.st_mtim.tv_nsec);
+        // A listing too young to be trusted still answers for the names it holds: what may
+        // have come since is missing from it, and a name it lacks lists the folder again. So
+        // a folder that just changed is listed once for a run of opens, not once an open.
+        if (unchanged &&
+            (c.trusted || (!wanted.empty() && findEntry(c.entries, wanted) != nullptr))) {
             return c.entries;
         }
     } else {
@@ -53,6 +59,7 @@ const std::vector<DosEntry>& folderNames(DosState& dos, const std::string& mount
     DosState::CachedFolder& c = it->second;
     c.root = mountRoot;
     c.entries = listFolder(mountRoot, hostFolder, false, &dos.aliases[hostFolder]);
+    ++dos.folderListings;
     c.device = uint64_t(st.st_dev);
     c.inode = uint64_t(st.st_ino);
     c.seconds = int64_t(st.st_mtim.tv_sec);
@@ -64,15 +71,15 @@ const std::vector<DosEntry>& folderNames(DosState& dos, const std::string& mount
 }
 
 const std::vector<DosEntry>& driveFolder(DosState& dos, const DosDrive& drive,
-                                         const std::string& folder) {
+                                         const std::string& folder, std::string_view wanted) {
     if (drive.archive) return archiveFolder(*drive.archive, folder);
-    return folderNames(dos, drive.root, folder);
+    return folderNames(dos, drive.root, folder, wanted);
 }
 
 std::string hostFolder(DosState& dos, const DosDrive& drive, std::vector<std::string>& parts) {
     std::string host = drive.root;
     for (std::string& part : parts) {
-        const std::vector<DosEntry>& entries = driveFolder(dos, drive, host);
+        const std::vector<DosEntry>& entries = driveFolder(dos, drive, host, part);
         const DosEntry* e = findEntry(entries, part);
         if (e == nullptr || !(e->attributes & DosDirectory)) return {};
         host += "/" + e->hostName;
@@ -141,7 +148,7 @@ ResolvedPath resolvePath(DosState& dos, std::string_view path) {
     out.folderParts = std::move(parts);
     if (last.empty()) return out;
     out.name = dosFormOfName(last);
-    const std::vector<DosEntry>& entries = driveFolder(dos, drive, out.folder);
+    const std::vector<DosEntry>& entries = driveFolder(dos, drive, out.folder, last);
     if (const DosEntry* e = findEntry(entries, last)) {
         out.name = e->dosName;
         out.found = true;

@@ -140,6 +140,7 @@ struct DosState {
         std::vector<DosEntry> entries;
     };
     std::map<std::string, CachedFolder> folderCache;
+    uint64_t folderListings = 0;  // host folders listed for the cache, for the tests
 
     // The DOS names given to the host names of each host folder, kept for the whole run, so
     // that a name added later never takes the alias another name had.
