@@ -208,7 +208,10 @@ void waitUntil(int64_t t, bool wakeOnInterrupt) {
         int64_t next = nextEvent(t);
         if (c.realSpeed) {
             int64_t w = wallAsVirtual();
-            if (w < next) {
+            // A wait that ends within the slack is not slept: the machine runs ahead of the
+            // wall by that much at most, and a loop over the status port sleeps once a frame
+            // instead of at each of its changes (retrace end, blank end, blank start).
+            if (next - w > AheadSlackNanos) {
                 // One sleep to the next event (at most a frame away): the front end wakes
                 // early for input, so there is nothing to poll for in between.
                 int64_t slice = next - w;
@@ -221,9 +224,9 @@ void waitUntil(int64_t t, bool wakeOnInterrupt) {
                 c.lastInputPoll = wallNanos();
                 pollFrontEnd();
                 w = wallAsVirtual();
+                // Input that arrived while sleeping comes in at the time it was seen.
+                next = std::min(nextEvent(next), std::max(w, c.now));
             }
-            // Input that arrived while sleeping comes in at the time it was seen.
-            next = std::min(nextEvent(next), std::max(w, c.now));
         }
         advanceTo(next);
         afterAdvance();
