@@ -21,7 +21,8 @@ namespace {
 constexpr const char* FrontEndHelp =
     "\nIn the window, Alt+Enter toggles full screen; closing the window switches the PC off.\n"
     "In a terminal, Ctrl-C is Ctrl-Break for the program; Ctrl-C three times within two\n"
-    "seconds switches the PC off whatever the program does (exit status 130).\n";
+    "seconds switches the PC off whatever the program does (exit status 130). The terminal\n"
+    "needs 80 columns; with fewer rows than the screen has, the view follows what changes.\n";
 
 // Owned here for the whole run; exitProgram gives it back before the process ends.
 std::unique_ptr<FrontEnd> activeFrontEnd;
