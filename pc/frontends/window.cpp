@@ -312,7 +312,10 @@ class WindowFrontEnd final : public FrontEnd {
         }
         SDL_SetWindowMinimumSize(window_, 320, 240);
         managed_ = hasWindowManager(window_);
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+        // No card behind SDL's offscreen and dummy windows: no renderer is tried there.
+        const std::string driver = SDL_GetCurrentVideoDriver();
+        if (driver != "offscreen" && driver != "dummy")
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
         if (renderer_ && !drawsOnACard(renderer_)) {
             SDL_DestroyRenderer(renderer_);
             renderer_ = nullptr;
