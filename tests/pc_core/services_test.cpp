@@ -54,6 +54,9 @@ TEST_F(ServicesTest, MultitaskersAnswerTheirInterfaces) {
     const Answer cases[] = {
         {"TopView:1.3", Multitasker::TopView, 0x15, 0x1022, 0x1022, 0x0301, 0x9ABC},
         {"topview", Multitasker::TopView, 0x15, 0x1022, 0x1022, 0x0001, 0x9ABC},
+        // DESQview answers TopView's call as well, and before TopView when both are there.
+        {"DesqView:2.0", Multitasker::DesqView, 0x15, 0x1022, 0x1022, 0x0A01, 0x9ABC},
+        {"TopView:1.3,DesqView:2.26", Multitasker::DesqView, 0x15, 0x1022, 0x1022, 0x0A01, 0x9ABC},
         {"Vmix:2.5", Multitasker::Vmix, 0x15, 0x0000, 0x0205, 0x1234, 0x0798},
         {"WindowsEnhanced:3.10", Multitasker::WindowsEnhanced, 0x2F, 0x1600, 0x0A03, 0x1234,
          0x9ABC},
@@ -74,7 +77,7 @@ TEST_F(ServicesTest, MultitaskersAnswerTheirInterfaces) {
         if (a.kind != Multitasker::WindowsEnhanced) {
             EXPECT_EQ(call(0x2F, 0x1600).al(), 0x00);
         }
-        if (a.kind != Multitasker::TopView) {
+        if (a.kind != Multitasker::TopView && a.kind != Multitasker::DesqView) {
             EXPECT_TRUE(call(0x15, 0x1022).carry());
         }
     }

@@ -605,6 +605,9 @@ TEST_F(DosTest, VersionAndMultitaskerAnswers) {
         {"Os2:20.10", 0x0A14, 0xFF, 0, 0x00},
         {"Os2:20.30", 0x1E14, 0xFF, 0, 0x00},
         {"WindowsNt", 0x001E, 0xFF, 0, 0x00},
+        {"Os2:2.1", 0x0A14, 0xFF, 0, 0x00},  // OS/2's own version: DOS ten times it
+        {"WindowsNt:3.5", 0x321E, 0xFF, 0, 0x00},
+        {"WindowsNt,Os2:2.1", 0x0A14, 0xFF, 0, 0x00},  // OS/2 is asked first
         {"DoubleDos:2.0", 0x1606, 0xFF, 0, 0x02},
         {"DoubleDos:2", 0x1606, 0xFF, 0, 0x02},  // a bare major, as users type it
         {"DoubleDos:3.0", 0x1606, 0xFF, 0, 0x03},

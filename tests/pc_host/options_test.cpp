@@ -76,6 +76,12 @@ INSTANTIATE_TEST_SUITE_P(
                             o.multitaskers[0].major == 2 && o.multitaskers[0].minor == 26 &&
                             o.multitaskers[0].hasVersion;
                  }},
+        GoodCase{"--multitasker=Os2:2.1,WindowsNt:30.50",
+                 [](const Options& o) {
+                     return o.multitaskers.size() == 2 && o.multitaskers[0].major == 20 &&
+                            o.multitaskers[0].minor == 10 && o.multitaskers[1].major == 30 &&
+                            o.multitaskers[1].minor == 50;
+                 }},
         GoodCase{"--multitasker=DoubleDos:2",
                  [](const Options& o) {
                      return o.multitaskers.size() == 1 && o.multitaskers[0].major == 2 &&
@@ -126,6 +132,11 @@ INSTANTIATE_TEST_SUITE_P(
         std::pair{"--multitasker=DesqView:.26", "MAJOR.MINOR"},
         std::pair{"--multitasker=DoubleDos:two", "MAJOR.MINOR"},
         std::pair{"--multitasker=DesqView:2.256", "MAJOR.MINOR"},
+        // What the DOS version cannot say.
+        std::pair{"--multitasker=Os2:3.0", "3.0 cannot be given"},
+        std::pair{"--multitasker=Os2:2.26", "2.26 cannot be given"},
+        std::pair{"--multitasker=Os2:30.0", "30.0 cannot be given"},
+        std::pair{"--multitasker=WindowsNt:4.0", "Windows NT answers as DOS 30.x0"},
         std::pair{"--char-width=10", "8 or 9"},
         std::pair{"--scale=stretch", "aspect, square or integer"}),
     [](const auto& p) { return testsupport::caseName(p.index, p.param.first); });

@@ -1,6 +1,17 @@
 // INT 15h (system services), INT 2Fh (multiplex) and INT 1Ah (time of day). By default the
 // machine answers as an AT BIOS under plain DOS; --multitasker makes it answer as the
-// environments that have an interface here.
+// environments that have an interface here. Each answers every call the real one answers:
+//
+//   DESQview         INT 21h 2B01h "DESQ" (dos_int21.cpp), INT 15h 1022h (as 0A01h)
+//   TopView          INT 15h 1022h
+//   OS/2, NT         INT 21h 30h, the DOS version (dos_int21.cpp)
+//   Windows          INT 2Fh 1600h (enhanced mode), 4680h (standard mode)
+//   DoubleDOS        INT 21h F4h (dos_int21.cpp)
+//   task switcher    INT 2Fh 4B02h
+//   MultiDos Plus    "MDOS+" before the INT 21h entry (dos_int21.cpp)
+//   VMiX             INT 15h 0000h
+//
+// Where two share a call, the one the intro's detection asks first answers.
 //
 //   INT 15h 1022h  TopView version (TopView and the programs that share its interface)
 //   INT 15h 0000h  VMiX version
@@ -36,6 +47,12 @@ constexpr FarPtr SwitcherEntry{RomSegment, 0x0E00};
 
 void systemService(Regs& r) {
     if (r.ax == 0x1022) {
+        // DESQview 2.00 and later answer TopView's call too, always with 0A01h.
+        if (multitaskerAnswer(Multitasker::DesqView) != nullptr) {
+            r.bx = 0x0A01;
+            r.setCarry(false);
+            return;
+        }
         if (const MultitaskerAnswer* a = multitaskerAnswer(Multitasker::TopView)) {
             // BL major, BH minor; 0001h is what the programs that only share the interface give.
             r.bx = a->hasVersion ? uint16_t(a->minor << 8 | a->major) : 0x0001;

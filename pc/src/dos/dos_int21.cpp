@@ -124,17 +124,14 @@ void setDate(Regs& r) {
     r.setAl(valid ? 0x00 : 0xFF);
 }
 
+// OS/2 and Windows NT answer through the DOS version (the options hold it as DOS gives it);
+// with both, OS/2, which the detection asks first.
 void version(Regs& r) {
     uint16_t v = PlainVersion;
-    for (const MultitaskerAnswer& a : machine().options.multitaskers) {
-        if (a.kind == Multitasker::Os2) {
-            v = uint16_t((a.minor << 8) | 20);
-            break;
-        }
-        if (a.kind == Multitasker::WindowsNt) {
-            v = uint16_t((a.minor << 8) | 30);
-            break;
-        }
+    if (const MultitaskerAnswer* os2 = multitaskerAnswer(Multitasker::Os2)) {
+        v = uint16_t((os2->minor << 8) | (os2->hasVersion ? os2->major : 20));
+    } else if (const MultitaskerAnswer* nt = multitaskerAnswer(Multitasker::WindowsNt)) {
+        v = uint16_t((nt->minor << 8) | (nt->hasVersion ? nt->major : 30));
     }
     r.bx = r.al() == 0x01 ? 0x0000 : 0xFF00;  // BH: OEM (Microsoft), or the version flags
     r.cx = 0;

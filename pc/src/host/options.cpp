@@ -65,6 +65,31 @@ constexpr KindName MultitaskerNames[] = {
     {"WindowsNt", Multitasker::WindowsNt},
 };
 
+// OS/2 and Windows NT tell their versions through the DOS version, ten times theirs: OS/2 1.x
+// and 2.x are DOS 10.x0 and 20.x0 (OS/2 Warp 3 and 4 call themselves 2.30 and 2.40), Windows
+// NT 3.x is DOS 30.x0. A version given as theirs (2.1) becomes that DOS version (20.10); one given
+// as the DOS version (20.10) is kept; anything the DOS version cannot say is refused.
+bool dosVersionOf(MultitaskerAnswer& a, std::string& error) {
+    if (a.kind != Multitasker::Os2 && a.kind != Multitasker::WindowsNt) return true;
+    const bool os2 = a.kind == Multitasker::Os2;
+    const bool asDos = a.major >= 10;
+    const unsigned major = asDos ? a.major : a.major * 10u;
+    const unsigned minor = asDos ? a.minor : a.minor * 10u;
+    const bool known = os2 ? major == 10 || major == 20 : major == 30;
+    if (!known || minor > 255) {
+        error = std::string("--multitasker: ") +
+                (os2 ? "OS/2 answers as DOS 10.x0 (1.x) or 20.x0 (2.x; Warp 3 and 4 are 2.3 "
+                       "and 2.4)"
+                     : "Windows NT answers as DOS 30.x0 (3.x)") +
+                ", so " + std::to_string(a.major) + "." + std::to_string(a.minor) +
+                " cannot be given";
+        return false;
+    }
+    a.major = uint8_t(major);
+    a.minor = uint8_t(minor);
+    return true;
+}
+
 bool parseMultitaskers(std::string_view list, std::vector<MultitaskerAnswer>& out,
                        std::string& error) {
     out.clear();
@@ -103,6 +128,7 @@ bool parseMultitaskers(std::string_view list, std::vector<MultitaskerAnswer>& ou
             answer.major = uint8_t(major);
             answer.minor = uint8_t(minor);
             answer.hasVersion = true;
+            if (!dosVersionOf(answer, error)) return false;
         }
         out.push_back(answer);
         if (comma == std::string_view::npos) return true;
@@ -306,7 +332,13 @@ std::string optionsHelp() {
            "  --multitasker=KIND[:MAJOR[.MINOR]][,KIND...]\n"
            "                          answer as DesqView, TopView, Os2, WindowsEnhanced,\n"
            "                          DoubleDos, WindowsStandard, DosTaskSwitcher,\n"
-           "                          MultiDosPlus, Vmix or WindowsNt (default: plain DOS)\n"
+           "                          MultiDosPlus, Vmix or WindowsNt (default: plain DOS),\n"
+           "                          through every call the real one answers (DesqView\n"
+           "                          TopView's too); where two share a call, the one the\n"
+           "                          intro asks first answers. Os2 and WindowsNt answer\n"
+           "                          through the DOS version, ten times theirs: Os2 1.x\n"
+           "                          or 2.x (Warp 3 is 2.3) and WindowsNt 3.x, or that DOS\n"
+           "                          version itself (20.30); other versions are refused\n"
            "  --home=DIR              the program's own folder (default: ~/.config/NAME)\n"
            "  --char-width=8|9        text cells 9 dots wide (default) or 8\n"
            "  --scale=aspect|square|integer\n"
