@@ -121,6 +121,23 @@ ReadStatus classify(struct archive* a, struct archive_entry* e, std::string& rea
     return ReadStatus::Damaged;
 }
 
+// A host file as a source: a plain file only, opened without waiting on a FIFO.
+std::unique_ptr<Archive::Source> fileSource(const std::string& path, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    auto source = std::make_unique<Archive::Source>();
+    source->fd = fd;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = "not a plain file";
+        return nullptr;
+    }
+    return source;
+}
+
 }  // namespace
 
 bool hasArchiveName(std::string_view name) {
@@ -142,13 +159,15 @@ bool hasArchiveName(std::string_view name) {
 
 bool isArchive(const std::string& path) {
     std::string error;
-    return Archive::open(path, error) != nullptr;
-}
-
-bool isArchive(const uint8_t* data, size_t size) {
-    std::string error;
-    auto bytes = std::make_shared<const std::vector<uint8_t>>(data, data + size);
-    return Archive::open(std::move(bytes), error) != nullptr;
+    const std::unique_ptr<Archive::Source> source = fileSource(path, error);
+    struct archive* a = source != nullptr ? openReader(*source, error) : nullptr;
+    if (a == nullptr) return false;
+    // The format is known once the first header has been asked for, as in readTable.
+    struct archive_entry* e = nullptr;
+    archive_read_next_header(a, &e);
+    const bool known = archive_format(a) != 0;
+    archive_read_free(a);
+    return known;
 }
 
 Archive::Archive(std::unique_ptr<Source> source) : source_(std::move(source)) {}
@@ -158,20 +177,8 @@ Archive::~Archive() {
 }
 
 std::unique_ptr<Archive> Archive::open(const std::string& path, std::string& error) {
-    // Not blocking on a FIFO, and only a plain file.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return nullptr;
-    }
-    auto source = std::make_unique<Source>();
-    source->fd = fd;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = "not a plain file";
-        return nullptr;
-    }
-    return fromSource(std::move(source), error);
+    std::unique_ptr<Source> source = fileSource(path, error);
+    return source != nullptr ? fromSource(std::move(source), error) : nullptr;
 }
 
 std::unique_ptr<Archive> Archive::open(std::shared_ptr<const std::vector<uint8_t>> bytes,

@@ -49,10 +49,8 @@ enum class ReadStatus {
 // are only known once decoded.
 bool hasArchiveName(std::string_view name);
 // Whether a host file is an archive of a format read here (by its contents, not its name):
-// zip, 7z, rar, lha/lzh, tar (plain or compressed), cab, iso.
+// zip, 7z, rar, lha/lzh, tar (plain or compressed), cab, iso. Only its start is read.
 bool isArchive(const std::string& path);
-// The same for bytes in memory.
-bool isArchive(const uint8_t* data, size_t size);
 
 // One archive and the reader of its files, for one thread at a time.
 class Archive {
