@@ -1,6 +1,7 @@
 // Command lines from anywhere: the input is a list of arguments separated by NUL bytes. The
 // layer's options come out or are refused with a reason, the program's arguments keep their
-// order, and nothing crashes. (--keys=@FILE is left out: it reads a host file.)
+// order (less the one that names a folder or archive for drive C:, such as "."), and nothing
+// crashes. (--keys=@FILE is left out: it reads a host file.)
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -22,11 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& a : args)
         if (a.rfind("--keys=@", 0) == 0) return 0;
 
-    std::vector<std::string> expectedRest = {"prog"};
-    for (size_t i = 1; i < args.size(); ++i)
-        if (args[i].size() <= 2 || args[i].compare(0, 2, "--") != 0)
-            expectedRest.push_back(args[i]);
-
+    const std::vector<std::string> given = args;
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -37,6 +34,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (error.empty()) std::abort();
         return 0;
     }
+
+    std::vector<std::string> expectedRest = {"prog"};
+    bool driveSeen = options.drive.empty();
+    for (size_t i = 1; i < given.size(); ++i) {
+        if (given[i].size() > 2 && given[i].compare(0, 2, "--") == 0) continue;
+        if (!driveSeen && given[i] == options.drive) {
+            driveSeen = true;
+            continue;
+        }
+        expectedRest.push_back(given[i]);
+    }
+    if (!driveSeen) std::abort();
     if (argc != int(expectedRest.size())) std::abort();
     for (int i = 0; i < argc; ++i)
         if (expectedRest[size_t(i)] != argv[i]) std::abort();
