@@ -47,6 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         uint8_t b = data[i];
         if (i % 8 != 7) {
             pc::testing::sendScanCode(b);
+            // The Pause key's press (E1 1D 45) holds the BIOS in its pause loop until the next
+            // key, which no later byte could bring: one follows every 45h.
+            if (b == 0x45) {
+                pc::testing::sendScanCode(0x39);
+                pc::testing::sendScanCode(0xB9);
+            }
             continue;
         }
         switch (b & 7) {

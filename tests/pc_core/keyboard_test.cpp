@@ -188,6 +188,29 @@ void forgetfulHandler() {
     seen.push_back(pc::inPort(0x60));
 }
 
+// The Pause key holds the machine in the BIOS's pause loop until the next key, which ends it
+// and is not kept.
+TEST(PauseKey, HoldsTheMachineUntilTheNextKey) {
+    pc::testing::boot({"--speed=max", "--keys=key Pause; wait 60; key a; key b; wait 1000000"});
+    const uint64_t start = pc::frameNumber();
+    for (int i = 0; i < 10; ++i) pc::delayMilliseconds(1);
+    EXPECT_GE(pc::frameNumber() - start, 60u) << "the program ran during the pause";
+    EXPECT_EQ(pc::peekByte(pc::FarPtr{0x40, 0x18}) & 0x08, 0) << "the pause is over";
+    Regs r;
+    r.ax = 0x1000;
+    pc::int86(0x16, r);
+    EXPECT_EQ(r.ax, 0x3062) << "the key that ended the pause is not kept";
+}
+
+// A program's own keyboard handler gets the Pause key's bytes, and nothing holds the machine.
+TEST_F(ProgramHandlerTest, SeesThePauseSequence) {
+    pc::setVector(9, pc::handlerEntry(recordingHandler));
+    const uint64_t start = pc::frameNumber();
+    send({0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5});
+    EXPECT_EQ(seen, (std::vector<uint8_t>{0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}));
+    EXPECT_LE(pc::frameNumber() - start, 2u);
+}
+
 TEST_F(ProgramHandlerTest, NextByteWaitsForEndOfInterrupt) {
     pc::setVector(9, pc::handlerEntry(forgetfulHandler));
     send({0x1E, 0x9E, 0x30});

@@ -27,9 +27,9 @@ constexpr uint16_t TailOffset = 0x001C;
 // Shift flags at 0040:0017.
 constexpr uint8_t RightShift = 0x01, LeftShift = 0x02, CtrlDown = 0x04, AltDown = 0x08;
 constexpr uint8_t ScrollLock = 0x10, NumLock = 0x20, CapsLock = 0x40, InsertOn = 0x80;
-// 0040:0018: keys held.
-constexpr uint8_t LeftCtrlHeld = 0x01, LeftAltHeld = 0x02, ScrollHeld = 0x10, NumHeld = 0x20,
-                  CapsHeld = 0x40, InsertHeld = 0x80;
+// 0040:0018: keys held, and the pause state.
+constexpr uint8_t LeftCtrlHeld = 0x01, LeftAltHeld = 0x02, Paused = 0x08, ScrollHeld = 0x10,
+                  NumHeld = 0x20, CapsHeld = 0x40, InsertHeld = 0x80;
 // 0040:0096: keyboard status.
 constexpr uint8_t LastE1 = 0x01, LastE0 = 0x02, RightCtrlHeld = 0x04, RightAltHeld = 0x08;
 
@@ -198,17 +198,18 @@ bool firstKey(uint16_t& word, bool standard) {
     return false;
 }
 
+void setFlag(uint16_t off, uint8_t bit, bool on) {
+    uint8_t v = bda8(off);
+    setBda8(off, uint8_t(on ? v | bit : v & ~bit));
+}
+
 void ctrlBreak() {
+    setFlag(0x0018, Paused, false);
     clearBiosKeyBuffer();
     storeKey(0x0000);
     setBda8(0x0071, uint8_t(bda8(0x0071) | 0x80));
     Regs r;
     int86(0x1B, r);
-}
-
-void setFlag(uint16_t off, uint8_t bit, bool on) {
-    uint8_t v = bda8(off);
-    setBda8(off, uint8_t(on ? v | bit : v & ~bit));
 }
 
 // Toggle keys change their state on the first make only, not on typematic repeats.
@@ -222,6 +223,8 @@ void processScanCode(uint8_t b) {
     KeyboardState& k = kb();
     if (k.biosPauseSkip > 0) {
         --k.biosPauseSkip;
+        // E1 1D 45 is the Pause key's press; E1 9D C5, its release, only passes.
+        if (k.biosPauseSkip == 0 && b == 0x45 && !(bda8(0x0018) & Paused)) k.pausePressed = true;
         return;
     }
     if (b == 0xE1) {
@@ -272,6 +275,12 @@ void processScanCode(uint8_t b) {
         default:
             break;
     }
+    // In the pause the next key pressed ends it and is not kept; the shift keys and the
+    // locks above go on as ever.
+    if (make && (bda8(0x0018) & Paused)) {
+        setFlag(0x0018, Paused, false);
+        return;
+    }
     if (!make) {
         if (sc == 0x52) setFlag(0x0018, InsertHeld, false);
         return;
@@ -303,9 +312,35 @@ bool takeBreakFlag() {
     return f;
 }
 
+namespace {
+
+// The pause: the handler waits in the keyboard interrupt, which it has acknowledged, with
+// interrupts enabled, until the next key ends it; the program does not run meanwhile.
+void pauseLoop() {
+    KeyboardState& k = kb();
+    setFlag(0x0018, Paused, true);
+    bool& flag = machine().core.interruptsEnabled;
+    const bool savedFlag = flag;
+    const bool savedInHandler = k.inHandler;
+    flag = true;
+    k.inHandler = false;  // the next key's interrupt comes in here
+    while (bda8(0x0018) & Paused) {
+        if (!keyboardBytesPending()) noteIdle();
+        waitFrameOrInterrupt();
+    }
+    k.inHandler = savedInHandler;
+    flag = savedFlag;
+}
+
+}  // namespace
+
 void biosKeyboardIrq(Regs&) {
     processScanCode(inPort(0x60));
     outPort(0x20, 0x20);
+    if (kb().pausePressed) {
+        kb().pausePressed = false;
+        pauseLoop();
+    }
 }
 
 void biosBreakHandler(Regs&) {

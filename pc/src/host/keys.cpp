@@ -48,6 +48,7 @@ constexpr NamedKey NamedKeys[] = {
     {"Del", DeleteKey},
     {"KpEnter", KeypadEnterKey},
     {"Semicolon", 0x27},
+    {"Pause", PauseKey},
     {"F1", functionKey(1)},
     {"F2", functionKey(2)},
     {"F3", functionKey(3)},

@@ -319,6 +319,7 @@ std::string optionsHelp() {
            "                          (idle: until the program waits for a key)\n"
            "                          keys: Esc Enter Space Tab Backspace Up Down Left Right\n"
            "                          Home End PgUp PgDn Ins Del F1-F12, KpEnter, Semicolon,\n"
+           "                          Pause,\n"
            "                          single characters, Ctrl+K, Shift+K, Alt+K, Ctrl+Break\n"
            "  --snap-dir=DIR          folder of snapshots (default: the current folder)\n"
            "  --snap-at-exit=NAME     write NAME.png and NAME.txt when the program ends\n"

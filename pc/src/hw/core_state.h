@@ -121,6 +121,7 @@ struct KeyboardState {
     // The BIOS handler's memory of an E0h or E1h prefix.
     uint8_t biosPrefix = 0;
     int biosPauseSkip = 0;
+    bool pausePressed = false;  // E1 1D 45 came: the handler goes into its pause loop
     bool breakFlag = false;            // set by INT 1Bh, taken by takeBreakFlag
     int64_t emptyTestSince = -1;       // INT 16h 01h has found nothing since this time
     uint64_t emptyTestSerial = ~0ull;  // the last call point of a key test that found nothing
