@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -264,11 +265,19 @@ TEST_F(TerminalRun, ATapIsOneFrameAndRepeatsHoldTheKey) {
     // call takes some milliseconds itself, more on a busy machine, so the pause between calls
     // is shorter.
     constexpr int Repeats = 30;
+    auto longestGap = std::chrono::steady_clock::duration::zero();
+    auto last = std::chrono::steady_clock::now();
     for (int i = 0; i < Repeats; ++i) {
         tmux({"send-keys", "Down"});
+        const auto now = std::chrono::steady_clock::now();
+        if (i > 0) longestGap = std::max(longestGap, now - last);
+        last = now;
         std::this_thread::sleep_for(std::chrono::milliseconds(15));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // Repeats further apart than a terminal sends them are taps, rightly.
+    if (longestGap > std::chrono::milliseconds(80))
+        GTEST_SKIP() << "the machine is too busy to send repeats as a terminal does";
     std::string line = row(1);
     int seen = std::atoi(line.substr(line.find(':') + 1).c_str());
     EXPECT_GT(seen, 2 + Repeats) << "the key was let go between repeats: " << line;
