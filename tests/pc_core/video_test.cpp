@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "core_fixture.h"
+#include "pc/host/clock.h"
 #include "pc/host/rom_fonts.h"
+#include "pc/host/screen.h"
 #include "pc/interrupts.h"
 #include "pc/ports.h"
 
@@ -126,6 +128,41 @@ TEST_F(VideoTest, EgaCardCannotSetMode13h) {
     setMode(0x13);
     EXPECT_EQ(bda8(0x49), 0x03);
     EXPECT_EQ(vga().biosMode, 0x03);
+}
+
+// An EGA's text: 8x14 cells of 8 dots with the EGA's ROM font on 640x350, 60 frames a second;
+// the 8x8 font gives 43 rows there, and the VGA's 8x16 font is not on the card.
+TEST_F(VideoTest, EgaTextIsEightByFourteenOn640x350) {
+    boot({"--video=ega"});
+    EXPECT_EQ(pc::screen::cellHeight(), 14);
+    EXPECT_EQ(pc::screen::cellWidth(), 8);
+    EXPECT_EQ(pc::screen::textRows(), 25);
+    EXPECT_EQ(bda16(0x85), 14);
+    EXPECT_EQ(pc::screen::cursorStartLine(), 11);
+    EXPECT_EQ(pc::screen::cursorEndLine(), 12);
+    EXPECT_EQ(std::memcmp(pc::screen::fontGlyph('g'), pc::RomFont8x14 + 'g' * 14, 14), 0);
+    pc::pokeByte(FarPtr{pc::TextSegment, 2 * (24 * 80 + 79)}, 0xDB);  // a full block, last cell
+    pc::Image image;
+    pc::screen::render(image);
+    ASSERT_EQ(image.width, 640);
+    ASSERT_EQ(image.height, 350);
+    EXPECT_EQ(image.pixels[349 * 640 + 639], image.pixels[336 * 640 + 632]);
+    EXPECT_NE(image.pixels[349 * 640 + 639], image.pixels[335 * 640 + 639]);
+    const uint64_t frames = pc::frameNumber();
+    pc::delayMilliseconds(1000);
+    EXPECT_NEAR(double(pc::frameNumber() - frames), 60.0, 1.0);
+
+    Regs r;
+    r.ax = 0x1112;
+    int86(0x10, r);
+    EXPECT_EQ(pc::screen::textRows(), 44);  // 43 whole rows and part of one
+    EXPECT_EQ(bda8(0x84), 42);
+    r.ax = 0x1114;
+    int86(0x10, r);
+    EXPECT_EQ(pc::screen::cellHeight(), 8);
+    r.ax = 0x1111;
+    int86(0x10, r);
+    EXPECT_EQ(pc::screen::cellHeight(), 14);
 }
 
 TEST_F(VideoTest, FontLoadsSetCellHeightAndRows) {

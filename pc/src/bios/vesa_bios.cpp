@@ -88,6 +88,7 @@ void initVideoRom() {
     pokeByte(FarPtr{VideoRomSegment, 2}, 0x40);  // 32 KB
     std::memcpy(farPtr(VideoRomSegment, Font8x16Off), RomFont8x16, sizeof RomFont8x16);
     std::memcpy(farPtr(VideoRomSegment, Font8x8Off), RomFont8x8, sizeof RomFont8x8);
+    std::memcpy(farPtr(VideoRomSegment, Font8x14Off), RomFont8x14, sizeof RomFont8x14);
     putRomString(OemStringOff, "Stand-in VGA BIOS");
     putRomString(VendorOff, "Pack Machine");
     putRomString(ProductOff, "Stand-in SVGA");

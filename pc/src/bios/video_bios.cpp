@@ -249,12 +249,13 @@ void teletype(uint8_t ch, uint8_t colour) {
     setCursorPosition(page, uint8_t(row), uint8_t(col));
 }
 
-// Cell height h for the rows that fill 400 lines, as the font loads that recalculate do.
+// Cell height h for the rows that fill the shown lines (400, 350 on an EGA), as the font loads
+// that recalculate do.
 void setCellHeight(int h) {
     VgaState& v = vga();
     h = std::clamp(h, 1, 32);
     v.crtc[0x09] = uint8_t((v.crtc[0x09] & 0xE0) | (h - 1));
-    int shownRows = 400 / h;
+    int shownRows = v.height / h;
     setBda8(0x0084, uint8_t(shownRows - 1));
     setBda16(0x0085, uint16_t(h));
     setBda16(0x004C, uint16_t(shownRows * columns() * 2));
@@ -307,20 +308,31 @@ void fontService(Regs& r) {
                 if (r.al() == 0x12) setCellHeight(8);
             }
             return;
+        case 0x01:
+        case 0x11:
+            if (r.bl() == 0) {
+                loadFont(v, RomFont8x14, 14, 0, 256);
+                if (r.al() == 0x11) setCellHeight(14);
+            }
+            return;
         case 0x04:
         case 0x14:
-            if (r.bl() == 0) {
+            // The 8x16 font is the VGA's; an EGA has none.
+            if (r.bl() == 0 && machine().options.video != VideoCard::Ega) {
                 loadFont(v, RomFont8x16, 16, 0, 256);
                 if (r.al() == 0x14) setCellHeight(16);
             }
             return;
         case 0x30: {
             // Font information: CX bytes per character, DL rows - 1, ES:BP the ROM font asked
-            // for (BH 03h: 8x8, 04h: its upper half, 06h: 8x16).
+            // for (BH 02h: 8x14, 03h: 8x8, 04h: its upper half, 06h: 8x16).
             r.cx = uint16_t(bda16(0x0085));
             r.setDl(bda8(0x0084));
             r.es = VideoRomSegment;
             switch (r.bh()) {
+                case 0x02:
+                    r.bp = Font8x14Off;
+                    break;
                 case 0x03:
                     r.bp = Font8x8Off;
                     break;
@@ -352,18 +364,23 @@ bool setBiosMode(uint8_t mode, bool clear) {
     v.attributeFlipFlop = false;
     std::memset(v.crtc, 0, sizeof v.crtc);
     if (mode == 0x03) {
+        // An EGA's mode 03h: 8x14 cells of 8 dots on 350 lines, refreshed 60 times a second;
+        // a VGA's: 8x16 cells of 9 dots (8 with --char-width=8) on 400 lines.
+        const bool ega = m.options.video == VideoCard::Ega;
+        const int cell = ega ? 14 : 16;
         v.biosMode = 0x03;
-        v.nineDotCells = m.options.charWidth != 8;
+        v.nineDotCells = !ega && m.options.charWidth != 8;
         v.sequencer[1] = v.nineDotCells ? 0x00 : 0x01;
         v.width = v.nineDotCells ? 720 : 640;
-        v.height = 400;
+        v.height = ega ? 350 : 400;
         std::memcpy(v.crtc, Text03Crtc, sizeof Text03Crtc);
+        v.crtc[0x09] = uint8_t((v.crtc[0x09] & 0xE0) | (cell - 1));
         std::memcpy(v.attributePalette, DefaultAttributePalette, 16);
         v.attributeModeControl = 0x0C;
         v.blinkEnabled = true;
         v.lineGraphics = true;
         loadTextDac(v);
-        loadFont(v, RomFont8x16, 16, 0, 256);
+        loadFont(v, ega ? RomFont8x14 : RomFont8x16, cell, 0, 256);
         if (clear) {
             uint8_t* text = farPtr(TextSegment, 0);
             for (int i = 0; i < 0x8000; i += 2) {
@@ -376,7 +393,7 @@ bool setBiosMode(uint8_t mode, bool clear) {
         setBda8(0x0065, 0x29);
         setBda8(0x0066, 0x30);
         setBda8(0x0084, 24);
-        setBda16(0x0085, 16);
+        setBda16(0x0085, uint16_t(cell));
         setCursorShape(0x0607);
     } else {
         v.biosMode = 0x13;
@@ -394,7 +411,7 @@ bool setBiosMode(uint8_t mode, bool clear) {
         setBda16(0x0060, 0x0000);
     }
     updateCrtcCursor();
-    setFrameRate(false);
+    setFrameRate(m.options.video == VideoCard::Ega);
     return true;
 }
 

@@ -11,6 +11,7 @@ struct VgaState;
 // Where the video ROM keeps the ROM fonts (INT 10h 1130h points at them).
 constexpr uint16_t Font8x16Off = 0x1000;
 constexpr uint16_t Font8x8Off = 0x2000;
+constexpr uint16_t Font8x14Off = 0x3000;
 
 // The attribute controller and DAC of the 256-colour modes (13h and the VESA modes).
 void set256ColourPalettes(VgaState& v);

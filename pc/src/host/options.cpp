@@ -326,7 +326,7 @@ std::string optionsHelp() {
            "                          (a snapshot that cannot be written ends the run with\n"
            "                          exit status 125)\n"
            "  --video=vesa|vga|ega    the video card (vesa: VGA with VESA modes; vga: no VESA;\n"
-           "                          ega: no mode 13h)\n"
+           "                          ega: text in 8x14 cells on 640x350, no mode 13h)\n"
            "  --vesa-modes=LIST       VESA modes offered, in hex (default: 101,103,105,107)\n"
            "  --vesa-granularity=KB   VESA window granularity (default: 64)\n"
            "  --free-memory=BYTES     conventional memory DOS has free (default: 593920)\n"

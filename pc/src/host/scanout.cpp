@@ -18,7 +18,6 @@ using detail::VgaState;
 constexpr uint32_t TextBase = 0xB8000;
 constexpr uint32_t GraphicsBase = 0xA0000;
 constexpr uint16_t TextCellMask = 0x3FFF;  // 32 KB of cells: the scanout wraps there
-constexpr int ScanLines = 400;
 constexpr int Columns = 80;
 constexpr uint64_t BlinkBit = 16;  // 16 frames on, 16 off
 
@@ -75,8 +74,9 @@ void renderText(Image& out) {
     const int h = cellHeight();
     const int rows = textRows();
     const int width = Columns * cw;
-    if (text == nullptr) return blank(out, width, ScanLines);
-    sizeImage(out, width, ScanLines);
+    const int scanLines = v.height;
+    if (text == nullptr) return blank(out, width, scanLines);
+    sizeImage(out, width, scanLines);
 
     uint32_t palette[16];
     for (int i = 0; i < 16; ++i) palette[i] = pack(textColour(i));
@@ -88,7 +88,7 @@ void renderText(Image& out) {
 
     for (int row = 0; row < rows; ++row) {
         const int y0 = row * h;
-        const int lines = std::min(h, ScanLines - y0);
+        const int lines = std::min(h, scanLines - y0);
         for (int col = 0; col < Columns; ++col) {
             const uint32_t offset = uint32_t((start + row * Columns + col) & TextCellMask) * 2;
             const uint8_t ch = text[offset];
@@ -121,7 +121,7 @@ void renderText(Image& out) {
         const int col = cursorColumn();
         const uint32_t offset = uint32_t((start + row * Columns + col) & TextCellMask) * 2;
         const uint32_t fg = palette[text[offset + 1] & 15];
-        const int last = std::min({cursorEndLine(), h - 1, ScanLines - 1 - row * h});
+        const int last = std::min({cursorEndLine(), h - 1, scanLines - 1 - row * h});
         for (int line = cursorStartLine(); line <= last; ++line) {
             uint32_t* dst = pixels + size_t(row * h + line) * size_t(width) + size_t(col * cw);
             std::fill(dst, dst + cw, fg);
@@ -168,7 +168,7 @@ bool isTextMode() {
 }
 
 int textRows() {
-    return (ScanLines + cellHeight() - 1) / cellHeight();
+    return (vga().height + cellHeight() - 1) / cellHeight();
 }
 
 int cellHeight() {

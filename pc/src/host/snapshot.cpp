@@ -92,7 +92,8 @@ std::string snapshotText() {
         const int rows = screen::textRows();
         out += " text 80x" + std::to_string(rows) + ", cells " +
                std::to_string(screen::cellWidth()) + "x" + std::to_string(screen::cellHeight()) +
-               ", image " + std::to_string(80 * screen::cellWidth()) + "x400, start ";
+               ", image " + std::to_string(80 * screen::cellWidth()) + "x" +
+               std::to_string(machine().core.vga.height) + ", start ";
         appendHex(out, screen::startAddress(), 4);
         out += "h, cursor row " + std::to_string(screen::cursorRow()) + " column " +
                std::to_string(screen::cursorColumn()) + " lines " +

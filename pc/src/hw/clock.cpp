@@ -22,7 +22,7 @@ namespace {
 // the rate holds over long runs.
 constexpr int64_t LineNanos = 31778;
 constexpr int64_t VgaFrameNanos = 14268123;
-constexpr int64_t VesaFrameNanos = 16666666;
+constexpr int64_t SixtyHertzFrameNanos = 16666666;  // the VESA modes, an EGA's 350 lines
 // Retrace starts the frame and lasts two lines; the blank runs from 12 lines before it (the
 // end of the 400 shown lines) to 37 lines after its start.
 constexpr int64_t RetraceNanos = 2 * LineNanos;
@@ -143,9 +143,9 @@ uint32_t timerTicks() {
     return uint32_t(seconds * 1193182.0 / 65536.0) % 0x1800B0;
 }
 
-void setFrameRate(bool vesa) {
+void setFrameRate(bool sixtyHertz) {
     ClockState& c = clk();
-    c.framePeriod = vesa ? VesaFrameNanos : VgaFrameNanos;
+    c.framePeriod = sixtyHertz ? SixtyHertzFrameNanos : VgaFrameNanos;
     c.nextFrameStart = c.frameStart + c.framePeriod;
 }
 

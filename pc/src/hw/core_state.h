@@ -172,7 +172,7 @@ constexpr int64_t PortCost = 1000;
 constexpr int64_t ServiceCost = 2000;
 
 // Clock: the frame rate follows the video mode.
-void setFrameRate(bool vesa);
+void setFrameRate(bool sixtyHertz);
 bool inVerticalRetrace();
 bool inVerticalBlank();
 // The next time at which the input status bits change.

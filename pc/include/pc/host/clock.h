@@ -3,7 +3,7 @@
 // Time is virtual: it moves on by the modelled cost of every call point and jumps across
 // waits. At real speed it follows the wall clock (every wait sleeps, so an idle program uses
 // next to no CPU); at maximum speed a wait takes no wall time at all. Text modes and mode 13h
-// refresh at 70.086 Hz, the VESA modes at 60 Hz; a frame is presented at the start of every
+// refresh at 70.086 Hz, the VESA modes and an EGA's text at 60 Hz; a frame is presented at the start of every
 // vertical retrace.
 #pragma once
 

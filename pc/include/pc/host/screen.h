@@ -34,7 +34,7 @@ uint16_t mode();
 bool isTextMode();
 
 // Text modes.
-int textRows();     // rows that fill the 400 scan lines (a partial last row counts)
+int textRows();     // rows that fill the 400 scan lines (350 on an EGA; a partial last row counts)
 int cellHeight();   // CRTC register 09h bits 4-0, plus one
 int cellWidth();    // 9, or 8 with --char-width=8
 uint16_t startAddress();  // CRTC 0Ch/0Dh, in cells
@@ -63,7 +63,7 @@ Rgb dacColour(uint8_t index);
 // any comparing: the frame is the same.
 uint64_t changeCount();
 
-// The scanout: 720x400 or 640x400 in the text modes, 320x200 in mode 13h, the VESA mode's own
+// The scanout: 720x400 or 640x400 in the text modes (640x350 on an EGA), 320x200 in mode 13h, the VESA mode's own
 // size otherwise.
 void render(Image& out);
 
