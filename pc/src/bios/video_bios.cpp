@@ -271,11 +271,12 @@ constexpr uint8_t Graphics13Crtc[0x19] = {0x5F, 0x4F, 0x50, 0x82, 0x54, 0x80, 0x
                                           0x41, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x9C, 0x8E,
                                           0x8F, 0x28, 0x40, 0x96, 0xB9, 0xA3, 0xFF};
 
+// The frame's memory is kept for the next VESA mode: allocating megabytes again for every
+// picture took most of a GIF's time.
 void leaveVesa(VgaState& v) {
     v.vesaMode = 0;
     v.windowOffset = 0;
     v.vesaFrame.clear();
-    v.vesaFrame.shrink_to_fit();
 }
 
 void commonBda(uint8_t mode, uint16_t cols, bool clear) {

@@ -148,9 +148,16 @@ void farFillWords(FarPtr dst, uint16_t value, uint32_t count) {
     uint32_t bytes = 0;
     uint8_t* q = locate(at, count * 2, bytes);
     bytes &= ~1u;
-    for (uint32_t i = 0; i < bytes; i += 2) {
-        q[i] = uint8_t(value);
-        q[i + 1] = uint8_t(value >> 8);
+    if (bytes > 0) {
+        // The first word, then copies of what is filled so far, doubling: a few block copies
+        // instead of a store a byte.
+        q[0] = uint8_t(value);
+        q[1] = uint8_t(value >> 8);
+        for (uint32_t done = 2; done < bytes;) {
+            const uint32_t n = std::min(done, bytes - done);
+            std::memcpy(q + done, q, n);
+            done += n;
+        }
     }
     detail::callPoint(busCost(at, count * 2));
 }
