@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "pc/host/screen.h"
 #include "pc/program.h"
@@ -270,6 +271,16 @@ bool hasWindowManager(SDL_Window* window) {
     return status == Success && items == 1;
 }
 
+// Whether the kernel has a graphics card to offer (a DRM device).
+bool graphicsCardPresent() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("card", 0) == 0 || name.rfind("renderD", 0) == 0) return true;
+    }
+    return false;
+}
+
 // Whether a renderer draws with a graphics card: OpenGL drawn by Mesa in software is not one.
 bool drawsOnACard(SDL_Renderer* renderer) {
     SDL_RendererInfo info;
@@ -312,9 +323,10 @@ class WindowFrontEnd final : public FrontEnd {
         }
         SDL_SetWindowMinimumSize(window_, 320, 240);
         managed_ = hasWindowManager(window_);
-        // No card behind SDL's offscreen and dummy windows: no renderer is tried there.
+        // No card behind SDL's offscreen and dummy windows, nor on a machine without one: no
+        // renderer is tried there (Mesa would set up its software GL only to be dropped).
         const std::string driver = SDL_GetCurrentVideoDriver();
-        if (driver != "offscreen" && driver != "dummy")
+        if (driver != "offscreen" && driver != "dummy" && graphicsCardPresent())
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
         if (renderer_ && !drawsOnACard(renderer_)) {
             SDL_DestroyRenderer(renderer_);
@@ -340,9 +352,9 @@ class WindowFrontEnd final : public FrontEnd {
         return true;
     }
 
+    // Events are taken in pollInput, which follows every frame, and while waiting: asking the
+    // display for them costs system calls, so it is not done again here.
     void present() override {
-        if (!open_) return;
-        handleEvents();
         if (!open_) return;
         std::string title;
         if (titles_.update(title)) SDL_SetWindowTitle(window_, title.c_str());
@@ -368,7 +380,9 @@ class WindowFrontEnd final : public FrontEnd {
     }
 
     void pollInput(std::vector<uint8_t>& scanCodes) override {
-        handleEvents();
+        // Right after a wait the events are in already.
+        if (!waited_) handleEvents();
+        waited_ = false;
         scanCodes.insert(scanCodes.end(), codes_.begin(), codes_.end());
         codes_.clear();
     }
@@ -384,7 +398,9 @@ class WindowFrontEnd final : public FrontEnd {
                 return;
             }
             SDL_Event e;
-            if (SDL_WaitEventTimeout(&e, int(left / 1'000'000)) == 0) continue;
+            const bool got = SDL_WaitEventTimeout(&e, int(left / 1'000'000)) != 0;
+            waited_ = true;
+            if (!got) continue;
             handleEvent(e);
             handleEvents();
         }
@@ -685,6 +701,7 @@ class WindowFrontEnd final : public FrontEnd {
     uint64_t shownCount_ = ~uint64_t(0);
     int shownW_ = 0, shownH_ = 0;
     bool exposed_ = true;
+    bool waited_ = false;  // the display's events were taken while waiting, since the last poll
     std::vector<uint8_t> codes_;
     std::array<bool, SDL_NUM_SCANCODES> held_{};
     std::array<bool, SDL_NUM_SCANCODES> swallowed_{};
