@@ -21,6 +21,7 @@ Cell* Canvas::reach(int32_t row) {
             size_t grown = std::max(needed, cells_.size() + cells_.size() / 2);
             grown = std::min(grown, rowLimit_ * size_t(columns_));
             cells_.resize(grown);
+            if (!colours_.empty()) colours_.resize(grown);
         }
         rows_ = row + 1;
     }
@@ -32,6 +33,17 @@ void Canvas::draw(int32_t row, int32_t column, Cell cell) {
     Cell* line = reach(row);
     if (line == nullptr) return;
     line[column] = cell;
+    if (!colours_.empty()) colours_[size_t(line - cells_.data()) + size_t(column)] = {};
+    drawnColumns_ = std::max(drawnColumns_, column + 1);
+}
+
+void Canvas::drawTrue(int32_t row, int32_t column, Cell cell, TrueColours colours) {
+    if (column < 0 || column >= columns_) return;
+    Cell* line = reach(row);
+    if (line == nullptr) return;
+    if (colours_.empty()) colours_.resize(cells_.size());
+    line[column] = cell;
+    colours_[size_t(line - cells_.data()) + size_t(column)] = colours;
     drawnColumns_ = std::max(drawnColumns_, column + 1);
 }
 
@@ -40,6 +52,10 @@ void Canvas::drawRun(int32_t row, int32_t column, const uint8_t* chars, int32_t 
     Cell* line = reach(row);
     if (line == nullptr) return;
     for (int32_t i = 0; i < n; ++i) line[column + i] = Cell{chars[i], attr};
+    if (!colours_.empty()) {
+        const auto at = colours_.begin() + (line - cells_.data()) + column;
+        std::fill(at, at + n, TrueColours{});
+    }
     drawnColumns_ = std::max(drawnColumns_, column + n);
 }
 
@@ -48,10 +64,17 @@ void Canvas::erase(int32_t row, int32_t from, Cell blank) {
     Cell* line = reach(row);
     if (line == nullptr) return;
     std::fill(line + from, line + columns_, blank);
+    if (!colours_.empty()) {
+        const size_t at = size_t(line - cells_.data());
+        std::fill(colours_.begin() + ptrdiff_t(at + size_t(from)),
+                  colours_.begin() + ptrdiff_t(at + size_t(columns_)), TrueColours{});
+    }
 }
 
 void Canvas::clear() {
-    std::fill(cells_.begin(), cells_.begin() + ptrdiff_t(size_t(rows_) * size_t(columns_)), Cell{});
+    const ptrdiff_t used = ptrdiff_t(size_t(rows_) * size_t(columns_));
+    std::fill(cells_.begin(), cells_.begin() + used, Cell{});
+    if (!colours_.empty()) std::fill(colours_.begin(), colours_.begin() + used, TrueColours{});
     rows_ = 0;
     drawnColumns_ = 0;
 }

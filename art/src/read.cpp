@@ -44,6 +44,12 @@ struct CanvasTarget {
         return n;
     }
 
+    // Only the terminal rules know colours beyond the 16, and they clamp the column.
+    void drawTrue(uint8_t ch, int32_t row, int32_t column, uint8_t fg, uint8_t bg,
+                  TrueColours colours) const {
+        canvas.drawTrue(row, column, Cell{ch, uint8_t(bg << 4 | fg)}, colours);
+    }
+
     void eraseDisplay() const {
         if constexpr (Rules.erases) canvas.clear();
     }
@@ -72,7 +78,7 @@ struct Signature {
     const char* name;
 };
 
-constexpr std::array<Signature, 10> Signatures{{
+constexpr std::array<Signature, 8> Signatures{{
     {"\x89PNG", 4, "a PNG picture"},
     {"GIF8", 4, "a GIF picture"},
     {"\xFF\xD8\xFF", 3, "a JPEG picture"},
@@ -83,8 +89,6 @@ constexpr std::array<Signature, 10> Signatures{{
     {"\x7F"
      "ELF",
      4, "a program"},
-    {"XBIN\x1A", 5, "an XBin file, which is not read yet"},
-    {"\x18TUNDRA", 7, "a TundraDraw file, which is not read yet"},
 }};
 
 // Bytes a text file holds between its glyphs: TAB, LF, CR, Ctrl-Z and ESC.

@@ -25,11 +25,15 @@ uint16_t word(const uint8_t* p) {
     return uint16_t(p[0] | p[1] << 8);
 }
 
+// A text field up to its first NUL, without the spaces around it (editors pad with either, and
+// some put a space before a name).
 std::string trimmed(const uint8_t* p, size_t n) {
     size_t end = 0;
-    for (size_t i = 0; i < n && p[i] != 0; ++i) end = i + 1;
-    while (end > 0 && p[end - 1] == ' ') --end;
-    return std::string(reinterpret_cast<const char*>(p), end);
+    while (end < n && p[end] != 0) ++end;
+    size_t start = 0;
+    while (start < end && p[start] == ' ') ++start;
+    while (end > start && p[end - 1] == ' ') --end;
+    return std::string(reinterpret_cast<const char*>(p + start), end - start);
 }
 
 }  // namespace
@@ -76,15 +80,17 @@ int32_t Sauce::width() const {
     return tInfo1;
 }
 
-Sauce readSauce(std::span<const uint8_t> file) {
+Sauce readSauce(ByteInput& file) {
     Sauce s;
-    s.artBytes = file.size();
-    if (file.size() < SauceRecordBytes) return s;
-    const size_t recordAt = file.size() - SauceRecordBytes;
-    const uint8_t* r = file.data() + recordAt;
+    const uint64_t size = file.size();
+    s.artBytes = size_t(size);
+    if (size < SauceRecordBytes) return s;
+    const uint64_t recordAt = size - SauceRecordBytes;
+    uint8_t r[SauceRecordBytes];
+    if (file.read(recordAt, r, SauceRecordBytes) != SauceRecordBytes) return s;
     if (std::memcmp(r, "SAUCE", 5) != 0) return s;
     s.present = true;
-    s.artBytes = recordAt;
+    s.artBytes = size_t(recordAt);
     s.title = trimmed(r + TitleAt, TitleBytes);
     s.dataType = r[DataTypeAt];
     s.fileType = r[FileTypeAt];
@@ -96,11 +102,17 @@ Sauce readSauce(std::span<const uint8_t> file) {
     s.flags = r[FlagsAt];
     s.fontName = trimmed(r + FontNameAt, FontNameBytes);
     // The comment block is "COMNT" and 64 bytes a line, right before the record.
-    const size_t block = 5 + SauceCommentLineBytes * s.comments;
-    if (s.comments > 0 && block <= recordAt &&
-        std::memcmp(file.data() + recordAt - block, "COMNT", 5) == 0)
-        s.artBytes = recordAt - block;
+    const uint64_t block = 5 + SauceCommentLineBytes * s.comments;
+    uint8_t mark[5];
+    if (s.comments > 0 && block <= recordAt && file.read(recordAt - block, mark, 5) == 5 &&
+        std::memcmp(mark, "COMNT", 5) == 0)
+        s.artBytes = size_t(recordAt - block);
     return s;
+}
+
+Sauce readSauce(std::span<const uint8_t> file) {
+    SpanInput input(file);
+    return readSauce(input);
 }
 
 }  // namespace art

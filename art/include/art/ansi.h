@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <iterator>
 
+#include "art/colours.h"
+
 namespace art {
 
 // ANSI colour n (black, red, green, yellow, blue, magenta, cyan, white) -> PC colour.
@@ -17,7 +19,8 @@ inline constexpr uint8_t AnsiColourMap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 // Where the interpreter is: reading text, after ESC, inside a control sequence.
 enum class AnsiPhase : uint8_t { Text, Escape, Sequence };
 
-constexpr int AnsiMaxParameters = 6;
+// The parameters a sequence can hold; the rules say how many are kept.
+constexpr int AnsiMaxParameters = 16;
 
 // The interpreter's state, set at the start of every file.
 struct AnsiState {
@@ -28,6 +31,12 @@ struct AnsiState {
     uint8_t background;  // 0-7
     bool bold;           // adds 8 to the foreground of drawn cells
     bool blink;          // adds 8 to the background of drawn cells
+    // 256-colour and 24-bit colours (TrueColourBit and the colour), 0 while none is set, with
+    // the nearest standard colour of each for the cell's attribute.
+    uint32_t foregroundTrue;
+    uint32_t backgroundTrue;
+    uint8_t foregroundNearest;
+    uint8_t backgroundNearest;
     int32_t savedRow;
     int32_t savedColumn;
     bool rendering;     // off for good at the end of the file, Ctrl-Z, a stop or the row limit
@@ -56,12 +65,18 @@ struct AnsiRules {
     // The SAUCE record and its comments are left out of the art; otherwise the interpreter sees
     // them, as the viewer does, and draws them unless a Ctrl-Z comes first.
     bool dropsSauce;
+    // Parameters kept of a sequence, at most AnsiMaxParameters; the later ones are dropped.
+    int heldParameters;
+    // The colours of today's terminals: 256-colour and 24-bit SGR (38;5;n, 38;2;r;g;b and the
+    // 48 forms) and PabloDraw's ESC[0;r;g;bt (background) and ESC[1;r;g;bt (foreground).
+    bool extendedColours;
 };
 
 // Cell for cell what ombrel's text view shows in its page buffer.
-inline constexpr AnsiRules ViewerRules{LineEnds::Viewer, false, false, false};
+inline constexpr AnsiRules ViewerRules{LineEnds::Viewer, false, false, false, 6, false};
 // What a DOS ANSI driver or a BBS terminal shows.
-inline constexpr AnsiRules TerminalRules{LineEnds::Terminal, true, true, true};
+inline constexpr AnsiRules TerminalRules{LineEnds::Terminal, true, true, true, AnsiMaxParameters,
+                                         true};
 
 // A target places cells and answers for its bounds:
 //   static constexpr bool Pauses   the interpreter calls pause() before every byte of text
@@ -70,6 +85,8 @@ inline constexpr AnsiRules TerminalRules{LineEnds::Terminal, true, true, true};
 //   int32_t rowLimit()             drawing ends for good once the row reaches it
 //   void lineDown(int32_t& row)    one row down (a screen may scroll instead)
 //   void draw(ch, row, column, fg, bg)
+//   void drawTrue(ch, row, column, fg, bg, TrueColours), with extendedColours only: a cell in
+//       colours of its own, fg and bg the nearest standard ones
 //   int32_t drawRun(chars, most, row, column, fg, bg), optional: draws the characters from
 //       `chars` on within one row, up to `most` of them or the first byte that ends a run
 //       (the first is a character); gives the count drawn
@@ -171,12 +188,80 @@ inline void setColours(AnsiState& s, uint32_t colours) {
     s.blink = (colours & 0x80) != 0;
 }
 
-inline uint8_t drawnForeground(const AnsiState& s) {
+template <AnsiRules Rules>
+uint8_t drawnForeground(const AnsiState& s) {
+    if constexpr (Rules.extendedColours)
+        if (s.foregroundTrue != 0) return s.foregroundNearest;
     return uint8_t(s.foreground + (s.bold ? 8 : 0));
 }
 
-inline uint8_t drawnBackground(const AnsiState& s) {
+template <AnsiRules Rules>
+uint8_t drawnBackground(const AnsiState& s) {
+    if constexpr (Rules.extendedColours)
+        if (s.backgroundTrue != 0) return uint8_t(s.backgroundNearest | (s.blink ? 8 : 0));
     return uint8_t(s.background + (s.blink ? 8 : 0));
+}
+
+inline void setTrueColour(AnsiState& s, bool foreground, Rgb colour) {
+    if (foreground) {
+        s.foregroundTrue = trueColour(colour);
+        s.foregroundNearest = nearestStandardColour(colour);
+    } else {
+        s.backgroundTrue = trueColour(colour);
+        s.backgroundNearest = nearestStandardColour(colour);
+    }
+}
+
+inline uint8_t component(int32_t p) {
+    return uint8_t(std::clamp<int32_t>(p, 0, 255));
+}
+
+// 38 or 48 at parameter i and what follows it: 5;n or 2;r;g;b. Gives the parameters it took
+// after the first.
+inline int extendedColour(AnsiState& s, int i, int held) {
+    const bool foreground = s.parameters[i] == 38;
+    if (i + 2 < held && s.parameters[i + 1] == 5) {
+        const int16_t n = s.parameters[i + 2];
+        if (n < 8) {
+            // The eight colours of 30-37 and 40-47, which bold and blink brighten.
+            uint32_t colours = packedColours(s);
+            colours = withParameter(colours, (foreground ? 30 : 40) + n);
+            setColours(s, colours);
+            (foreground ? s.foregroundTrue : s.backgroundTrue) = 0;
+        } else if (n < 16) {
+            const uint8_t* c = StandardPalette.colour[AnsiColourMap[n - 8] + 8];
+            setTrueColour(s, foreground, {widen6(c[0]), widen6(c[1]), widen6(c[2])});
+        } else if (n < 256) {
+            setTrueColour(s, foreground, xtermColour(n));
+        }
+        return 2;
+    }
+    if (i + 4 < held && s.parameters[i + 1] == 2) {
+        setTrueColour(s, foreground,
+                      {component(s.parameters[i + 2]), component(s.parameters[i + 3]),
+                       component(s.parameters[i + 4])});
+        return 4;
+    }
+    // A form cut short takes the rest of the sequence with it, so that its 5 or 2 is not read
+    // as blink or faint.
+    if (i + 1 < held && (s.parameters[i + 1] == 5 || s.parameters[i + 1] == 2)) return held - i - 1;
+    return 0;
+}
+
+// "m" under the extended colours: the parameters one by one, 38 and 48 with what they take.
+inline void applyExtendedColours(AnsiState& s, int held) {
+    for (int i = 0; i < held; ++i) {
+        const int16_t p = s.parameters[i];
+        if (p == 38 || p == 48) {
+            i += extendedColour(s, i, held);
+            continue;
+        }
+        setColours(s, withParameter(packedColours(s), p));
+        if (p == 0 || p == 7 || (p >= 30 && p <= 37) || p == 39) s.foregroundTrue = 0;
+        if (p == 0 || p == 7 || (p >= 40 && p <= 47) || p == 49) s.backgroundTrue = 0;
+        if (p == 39) s.foreground = 7;
+        if (p == 49) s.background = 0;
+    }
 }
 
 // The actions of the final bytes but "m", whose colours the parser works out as it reads them.
@@ -218,7 +303,16 @@ void finishSequence(AnsiState& s, Target& out, uint8_t final) {
             }
             break;
         case 'K':
-            out.eraseLine(s.row, s.column, drawnForeground(s), drawnBackground(s));
+            out.eraseLine(s.row, s.column, drawnForeground<Rules>(s), drawnBackground<Rules>(s));
+            break;
+        case 't':
+            // PabloDraw's 24-bit colour: 0 sets the background, 1 the foreground.
+            if constexpr (Rules.extendedColours) {
+                if (s.parameterIndex >= 3 && (s.parameters[0] == 0 || s.parameters[0] == 1))
+                    setTrueColour(s, s.parameters[0] == 1,
+                                  {component(s.parameters[1]), component(s.parameters[2]),
+                                   component(s.parameters[3])});
+            }
             break;
         default:
             break;
@@ -282,10 +376,11 @@ int32_t interpretAnsi(AnsiState& s, Source& in, Refill refill, Target out) {
                 // the end of the bytes at hand the sequence goes on after the next refill. The
                 // colours "m" would set are worked out parameter by parameter (up to six) and
                 // kept only if "m" comes.
+                constexpr int Held = Rules.heldParameters;
                 uint16_t index = s.parameterIndex;
-                int32_t value = index < AnsiMaxParameters ? s.parameters[index] : 0;
+                int32_t value = index < Held ? s.parameters[index] : 0;
                 uint32_t colours = packedColours(s);
-                for (uint16_t i = 0; i < index && i < AnsiMaxParameters; ++i)
+                for (uint16_t i = 0; i < index && i < Held; ++i)
                     colours = withParameter(colours, s.parameters[i]);
                 for (;;) {
                     const uint32_t digit = uint32_t(b - '0');
@@ -295,28 +390,31 @@ int32_t interpretAnsi(AnsiState& s, Source& in, Refill refill, Target out) {
                         value = std::min(value * 10 + (b == '?' ? 0 : int32_t(digit)),
                                          ParameterCeiling);
                     } else if (b == ';') {
-                        // Parameters past the sixth are dropped.
-                        if (index < AnsiMaxParameters) {
+                        // Parameters past the held ones are dropped.
+                        if (index < Held) {
                             s.parameters[index] = int16_t(value);
                             colours = withParameter(colours, value);
                             ++index;
                             value = 0;
                         }
                     } else {
-                        if (index < AnsiMaxParameters) {
+                        if (index < Held) {
                             s.parameters[index] = int16_t(value);
                             colours = withParameter(colours, value);
                         }
                         s.parameterIndex = index;
-                        if (b == 'm')
+                        if constexpr (Rules.extendedColours) {
+                            if (b == 'm') applyExtendedColours(s, std::min<int>(index + 1, Held));
+                        } else if (b == 'm') {
                             setColours(s, colours);
-                        else
+                        }
+                        if (b != 'm')
                             finishSequence<Rules>(s, out, b);
                         s.phase = AnsiPhase::Text;
                         break;
                     }
                     if (at == end) {
-                        if (index < AnsiMaxParameters) s.parameters[index] = int16_t(value);
+                        if (index < Held) s.parameters[index] = int16_t(value);
                         s.parameterIndex = index;
                         break;
                     }
@@ -343,10 +441,13 @@ int32_t interpretAnsi(AnsiState& s, Source& in, Refill refill, Target out) {
             s.phase = AnsiPhase::Escape;
         } else {
             if (!s.rendering) break;
-            const uint8_t fg = drawnForeground(s);
-            const uint8_t bg = drawnBackground(s);
+            const uint8_t fg = drawnForeground<Rules>(s);
+            const uint8_t bg = drawnBackground<Rules>(s);
+            bool ownColours = false;
+            if constexpr (Rules.extendedColours)
+                ownColours = (s.foregroundTrue | s.backgroundTrue) != 0;
             if constexpr (DrawsRuns<Target>) {
-                if (s.row < rowLimit && s.column < columns) {
+                if (!ownColours && s.row < rowLimit && s.column < columns) {
                     // This character and those after it up to the end of the row, the bytes at
                     // hand or the next byte that is not a character, in one attribute.
                     const uint8_t* const run = at - 1;
@@ -364,7 +465,15 @@ int32_t interpretAnsi(AnsiState& s, Source& in, Refill refill, Target out) {
                     continue;
                 }
             }
-            out.draw(b, s.row, s.column, fg, bg);
+            if constexpr (Rules.extendedColours) {
+                if (ownColours)
+                    out.drawTrue(b, s.row, s.column, fg, bg,
+                                 TrueColours{s.foregroundTrue, s.backgroundTrue});
+                else
+                    out.draw(b, s.row, s.column, fg, bg);
+            } else {
+                out.draw(b, s.row, s.column, fg, bg);
+            }
             // Art drawn below the cursor's last row still counts; a column past the last one
             // lands on a later row.
             const int64_t cellRow = int64_t(s.row) + s.column / columns;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "art/colours.h"
+
 namespace art {
 
 struct Cell {
@@ -36,6 +38,8 @@ class Canvas {
     void draw(int32_t row, int32_t column, Cell cell);
     // `n` characters in one attribute from `column` on, all within the row.
     void drawRun(int32_t row, int32_t column, const uint8_t* chars, int32_t n, uint8_t attr);
+    // The same with colours of its own; `cell.attr` is kept for what knows only attributes.
+    void drawTrue(int32_t row, int32_t column, Cell cell, TrueColours colours);
     // Cells `from` to the end of the row become `blank`.
     void erase(int32_t row, int32_t from, Cell blank);
     // Back to no rows at all.
@@ -47,6 +51,13 @@ class Canvas {
     // The `columns()` cells of a row below rows().
     const Cell* row(int32_t r) const { return cells_.data() + size_t(r) * size_t(columns_); }
 
+    // Whether some cell was drawn with colours of its own (the layer is kept from then on).
+    bool hasTrueColours() const { return !colours_.empty(); }
+    // The own colours of the `columns()` cells of a row below rows(); nullptr without any.
+    const TrueColours* colourRow(int32_t r) const {
+        return colours_.empty() ? nullptr : colours_.data() + size_t(r) * size_t(columns_);
+    }
+
   private:
     Cell* reach(int32_t row);
 
@@ -56,6 +67,7 @@ class Canvas {
     int32_t drawnColumns_ = 0;
     bool full_ = false;
     std::vector<Cell> cells_;
+    std::vector<TrueColours> colours_;  // empty, or as long as cells_
 };
 
 }  // namespace art

@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+#include "art/input.h"
+
 namespace art {
 
 constexpr size_t SauceRecordBytes = 128;
@@ -67,6 +69,7 @@ struct Sauce {
 
 // Finds the record from the end of the file (its own file size field is not trusted) and the
 // comment block before it, when its "COMNT" mark is there.
+Sauce readSauce(ByteInput& file);
 Sauce readSauce(std::span<const uint8_t> file);
 
 }  // namespace art

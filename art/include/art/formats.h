@@ -1,0 +1,107 @@
+// The text art formats besides ANSI: how a file's format is told, where the parts of a file lie,
+// and the readers that hand its cells to a sink. The viewer and the exporter share them: the
+// exporter's sink is a canvas, the viewer's its page buffer or the screen.
+//
+//   BIN          character and attribute pairs, as text memory holds them
+//   XBin         a header, a palette, a font of 256 or 512 glyphs, plain or compressed pairs
+//   ArtWorx ADF  a version byte, a palette of 64 colours, a font, then 80 columns of pairs
+//   iCE Draw IDF a header with the width, run-length pairs, then a font and a palette
+//   TundraDraw   a header, then characters with codes for positions and 24-bit colours
+//   PCBoard      text with @X colour codes and @CLS@
+//   Avatar       text with ^V sequences and ^Y repeats
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "art/canvas.h"
+#include "art/input.h"
+#include "art/sauce.h"
+
+namespace art {
+
+enum class ArtFormat : uint8_t { Ansi, Bin, XBin, ArtWorx, IceDraw, Tundra, PcBoard, Avatar };
+
+// The name of a format in messages: "BIN", "XBin", "ArtWorx ADF" and so on.
+const char* formatName(ArtFormat format);
+
+// The format of a file. The IDs that XBin, TundraDraw and iCE Draw files begin with decide
+// first (a SAUCE record of the wrong type must not make them ANSI); then the SAUCE data type and
+// file type; then the extension of `name` (BIN, XB, ADF, IDF, TND, PCB, AVT, any case); else
+// ANSI, which also stands for plain text.
+ArtFormat chooseFormat(const Sauce& sauce, std::string_view name, ByteInput& file);
+
+// Where the parts of a file lie and how its art is meant to be shown, as its header says. A
+// data-only record, so that the viewer keeps it as one of its globals.
+struct FormatLayout {
+    ArtFormat format = ArtFormat::Ansi;
+    int32_t columns = 80;  // the art's width
+    int32_t rows = 0;      // the height its header gives (XBin); 0: as many as the data fills
+    // A font of the file: `glyphCount` glyphs (256, or 512 for XBin's two banks) of
+    // `fontHeight` bytes each, bit 7 the leftmost dot, from `fontAt` in the file.
+    uint16_t glyphCount = 0;
+    uint8_t fontHeight = 0;
+    uint64_t fontAt = 0;
+    bool hasPalette = false;
+    Palette16 palette;
+    // Bright backgrounds instead of blinking: XBin's non-blink flag, and the formats of iCE
+    // editors (ADF, IDF, TundraDraw), which only know bright backgrounds.
+    bool iceColours = false;
+    bool compressed = false;  // XBin's runs
+    uint64_t dataAt = 0;      // the cells' bytes, up to dataEnd
+    uint64_t dataEnd = 0;
+};
+
+// Glyph bytes a layout's font takes.
+constexpr uint32_t fontBytes(const FormatLayout& layout) {
+    return uint32_t(layout.glyphCount) * layout.fontHeight;
+}
+
+// The layout of a file of `format` (not ANSI), its art being the file's first `sauce.artBytes`
+// bytes. Gives false with a reason that names what is wrong when a part does not fit the file.
+bool readLayout(ByteInput& file, const Sauce& sauce, ArtFormat format, FormatLayout& layout,
+                std::string& error);
+
+// Where a reader puts the cells it decodes. Rows and columns count from 0; columns go up to
+// the layout's width, which a sink may cut.
+class CellSink {
+  public:
+    virtual ~CellSink() = default;
+    virtual void put(int32_t row, int32_t column, Cell cell) = 0;
+    // A cell in colours of its own (TundraDraw); `cell.attr` holds the nearest standard ones.
+    virtual void putTrue(int32_t row, int32_t column, Cell cell, TrueColours colours) = 0;
+    // The screen cleared (PCBoard's @CLS@, Avatar's ^L).
+    virtual void clear() = 0;
+    // Cells from `column` to the end of the row become `blank` (Avatar's ^V^G).
+    virtual void eraseLine(int32_t row, int32_t column, Cell blank) = 0;
+    // Nothing more can be kept (a row limit, a full canvas, the user's stop): the reader ends.
+    virtual bool full() = 0;
+};
+
+// Reads the cells of a file whose layout `readLayout` gave into `sink`. The cells of a broken
+// file are drawn as far as they go; the answer then says where the data broke off (empty for a
+// file read to its end without fault).
+std::string decodeCells(ByteInput& file, const FormatLayout& layout, CellSink& sink);
+
+// A canvas as a sink.
+class CanvasSink final : public CellSink {
+  public:
+    explicit CanvasSink(Canvas& canvas) : canvas_(canvas) {}
+    void put(int32_t row, int32_t column, Cell cell) override { canvas_.draw(row, column, cell); }
+    void putTrue(int32_t row, int32_t column, Cell cell, TrueColours colours) override {
+        canvas_.drawTrue(row, column, cell, colours);
+    }
+    void clear() override { canvas_.clear(); }
+    void eraseLine(int32_t row, int32_t column, Cell blank) override {
+        canvas_.erase(row, column, blank);
+    }
+    bool full() override { return canvas_.full(); }
+
+  private:
+    Canvas& canvas_;
+};
+
+}  // namespace art
