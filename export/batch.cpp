@@ -83,7 +83,7 @@ bool drawInto(const ArtSource& source, const DrawOptions& draw, FdSink& sink,
     std::vector<uint8_t> bytes;
     if (!source.read(bytes, error)) return false;
     const png::ByteSink put = [&sink](const uint8_t* d, size_t n) { return sink.put(d, n); };
-    if (!exportArt(bytes, draw, put, warnings, error) || !sink.flush()) {
+    if (!exportArt(bytes, source.name(), draw, put, warnings, error) || !sink.flush()) {
         if (sink.error() != 0) error = std::strerror(sink.error());
         return false;
     }

@@ -18,10 +18,15 @@ const std::array<Font, 4> Fonts{{
     {"IBM EGA43", 8, pc::RomFont8x8},
 }};
 
-// Lower case, without a trailing " 437": the code page the ROM fonts are made for.
+// Lower case, each run of spaces one space, none at either end, without a trailing " 437": the
+// code page the ROM fonts are made for.
 std::string key(std::string_view name) {
     std::string k;
-    for (char c : name) k += char(std::tolower(static_cast<unsigned char>(c)));
+    for (char c : name) {
+        if (c == ' ' && (k.empty() || k.back() == ' ')) continue;
+        k += char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (!k.empty() && k.back() == ' ') k.pop_back();
     if (k.ends_with(" 437")) k.resize(k.size() - 4);
     return k;
 }

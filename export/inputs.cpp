@@ -22,8 +22,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::array<std::string_view, 6> ArtExtensions = {".ans", ".asc", ".nfo",
-                                                           ".doc", ".diz", ".txt"};
+constexpr std::array<std::string_view, 13> ArtExtensions = {".ans", ".asc", ".nfo", ".doc", ".diz",
+                                                            ".txt", ".bin", ".xb",  ".adf", ".idf",
+                                                            ".tnd", ".pcb", ".avt"};
 
 std::string lower(std::string s) {
     for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));

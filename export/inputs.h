@@ -18,6 +18,8 @@ class ArtSource {
     virtual bool read(std::vector<uint8_t>& bytes, std::string& error) const = 0;
     // About how many bytes it holds, 0 when not known: the largest files are drawn first.
     virtual uint64_t sizeHint() const = 0;
+    // The file's name, whose extension tells a format where nothing else does; may be empty.
+    virtual std::string name() const { return {}; }
 };
 
 // A file on disk, read whole.
@@ -26,6 +28,7 @@ class DiskFile : public ArtSource {
     explicit DiskFile(std::filesystem::path path) : path_(std::move(path)) {}
     bool read(std::vector<uint8_t>& bytes, std::string& error) const override;
     uint64_t sizeHint() const override;
+    std::string name() const override { return path_.filename().string(); }
 
   private:
     std::filesystem::path path_;
@@ -34,15 +37,18 @@ class DiskFile : public ArtSource {
 // A file already in memory.
 class MemoryFile : public ArtSource {
   public:
-    explicit MemoryFile(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    explicit MemoryFile(std::vector<uint8_t> bytes, std::string name = {})
+        : bytes_(std::move(bytes)), name_(std::move(name)) {}
     bool read(std::vector<uint8_t>& bytes, std::string&) const override {
         bytes = bytes_;
         return true;
     }
     uint64_t sizeHint() const override { return bytes_.size(); }
+    std::string name() const override { return name_; }
 
   private:
     std::vector<uint8_t> bytes_;
+    std::string name_;
 };
 
 // The largest file taken: far beyond any text art, small enough to hold in memory.
@@ -65,7 +71,8 @@ struct JobList {
     std::vector<Refusal> refused;
 };
 
-// Whether a file name has an extension of text art (ANS, ASC, NFO, DOC, DIZ, TXT, any case).
+// Whether a file name has an extension of text art (ANS, ASC, NFO, DOC, DIZ, TXT, and the
+// formats BIN, XB, ADF, IDF, TND, PCB, AVT; any case).
 bool hasArtExtension(const std::filesystem::path& name);
 
 // How deep archives inside archives are opened: an input archive is the first level.

@@ -220,7 +220,9 @@ Command parseOptions(const std::vector<std::string>& args, Options& o, std::stri
 
 const char* helpText() {
     return R"(Usage: ombrel-export [OPTIONS] INPUT...
-Renders text art files (ANSI, ASCII, NFO, DOC, DIZ, TXT) into PNG pictures, as a VGA shows them.
+Renders text art files into PNG pictures, as a VGA shows them: ANSI (and ASCII, NFO, DOC,
+DIZ, TXT), BIN, XBin (XB), ArtWorx (ADF), iCE Draw (IDF), TundraDraw (TND), PCBoard (PCB) and
+Avatar (AVT). The format is told by the file's own ID, its SAUCE record, else its extension.
 An INPUT folder gives every file in it with one of those extensions. Each picture is named
 after its file with .png added (BLUE.ANS -> BLUE.ANS.png). An INPUT archive (zip, 7z, rar,
 lha, tar, cab, iso) gives the art files inside it, and those of the archives inside it, in a
@@ -240,14 +242,15 @@ Drawing (where an option is not given, the file's SAUCE record decides):
                        of the row, rows wrap at the width
   --rules=viewer       cell for cell what ombrel's text view shows, without its row limit
   --columns=N          the width in characters (default: 80, or the SAUCE width when the art
-                       really draws past column 80)
+                       really draws past column 80; the width of BIN, XBin and IDF files)
   --dots=8|9           the width of a character cell (default: SAUCE letter spacing, else 9,
                        with the VGA's repeated eighth column for C0h-DFh)
   --font=NAME          a SAUCE font name: "IBM VGA" (8x16, the default), "IBM VGA50" (8x8),
-                       "IBM EGA" (8x14), "IBM EGA43" (8x8); an unknown font is replaced by
-                       IBM VGA with a warning
-  --ice[=yes|no]       bright backgrounds instead of blinking (default: the SAUCE flag); a
-                       blinking cell is drawn in its visible phase
+                       "IBM EGA" (8x14), "IBM EGA43" (8x8), also in place of a file's own
+                       font; an unknown font is replaced by IBM VGA with a warning
+  --ice[=yes|no]       bright backgrounds instead of blinking (default: the SAUCE flag, or
+                       the format's own: XBin's flag, ADF, IDF and TND); a blinking cell is
+                       drawn in its visible phase
   --animate            an animated PNG with both blink phases, each 16 frames of 70.086 Hz
   --aspect[=yes|no]    stretch rows as a 4:3 monitor shows them, by repeating pixel rows
                        (default: the SAUCE aspect flag)
@@ -256,6 +259,9 @@ Drawing (where an option is not given, the file's SAUCE record decides):
 
   -h, --help           this text
   --version            the version
+
+A file's own palette, 256-colour and 24-bit colours are drawn as they are: a picture with more
+than 256 colours is truecolour.
 
 Exit status: 0 when every file made its picture, 1 when some failed (each failure is one line
 on standard error), 2 for a usage error.

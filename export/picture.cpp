@@ -48,7 +48,33 @@ Stretch stretchOf(const Look& look) {
     return look.dots == 9 ? Stretch{27, 20} : Stretch{6, 5};
 }
 
-// The cells as rows of pixels, one byte a pixel through a colour map.
+// A colour of a cell: 0-15 one of the look's 16 colours, or TrueColourBit and 24-bit red,
+// green and blue for a cell in colours of its own.
+using ColourCode = uint32_t;
+
+// The picture's palette and where each colour code lands in it.
+struct ColourMap {
+    std::vector<png::Rgb> table;                // the picture's colours, by index
+    uint8_t standard[16] = {};                  // the index of each of the 16 colours
+    std::unordered_map<uint32_t, uint8_t> own;  // the index of each own colour, by its RGB
+    bool truecolour = false;  // more than 256 colours: rows of red, green and blue
+
+    // A colour no pixel shows has no index of its own; it takes 0.
+    uint8_t indexOf(ColourCode c) const {
+        if (c < 16) return standard[c];
+        const auto it = own.find(c & 0xFFFFFF);
+        return it == own.end() ? 0 : it->second;
+    }
+};
+
+// The colours that show somewhere in the picture.
+struct UsedColours {
+    uint16_t standard = 0;      // bit n for colour n
+    std::vector<uint32_t> own;  // RGB of own colours, each once
+};
+
+// The cells as rows of pixels: one byte a pixel through the colour map, or three for a
+// truecolour picture.
 class CellPixels {
   public:
     CellPixels(const art::Canvas& canvas, int32_t columns, const Look& look)
@@ -60,48 +86,87 @@ class CellPixels {
     uint64_t height() const { return uint64_t(canvas_.rows()) * uint64_t(height_); }
 
     // The colours of a cell in a blink phase: foreground, background.
-    std::pair<uint8_t, uint8_t> colours(art::Cell cell, bool visible) const {
-        uint8_t fg = cell.attr & 15;
-        uint8_t bg = look_.ice ? uint8_t(cell.attr >> 4) : uint8_t((cell.attr >> 4) & 7);
+    std::pair<ColourCode, ColourCode> colours(art::Cell cell, const art::TrueColours* own,
+                                              bool visible) const {
+        ColourCode fg = cell.attr & (look_.font->banks == 2 ? 7 : 15);
+        ColourCode bg = look_.ice ? uint8_t(cell.attr >> 4) : uint8_t((cell.attr >> 4) & 7);
+        if (own != nullptr) {
+            if (own->fg != 0) fg = own->fg;
+            if (own->bg != 0) bg = own->bg;
+        }
         if (!look_.ice && (cell.attr & 0x80) && !visible) fg = bg;
         return {fg, bg};
     }
 
-    // Bit n for VGA colour n when some pixel shows it, in the visible phase and, when asked,
-    // the hidden one.
-    uint16_t coloursShown(bool hiddenToo) const {
-        bool ink[256], paper[256];
-        for (int ch = 0; ch < 256; ++ch) {
-            const uint8_t* g = look_.font->glyphs + ch * height_;
-            ink[ch] = paper[ch] = false;
+    png::Rgb rgbOf(ColourCode c) const {
+        if (c < 16) return look_.colours[c];
+        return {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)};
+    }
+
+    // The colours some pixel shows, in the visible phase and, when asked, the hidden one. Own
+    // colours are gathered up to one more than a palette holds.
+    UsedColours coloursShown(bool hiddenToo) const {
+        const int glyphs = 256 * look_.font->banks;
+        std::vector<bool> ink(static_cast<size_t>(glyphs)), paper(static_cast<size_t>(glyphs));
+        for (int g = 0; g < glyphs; ++g) {
+            const uint8_t* rows = look_.font->glyphs + g * height_;
             const bool ninth = look_.dots == 9;
-            const bool repeats = ninth && (ch & 0xE0) == 0xC0;
+            const bool repeats = ninth && (g & 0xE0) == 0xC0;
             for (int line = 0; line < height_; ++line) {
-                ink[ch] = ink[ch] || g[line] != 0;
-                paper[ch] = paper[ch] || g[line] != 0xFF || (ninth && !(repeats && (g[line] & 1)));
+                if (rows[line] != 0) ink[size_t(g)] = true;
+                if (rows[line] != 0xFF || (ninth && !(repeats && (rows[line] & 1))))
+                    paper[size_t(g)] = true;
             }
         }
-        uint16_t used = 0;
+        UsedColours used;
+        std::unordered_map<uint32_t, bool> own;
         for (int32_t r = 0; r < canvas_.rows(); ++r) {
             const art::Cell* row = canvas_.row(r);
+            const art::TrueColours* ownRow = canvas_.colourRow(r);
             for (int32_t c = 0; c < columns_; ++c) {
+                const int g = glyphOf(row[c]);
                 for (bool visible : {true, false}) {
                     if (!visible && !hiddenToo) break;
-                    auto [fg, bg] = colours(row[c], visible);
-                    if (ink[row[c].ch]) used = uint16_t(used | 1u << fg);
-                    if (paper[row[c].ch]) used = uint16_t(used | 1u << bg);
+                    auto [fg, bg] = colours(row[c], ownRow ? &ownRow[c] : nullptr, visible);
+                    for (ColourCode code :
+                         {ink[size_t(g)] ? fg : ~0u, paper[size_t(g)] ? bg : ~0u}) {
+                        if (code == ~0u) continue;
+                        if (code < 16)
+                            used.standard = uint16_t(used.standard | 1u << code);
+                        else if (own.size() <= 256 && own.emplace(code & 0xFFFFFF, true).second)
+                            used.own.push_back(code & 0xFFFFFF);
+                    }
                 }
             }
         }
         return used;
     }
 
-    // Pixel row y (below height()) into `out`, width() bytes.
-    void row(uint32_t y, bool visible, const uint8_t (&map)[16], uint8_t* out) {
+    // Pixel row y (below height()) into `out`: width() palette indices, or for a truecolour
+    // picture 3 * width() bytes of red, green and blue.
+    void row(uint32_t y, bool visible, const ColourMap& map, uint8_t* out) {
         const int32_t textRow = int32_t(y / uint32_t(height_));
         const int line = int(y % uint32_t(height_));
         if (textRow != preparedRow_ || visible != preparedVisible_) prepare(textRow, visible, map);
         const bool ninth = look_.dots == 9;
+        if (map.truecolour) {
+            for (const PreparedCell& cell : cells_) {
+                const uint8_t bits = cell.glyph[line];
+                for (int i = 0; i < 8; ++i) {
+                    const png::Rgb& c = (bits & (0x80 >> i)) ? cell.ink : cell.background;
+                    *out++ = c.r;
+                    *out++ = c.g;
+                    *out++ = c.b;
+                }
+                if (ninth) {
+                    const png::Rgb& c = (bits & cell.repeats) ? cell.ink : cell.background;
+                    *out++ = c.r;
+                    *out++ = c.g;
+                    *out++ = c.b;
+                }
+            }
+            return;
+        }
         for (const PreparedCell& cell : cells_) {
             const uint8_t bits = cell.glyph[line];
             const uint64_t pixels = cell.paper ^ (cell.difference & Dots.mask[bits]);
@@ -119,20 +184,33 @@ class CellPixels {
     // A cell of the prepared text row: its glyph and its colours spread over eight pixels.
     struct PreparedCell {
         const uint8_t* glyph;
-        uint64_t paper;       // the background in every byte
-        uint64_t difference;  // foreground ^ background in every byte
-        uint8_t repeats;      // 1 for C0h-DFh: the ninth column copies the eighth
+        uint64_t paper;            // the background in every byte
+        uint64_t difference;       // foreground ^ background in every byte
+        uint8_t repeats;           // 1 for C0h-DFh: the ninth column copies the eighth
+        png::Rgb ink, background;  // the colours of a truecolour picture
     };
 
-    void prepare(int32_t textRow, bool visible, const uint8_t (&map)[16]) {
+    // The glyph of a cell: in a font of two banks, attribute bit 3 picks the bank.
+    int glyphOf(art::Cell cell) const {
+        return cell.ch + (look_.font->banks == 2 && (cell.attr & 8) ? 256 : 0);
+    }
+
+    void prepare(int32_t textRow, bool visible, const ColourMap& map) {
         const art::Cell* cells = canvas_.row(textRow);
+        const art::TrueColours* own = canvas_.colourRow(textRow);
         for (int32_t c = 0; c < columns_; ++c) {
-            auto [fg, bg] = colours(cells[c], visible);
+            auto [fg, bg] = colours(cells[c], own ? &own[c] : nullptr, visible);
             PreparedCell& p = cells_[size_t(c)];
-            p.glyph = look_.font->glyphs + cells[c].ch * height_;
-            p.paper = map[bg] * EveryByte;
-            p.difference = uint8_t(map[fg] ^ map[bg]) * EveryByte;
+            p.glyph = look_.font->glyphs + glyphOf(cells[c]) * height_;
             p.repeats = (cells[c].ch & 0xE0) == 0xC0 ? 1 : 0;
+            if (map.truecolour) {
+                p.ink = rgbOf(fg);
+                p.background = rgbOf(bg);
+                continue;
+            }
+            const uint8_t f = map.indexOf(fg), b = map.indexOf(bg);
+            p.paper = b * EveryByte;
+            p.difference = uint8_t(f ^ b) * EveryByte;
         }
         preparedRow_ = textRow;
         preparedVisible_ = visible;
@@ -153,22 +231,28 @@ struct FullSize {
     CellPixels cells;
     Stretch stretch;
     int scale;
-    uint8_t map[16];
+    ColourMap map;
     std::vector<uint8_t> line;
     int64_t lineRow = -1;
     uint32_t lineFrame = 0;
 
     FullSize(const art::Canvas& canvas, int32_t columns, const Look& look)
-        : cells(canvas, columns, look), stretch(stretchOf(look)), scale(look.scale), map() {
-        line.resize(size_t(cells.width()));
-    }
+        : cells(canvas, columns, look), stretch(stretchOf(look)), scale(look.scale) {}
 
     uint64_t width() const { return cells.width() * uint64_t(scale); }
     uint64_t height() const { return stretch.height(cells.height()) * uint64_t(scale); }
+    size_t pixelBytes() const { return map.truecolour ? 3 : 1; }
+
+    // The colour of pixel x of a row as row() gives it.
+    png::Rgb rgbAt(const uint8_t* row, size_t x) const {
+        if (map.truecolour) return {row[x * 3], row[x * 3 + 1], row[x * 3 + 2]};
+        return map.table[row[x]];
+    }
 
     void row(uint32_t frame, uint32_t y, uint8_t* out) {
         const uint32_t source = stretch.source(y / uint32_t(scale));
         if (int64_t(source) != lineRow || frame != lineFrame) {
+            line.resize(size_t(cells.width()) * pixelBytes());
             cells.row(source, frame == 0, map, line.data());
             lineRow = source;
             lineFrame = frame;
@@ -177,10 +261,15 @@ struct FullSize {
             std::memcpy(out, line.data(), line.size());
             return;
         }
-        for (uint8_t p : line) {
-            std::memset(out, p, size_t(scale));
-            out += scale;
+        if (!map.truecolour) {
+            for (uint8_t p : line) {
+                std::memset(out, p, size_t(scale));
+                out += scale;
+            }
+            return;
         }
+        for (size_t x = 0; x < line.size(); x += 3)
+            for (int k = 0; k < scale; ++k, out += 3) std::memcpy(out, &line[x], 3);
     }
 };
 
@@ -207,10 +296,9 @@ class Thumbnail {
   public:
     Thumbnail(std::shared_ptr<FullSize> full, uint32_t width, uint32_t height)
         : full_(std::move(full)), width_(width), height_(height) {
-        for (int i = 0; i < 16; ++i) full_->map[i] = uint8_t(i);
         const uint64_t fromWidth = full_->width();
         for (uint64_t x = 0; x < fromWidth; ++x) across_.push_back(shareOf(x, fromWidth, width));
-        line_.resize(size_t(fromWidth));
+        line_.resize(size_t(fromWidth) * full_->pixelBytes());
         sums_.resize(size_t(width) * 3);
         current_.resize(size_t(width) * 3);
         next_.resize(size_t(width) * 3);
@@ -252,8 +340,8 @@ class Thumbnail {
     void addSourceRow(const Share& down) {
         full_->row(frame_, uint32_t(source_), line_.data());
         std::fill(sums_.begin(), sums_.end(), 0);
-        for (size_t x = 0; x < line_.size(); ++x) {
-            const png::Rgb c = VgaColours[line_[x]];
+        for (size_t x = 0; x < across_.size(); ++x) {
+            const png::Rgb c = full_->rgbAt(line_.data(), x);
             const Share& s = across_[x];
             uint64_t* d = &sums_[size_t(s.first) * 3];
             d[0] += uint64_t(c.r) * s.firstWeight;
@@ -330,6 +418,33 @@ bool prepareThumbnail(std::shared_ptr<FullSize> full, const Look& look, uint32_t
     return true;
 }
 
+// The picture's palette: the 16 colours that show in their order, then the own colours in the
+// order of their red, green and blue; truecolour beyond 256 (counting an own colour that is
+// one of the 16 as its own, which only makes a picture truecolour a little early).
+ColourMap colourMapOf(const UsedColours& used, const Look& look) {
+    ColourMap map;
+    for (int i = 0; i < 16; ++i) {
+        if ((used.standard & (1u << i)) == 0) continue;
+        map.standard[i] = uint8_t(map.table.size());
+        map.table.push_back(look.colours[size_t(i)]);
+    }
+    if (map.table.size() + used.own.size() > 256) {
+        map.truecolour = true;
+        map.table.clear();
+        return map;
+    }
+    std::vector<uint32_t> own = used.own;
+    std::sort(own.begin(), own.end());
+    for (uint32_t c : own) {
+        // An own colour that is one of the 16 shares its entry.
+        const png::Rgb rgb{uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)};
+        const auto same = std::find(map.table.begin(), map.table.end(), rgb);
+        map.own[c] = uint8_t(same - map.table.begin());
+        if (same == map.table.end()) map.table.push_back(rgb);
+    }
+    return map;
+}
+
 }  // namespace
 
 const std::array<png::Rgb, 16> VgaColours = {
@@ -362,6 +477,8 @@ bool preparePicture(const art::Canvas& canvas, int32_t columns, const Look& look
                 " pixels, more than PNG allows (2147483647 a side)";
         return false;
     }
+    // A thumbnail averages what the full picture shows in both phases where it animates.
+    full->map = colourMapOf(full->cells.coloursShown(look.animate), look);
     if (small) {
         if (!prepareThumbnail(full, look, frames, out)) {
             error = "the thumbnail would be taller than PNG allows";
@@ -371,13 +488,7 @@ bool preparePicture(const art::Canvas& canvas, int32_t columns, const Look& look
     }
     out.picture.width = uint32_t(width);
     out.picture.height = uint32_t(height);
-    // The colours that show, in VGA order, as a palette of the smallest bit depth.
-    const uint16_t used = full->cells.coloursShown(look.animate);
-    for (int i = 0; i < 16; ++i) {
-        if ((used & (1u << i)) == 0) continue;
-        full->map[i] = uint8_t(out.picture.palette.size());
-        out.picture.palette.push_back(VgaColours[size_t(i)]);
-    }
+    if (!full->map.truecolour) out.picture.palette = full->map.table;
     out.rows = [full](uint32_t frame, uint32_t y, uint8_t* row) { full->row(frame, y, row); };
     return true;
 }

@@ -20,6 +20,8 @@ extern const std::array<png::Rgb, 16> VgaColours;
 // How one file is drawn, every choice made.
 struct Look {
     const Font* font = nullptr;
+    // The 16 colours of the attributes: the VGA's, or a palette the file brings.
+    std::array<png::Rgb, 16> colours = VgaColours;
     int dots = 9;
     bool ice = false;      // bright backgrounds; else attribute bit 7 blinks
     bool stretch = false;  // rows repeated as a 4:3 monitor shows 720x400 or 640x400
@@ -38,8 +40,9 @@ struct Prepared {
     png::RowSource rows;
 };
 
-// Prepares the picture of the first `columns` columns of `canvas`; gives false with a reason
-// when it would pass PNG's bounds.
+// Prepares the picture of the first `columns` columns of `canvas`: indexed at the smallest bit
+// depth that holds the colours that show, truecolour when they are more than 256. Gives false
+// with a reason when it would pass PNG's bounds.
 bool preparePicture(const art::Canvas& canvas, int32_t columns, const Look& look, Prepared& out,
                     std::string& error);
 

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "art/formats.h"
 #include "art/sauce.h"
 #include "options.h"
 #include "picture.h"
@@ -19,9 +21,17 @@ namespace exporter {
 Look chooseLook(const DrawOptions& options, const art::Sauce& sauce,
                 std::vector<std::string>& warnings);
 
-// Draws the file's bytes and writes the picture into `sink`. Gives false with a reason for a
-// file that cannot be drawn; an empty reason when the sink refused bytes (it knows why).
-bool exportArt(std::span<const uint8_t> file, const DrawOptions& options, const png::ByteSink& sink,
-               std::vector<std::string>& warnings, std::string& error);
+// The look of a file of one of the other formats: as chooseLook, with the file's own font,
+// palette and bright backgrounds.
+Look formatLook(const DrawOptions& options, const art::Sauce& sauce,
+                const art::FormatLayout& layout, const Font* fileFont,
+                std::vector<std::string>& warnings);
+
+// Draws the file's bytes and writes the picture into `sink`; `name` is the file's name, whose
+// extension tells its format where the file and its SAUCE record do not. Gives false with a
+// reason for a file that cannot be drawn; an empty reason when the sink refused bytes (it
+// knows why). A file whose cells break off is drawn as far as they go, with a warning.
+bool exportArt(std::span<const uint8_t> file, std::string_view name, const DrawOptions& options,
+               const png::ByteSink& sink, std::vector<std::string>& warnings, std::string& error);
 
 }  // namespace exporter

@@ -46,7 +46,8 @@ bool Sauce::hasDrawingHints() const {
 }
 
 bool Sauce::iceColours() const {
-    return hasDrawingHints() && (flags & IceFlag) != 0;
+    const bool xbin = present && dataType == uint8_t(SauceDataType::XBin);
+    return (hasDrawingHints() || xbin) && (flags & IceFlag) != 0;
 }
 
 LetterSpacing Sauce::letterSpacing() const {

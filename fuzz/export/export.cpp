@@ -1,6 +1,7 @@
 // Arbitrary bytes through the exporter's canvas renderer: the SAUCE reader, the interpreter
-// into a canvas under both rule sets, the picture's rows and the PNG writer. Nothing may
-// crash, and the encoded size must agree with what the writer was told.
+// into a canvas under both rule sets, the picture's rows and the PNG writer, then the whole
+// exporter under a name of one of the formats. Nothing may crash, and the encoded size must
+// agree with what the writer was told.
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -62,5 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     other.thumbnailWidth = 1 + int(size % 97);
     other.columns = size % 3 == 0 ? int32_t(1 + size % 200) : 0;
     renderOnce(file, other);
+    // The whole exporter under a name of each format, so that the other readers, files' own
+    // fonts and palettes and truecolour pictures are drawn too.
+    static const char* const Names[] = {"A.ANS", "A.BIN", "A.XB",  "A.ADF",
+                                        "A.IDF", "A.TND", "A.PCB", "A.AVT"};
+    std::vector<std::string> warnings;
+    std::string error;
+    exporter::exportArt(
+        file, Names[size % 8], terminal, [](const uint8_t*, size_t) { return true; }, warnings,
+        error);
     return 0;
 }

@@ -28,13 +28,14 @@ struct Output {
     std::vector<std::string> warnings;
 };
 
-Output render(const std::string& art, const DrawOptions& options) {
+Output render(const std::string& art, const DrawOptions& options,
+              const std::string& name = "ART.ANS") {
     Output out;
     const png::ByteSink sink = [&out](const uint8_t* d, size_t n) {
         out.png.append(reinterpret_cast<const char*>(d), n);
         return true;
     };
-    out.ok = exporter::exportArt(bytesOf(art), options, sink, out.warnings, out.error);
+    out.ok = exporter::exportArt(bytesOf(art), name, options, sink, out.warnings, out.error);
     return out;
 }
 

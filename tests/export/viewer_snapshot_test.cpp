@@ -39,7 +39,7 @@ exporttest::Decoded exported(const std::string& art) {
     std::string png, error;
     std::vector<std::string> warnings;
     const bool ok = exporter::exportArt(
-        {reinterpret_cast<const uint8_t*>(art.data()), art.size()}, options,
+        {reinterpret_cast<const uint8_t*>(art.data()), art.size()}, "ART.ANS", options,
         [&png](const uint8_t* d, size_t n) {
             png.append(reinterpret_cast<const char*>(d), n);
             return true;

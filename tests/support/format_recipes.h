@@ -72,10 +72,11 @@ struct Sauce {
     uint32_t fileSize = 0;
     int comments = 0;
     bool commentMark = true;  // "COMNT" before the comment lines
+    bool endMark = true;      // a Ctrl-Z before it all
 };
 
 inline std::string sauce(const Sauce& s) {
-    std::string out = "\x1A";
+    std::string out = s.endMark ? "\x1A" : "";
     if (s.comments > 0) {
         if (s.commentMark) out += "COMNT";
         for (int i = 0; i < s.comments; ++i) {

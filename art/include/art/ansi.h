@@ -75,8 +75,8 @@ struct AnsiRules {
 // Cell for cell what ombrel's text view shows in its page buffer.
 inline constexpr AnsiRules ViewerRules{LineEnds::Viewer, false, false, false, 6, false};
 // What a DOS ANSI driver or a BBS terminal shows.
-inline constexpr AnsiRules TerminalRules{LineEnds::Terminal, true, true, true, AnsiMaxParameters,
-                                         true};
+inline constexpr AnsiRules TerminalRules{LineEnds::Terminal, true, true, true,
+                                         AnsiMaxParameters,  true};
 
 // A target places cells and answers for its bounds:
 //   static constexpr bool Pauses   the interpreter calls pause() before every byte of text
@@ -139,8 +139,9 @@ inline void startFile(AnsiState& s) {
     s.savedColumn = 0;
 }
 
-inline void startSequence(AnsiState& s) {
-    std::fill(std::begin(s.parameters), std::end(s.parameters), int16_t(0));
+template <AnsiRules Rules>
+void startSequence(AnsiState& s) {
+    std::fill(s.parameters, s.parameters + Rules.heldParameters, int16_t(0));
     s.parameterIndex = 0;
 }
 
@@ -366,7 +367,7 @@ int32_t interpretAnsi(AnsiState& s, Source& in, Refill refill, Target out) {
                     s.phase = AnsiPhase::Text;
                     continue;
                 }
-                startSequence(s);
+                startSequence<Rules>(s);
                 s.phase = AnsiPhase::Sequence;
                 if (at == end) continue;
                 b = *at++;
@@ -408,8 +409,7 @@ int32_t interpretAnsi(AnsiState& s, Source& in, Refill refill, Target out) {
                         } else if (b == 'm') {
                             setColours(s, colours);
                         }
-                        if (b != 'm')
-                            finishSequence<Rules>(s, out, b);
+                        if (b != 'm') finishSequence<Rules>(s, out, b);
                         s.phase = AnsiPhase::Text;
                         break;
                     }

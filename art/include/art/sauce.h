@@ -60,7 +60,7 @@ struct Sauce {
 
     // The flags and font name mean something for character art and binary text only.
     bool hasDrawingHints() const;
-    bool iceColours() const;  // bright backgrounds instead of blinking
+    bool iceColours() const;  // bright backgrounds instead of blinking (XBin's record too)
     LetterSpacing letterSpacing() const;
     AspectHint aspect() const;
     // The width the record gives (TInfo1 of ASCII, ANSi and ANSiMation art), 0 for none.
