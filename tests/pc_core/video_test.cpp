@@ -216,6 +216,60 @@ TEST_F(VideoTest, FontLoadsSetCellHeightAndRows) {
     EXPECT_EQ(std::memcmp(pc::farPtr(r.es, r.bp), pc::RomFont8x8, 128 * 8), 0);
 }
 
+// A second font for the cells whose attribute has bit 3 set, as 512-character art needs: a font
+// into block 1 (AX=1100h, BL=1), then the character map select (AX=1103h) gives map A block 1.
+TEST_F(VideoTest, TheCharacterMapSelectGivesAttributeBitThreeItsOwnBlock) {
+    std::vector<uint8_t> glyph(16, 0);
+    glyph[0] = 0xF0;  // one line that no ROM glyph of 'A' has
+    FarPtr buf{0x2000, 0};
+    pc::farCopy(buf, glyph.data(), uint32_t(glyph.size()));
+    Regs r;
+    r.ax = 0x1100;
+    r.bx = 0x1001;
+    r.cx = 1;
+    r.dx = 'A';
+    r.es = buf.seg;
+    r.bp = buf.off;
+    int86(0x10, r);
+    EXPECT_EQ(vga().font[pc::detail::FontBlockBytes + 'A' * 32], 0xF0);
+    EXPECT_EQ(std::memcmp(vga().font + 'A' * 32, pc::RomFont8x16 + 'A' * 16, 16), 0);
+
+    // Both attributes take block 0 until the map select says otherwise.
+    EXPECT_EQ(pc::screen::fontGlyph('A', 0x0F), pc::screen::fontGlyph('A', 0x07));
+    r = Regs{};
+    r.ax = 0x1103;
+    r.bx = 0x04;
+    int86(0x10, r);
+    EXPECT_EQ(vga().sequencer[3], 0x04);
+    EXPECT_EQ(pc::screen::fontGlyph('A', 0x0F)[0], 0xF0);
+    EXPECT_EQ(pc::screen::fontGlyph('A', 0x07)[0], pc::RomFont8x16['A' * 16]);
+
+    // The scanout draws the bright cell from block 1: its first line is the 0xF0 of the glyph.
+    uint8_t* text = pc::farPtr(pc::TextSegment, 0);
+    text[0] = 'A';
+    text[1] = 0x0F;
+    text[2] = 'A';
+    text[3] = 0x07;
+    pc::Image image;
+    pc::screen::render(image);
+    const uint32_t white = image.pixels[0];
+    EXPECT_EQ(image.pixels[3], white);
+    EXPECT_NE(image.pixels[4], white);
+    EXPECT_EQ(image.pixels[9 + 3], image.pixels[4]);  // the ROM 'A' has no dots on its first line
+
+    // The register also takes a write through the sequencer's ports (21h: map A block 4, map
+    // B block 1); a mode set clears it.
+    outPort(0x3C4, 0x03);
+    outPort(0x3C5, 0x21);
+    EXPECT_EQ(pc::screen::fontGlyph('A', 0x0F),
+              vga().font + 4 * pc::detail::FontBlockBytes + 'A' * 32);
+    EXPECT_EQ(pc::screen::fontGlyph('A', 0x07),
+              vga().font + 1 * pc::detail::FontBlockBytes + 'A' * 32);
+    setMode(0x03);
+    EXPECT_EQ(vga().sequencer[3], 0);
+    EXPECT_EQ(pc::screen::fontGlyph('A', 0x0F), pc::screen::fontGlyph('A', 0x07));
+}
+
 TEST_F(VideoTest, CursorShapeAndPosition) {
     struct Case {
         uint16_t shape;

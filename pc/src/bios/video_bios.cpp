@@ -8,6 +8,8 @@
 //   06h  scroll up                                   10h  palette: 03h blink or bright
 //   07h  scroll down                                 11h  fonts: load ROM font, font info
 //   12h  BL=10h: EGA/VGA information                 1Ah  display combination
+//   (11h: 00h/10h a user font, 02h/12h and 04h/14h the ROM fonts, into block BL; 03h the
+//   character map select)
 #include <algorithm>
 #include <cstring>
 
@@ -87,9 +89,10 @@ namespace {
 
 // ---- Fonts ----
 
-void loadFont(VgaState& v, const uint8_t* glyphs, int height, int first, int count) {
+// Glyphs into block `block` (0-7) of the character generator.
+void loadFont(VgaState& v, const uint8_t* glyphs, int height, int first, int count, int block = 0) {
     for (int i = 0; i < count && first + i < 256; ++i) {
-        uint8_t* cell = v.font + (first + i) * 32;
+        uint8_t* cell = v.font + size_t(block & 7) * FontBlockBytes + size_t(first + i) * 32;
         std::memset(cell, 0, 32);
         std::memcpy(cell, glyphs + i * height, size_t(std::min(height, 32)));
     }
@@ -293,34 +296,34 @@ void commonBda(uint8_t mode, uint16_t cols, bool clear) {
 
 void fontService(Regs& r) {
     VgaState& v = vga();
+    const int block = r.bl() & 7;  // the block a font goes into
     switch (r.al()) {
         case 0x00:
-        case 0x10:
-            if (r.bl() == 0) {
-                int h = std::clamp<int>(r.bh(), 1, 32);
-                loadFont(v, farPtr(r.es, r.bp), h, r.dx & 0xFF, std::min<int>(r.cx, 256));
-                if (r.al() == 0x10) setCellHeight(h);
-            }
+        case 0x10: {
+            int h = std::clamp<int>(r.bh(), 1, 32);
+            loadFont(v, farPtr(r.es, r.bp), h, r.dx & 0xFF, std::min<int>(r.cx, 256), block);
+            if (r.al() == 0x10) setCellHeight(h);
             return;
+        }
         case 0x02:
         case 0x12:
-            if (r.bl() == 0) {
-                loadFont(v, RomFont8x8, 8, 0, 256);
-                if (r.al() == 0x12) setCellHeight(8);
-            }
+            loadFont(v, RomFont8x8, 8, 0, 256, block);
+            if (r.al() == 0x12) setCellHeight(8);
+            return;
+        case 0x03:
+            // The character map select: the blocks of maps A and B.
+            v.sequencer[3] = uint8_t(r.bl() & 0x3F);
             return;
         case 0x01:
         case 0x11:
-            if (r.bl() == 0) {
-                loadFont(v, RomFont8x14, 14, 0, 256);
-                if (r.al() == 0x11) setCellHeight(14);
-            }
+            loadFont(v, RomFont8x14, 14, 0, 256, block);
+            if (r.al() == 0x11) setCellHeight(14);
             return;
         case 0x04:
         case 0x14:
             // The 8x16 font is the VGA's; an EGA has none.
-            if (r.bl() == 0 && machine().options.video != VideoCard::Ega) {
-                loadFont(v, RomFont8x16, 16, 0, 256);
+            if (machine().options.video != VideoCard::Ega) {
+                loadFont(v, RomFont8x16, 16, 0, 256, block);
                 if (r.al() == 0x14) setCellHeight(16);
             }
             return;
@@ -377,6 +380,7 @@ bool setBiosMode(uint8_t mode, bool clear) {
         std::memcpy(v.crtc, Text03Crtc, sizeof Text03Crtc);
         v.crtc[0x09] = uint8_t((v.crtc[0x09] & 0xE0) | (cell - 1));
         std::memcpy(v.attributePalette, DefaultAttributePalette, 16);
+        v.sequencer[3] = 0;
         v.attributeModeControl = 0x0C;
         v.blinkEnabled = true;
         v.lineGraphics = true;

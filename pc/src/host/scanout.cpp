@@ -85,6 +85,8 @@ void renderText(Image& out) {
     const bool ninthRepeats = cw == 9 && v.lineGraphics;
     const uint16_t start = startAddress();
     uint32_t* pixels = out.pixels.data();
+    const uint8_t* mapA = detail::characterMap(v, true);
+    const uint8_t* mapB = detail::characterMap(v, false);
 
     for (int row = 0; row < rows; ++row) {
         const int y0 = row * h;
@@ -99,7 +101,7 @@ void renderText(Image& out) {
             const uint32_t fg = palette[fgIndex];
             const uint32_t bg = palette[bgIndex];
             const uint32_t diff = fg ^ bg;
-            const uint8_t* glyph = v.font + size_t(ch) * 32;
+            const uint8_t* glyph = ((attr & 8) ? mapA : mapB) + size_t(ch) * 32;
             uint32_t* dst = pixels + size_t(y0) * size_t(width) + size_t(col * cw);
             for (int line = 0; line < lines; ++line, dst += width) {
                 const uint8_t bits = glyph[line];
@@ -229,8 +231,8 @@ int cursorEndLine() {
     return vga().crtc[0x0B] & 0x1F;
 }
 
-const uint8_t* fontGlyph(uint8_t ch) {
-    return vga().font + size_t(ch) * 32;
+const uint8_t* fontGlyph(uint8_t ch, uint8_t attr) {
+    return detail::characterMap(vga(), (attr & 8) != 0) + size_t(ch) * 32;
 }
 
 Rgb textColour(int index) {

@@ -49,7 +49,9 @@ struct VgaState {
     bool nineDotCells = true;  // sequencer clocking mode bit 0 clear
     bool lineGraphics = true;  // attribute mode control bit 2: C0h-DFh repeat column 8
 
-    uint8_t font[256 * 32] = {};  // character generator, plane 2, block 0
+    // The character generator in plane 2: eight blocks of 256 glyphs of 32 bytes, block n
+    // from n * FontBlockBytes here (the order in plane 2 does not matter to anything shown).
+    uint8_t font[8 * 256 * 32] = {};
 
     // VESA: the linear frame, and window A's position in bytes. Window A is a view of the
     // frame: the memory calls of memory.h and DOS reach the frame at the window's position, so
@@ -70,10 +72,21 @@ struct VgaState {
     uint8_t attributeModeControl = 0x0C;
     // Sequencer (3C4h/3C5h).
     uint8_t sequencerIndex = 0;
+    // 01h bit 0: 8-dot cells; 03h the character map select, the block of the glyphs of cells
+    // whose attribute has bit 3 set (map A: bits 5, 3, 2) and clear (map B: bits 4, 1, 0).
     uint8_t sequencer[8] = {0x03, 0x00, 0x03, 0x00, 0x02, 0x00, 0x00, 0x00};
 
     ScreenWatch watch;
 };
+
+constexpr size_t FontBlockBytes = 256 * 32;
+
+// The glyphs of cells whose attribute has bit 3 set (map A) or clear (map B).
+inline const uint8_t* characterMap(const VgaState& v, bool attributeBit3) {
+    const uint8_t s = v.sequencer[3];
+    const int block = attributeBit3 ? ((s >> 3) & 4) | ((s >> 2) & 3) : ((s >> 2) & 4) | (s & 3);
+    return v.font + size_t(block) * FontBlockBytes;
+}
 
 // The clock: virtual time, the frame being shown and the tie to the wall clock at real speed.
 struct ClockState {

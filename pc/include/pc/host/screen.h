@@ -46,7 +46,8 @@ int cursorRow();          // relative to the shown screen (start address applied
 int cursorColumn();
 int cursorStartLine();
 int cursorEndLine();
-const uint8_t* fontGlyph(uint8_t ch);  // 32 bytes of plane 2, first cellHeight() used
+// 32 bytes of plane 2, first cellHeight() used, from the character map of the attribute
+const uint8_t* fontGlyph(uint8_t ch, uint8_t attr = 0x07);
 Rgb textColour(int index);  // 0..15 through the attribute palette and the DAC
 
 // Graphics modes.
