@@ -76,8 +76,8 @@ bool exportFormat(std::span<const uint8_t> file, const art::Sauce& sauce, art::A
     art::FormatLayout layout;
     if (!art::readLayout(input, sauce, format, layout, error)) return false;
     int32_t columns = layout.columns;
-    // The viewer shows the first 80 columns of wider art.
-    if (options.rules == art::RuleSet::Viewer) columns = std::min(columns, art::StandardColumns);
+    // The viewer shows 80 columns: the first of wider art.
+    if (options.rules == art::RuleSet::Viewer) columns = art::StandardColumns;
     if (options.columns > 0) columns = std::min(options.columns, art::CanvasColumnLimit);
     art::Canvas canvas(columns);
     art::CanvasSink cells(canvas);

@@ -94,7 +94,7 @@ bool xbinLayout(ByteInput& file, const Sauce& sauce, FormatLayout& layout, std::
         return false;
     }
     if (std::memcmp(h, "XBIN\x1A", 5) != 0) {
-        error = "no XBin header (the file does not begin with XBIN and Ctrl-Z)";
+        error = "no XBin header (XBIN and Ctrl-Z)";
         return false;
     }
     const uint16_t width = word(h + 5), height = word(h + 7);
@@ -132,8 +132,8 @@ bool xbinLayout(ByteInput& file, const Sauce& sauce, FormatLayout& layout, std::
         layout.fontAt = at;
         const uint64_t bytes = fontBytes(layout);
         if (at + bytes > size) {
-            error = pastTheEnd(layout.glyphCount == 512 ? "font of 512 characters" : "font", bytes,
-                               at, size);
+            error =
+                pastTheEnd(layout.glyphCount == 512 ? "512-glyph font" : "font", bytes, at, size);
             return false;
         }
         at += bytes;
@@ -181,7 +181,7 @@ bool iceDrawLayout(ByteInput& file, const Sauce& sauce, FormatLayout& layout, st
         return false;
     }
     if (h[0] != 4 || h[1] != '1' || h[2] != '.' || (h[3] != '3' && h[3] != '4')) {
-        error = "no iCE Draw header (the file does not begin with Ctrl-D and 1.3 or 1.4)";
+        error = "no iCE Draw header (Ctrl-D and 1.3 or 1.4)";
         return false;
     }
     const uint16_t x1 = word(h + 4), x2 = word(h + 8);
@@ -191,8 +191,8 @@ bool iceDrawLayout(ByteInput& file, const Sauce& sauce, FormatLayout& layout, st
         return false;
     }
     if (size < IceDrawHeaderBytes + IceDrawTailBytes) {
-        error = "the font and palette (" + number(IceDrawTailBytes) +
-                " bytes after the header) run past the end of the art (" + number(size) + " bytes)";
+        error =
+            "no room for the font and palette (" + bytes(IceDrawTailBytes) + ") after the header";
         return false;
     }
     layout.columns = int32_t(x2) - x1 + 1;

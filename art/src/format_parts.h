@@ -41,7 +41,8 @@ std::string number(uint64_t n);
 // "1 byte", "N bytes"
 std::string bytes(uint64_t n);
 
-// "the PART (N bytes at OFFSET) runs past the end of the art (SIZE bytes)"
+// "the PART (N bytes at OFFSET) runs past the art's SIZE bytes". The layout's messages
+// fit the viewer's message box: 76 characters with the format's name.
 std::string pastTheEnd(const char* part, uint64_t bytes, uint64_t at, uint64_t size);
 
 // A row of cells numbered from 1 in messages.

@@ -103,7 +103,7 @@ std::string bytes(uint64_t n) {
 
 std::string pastTheEnd(const char* part, uint64_t count, uint64_t at, uint64_t size) {
     return std::string("the ") + part + " (" + bytes(count) + " at " + number(at) +
-           ") runs past the end of the art (" + bytes(size) + ")";
+           ") runs past the art's " + bytes(size);
 }
 
 std::string rowOf(int32_t row, int32_t rows) {

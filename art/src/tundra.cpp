@@ -48,7 +48,7 @@ bool tundraLayout(ByteInput& file, const Sauce& sauce, FormatLayout& layout, std
         return false;
     }
     if (std::memcmp(h, "\x18TUNDRA24", TundraHeaderBytes) != 0) {
-        error = "no TundraDraw header (the file does not begin with Ctrl-X and TUNDRA24)";
+        error = "no TundraDraw header (Ctrl-X and TUNDRA24)";
         return false;
     }
     layout.columns = 80;

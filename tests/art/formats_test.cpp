@@ -330,6 +330,8 @@ TEST_P(BrokenFile, SaysWhatIsWrong) {
     const Read r = readFile(c.file, c.name);
     const std::string said = r.error.empty() ? r.note : r.error;
     EXPECT_NE(said.find(c.message), std::string::npos) << "said: " << said;
+    // The viewer shows a layout's message in its one-row message box.
+    EXPECT_LE(r.error.size(), 76u) << r.error;
 }
 
 recipes::XBin xbinWith(bool font, bool palette, bool compress, const std::string& cells) {
@@ -351,16 +353,16 @@ INSTANTIATE_TEST_SUITE_P(
     Messages, BrokenFile,
     ::testing::Values(
         BrokenCase{"xbin header", "XBIN\x1A\x04", "A.XB",
-                   "XBin: the header (11 bytes at 0) runs past the end of the art (6 bytes)"},
+                   "XBin: the header (11 bytes at 0) runs past the art's 6 bytes"},
         BrokenCase{"xbin without id", "XBAN\x1A" + std::string(20, '\0'), "A.XB",
                    "XBin: no XBin header"},
         BrokenCase{"xbin without image",
                    "XBIN\x1A" + recipes::word(0) + recipes::word(5) + "\x10" + '\0', "A.XB",
                    "no image: the header gives 0 columns and 5 rows"},
         BrokenCase{"xbin palette", cut(recipes::xbin(xbinWith(false, true, false, "")), 10), "A.XB",
-                   "the palette (48 bytes at 11) runs past the end of the art (49 bytes)"},
+                   "the palette (48 bytes at 11) runs past the art's 49 bytes"},
         BrokenCase{"xbin font", cut(recipes::xbin(xbinWith(true, true, false, "")), 1), "A.XB",
-                   "the font (4096 bytes at 59) runs past the end of the art (4154 bytes)"},
+                   "the font (4096 bytes at 59) runs past the art's 4154 bytes"},
         BrokenCase{"xbin font height",
                    "XBIN\x1A" + recipes::word(1) + recipes::word(1) + char(33) + '\x02', "A.XB",
                    "the font's height is 33"},
@@ -374,9 +376,9 @@ INSTANTIATE_TEST_SUITE_P(
                    cut(recipes::xbin(xbinWith(false, false, true, EightCells)), 3), "A.XB",
                    "runs past the end of the data, at row 2 of 2"},
         BrokenCase{"artworx font", std::string(1, '\x01') + std::string(192 + 100, '\0'), "A.ADF",
-                   "ArtWorx ADF: the font (4096 bytes at 193) runs past the end of the art"},
+                   "ArtWorx ADF: the font (4096 bytes at 193) runs past the art's"},
         BrokenCase{"ice draw tail", recipes::iceDraw(80, "").substr(0, 100), "A.IDF",
-                   "the font and palette (4144 bytes after the header) run past the end"},
+                   "no room for the font and palette (4144 bytes) after the header"},
         BrokenCase{"ice draw columns",
                    std::string("\x04"
                                "1.4") +
@@ -387,7 +389,7 @@ INSTANTIATE_TEST_SUITE_P(
                    recipes::iceDraw(80, recipes::iceDrawRun(3, 'x', 7).substr(0, 4)), "A.IDF",
                    "the run at byte 12 runs past the end of the data"},
         BrokenCase{"tundra header", "\x18TUNDRA", "A.TND",
-                   "TundraDraw: the header (9 bytes at 0) runs past the end of the art (7 bytes)"},
+                   "TundraDraw: the header (9 bytes at 0) runs past the art's 7 bytes"},
         BrokenCase{"tundra position", recipes::tundra("ab" + recipes::tundraPosition(0, 80)),
                    "A.TND", "the position at byte 11 (row 0, column 80) lies outside the art"},
         BrokenCase{"tundra colour", recipes::tundra(std::string("\x06x\x00\x01", 4)), "A.TND",

@@ -176,7 +176,7 @@ TEST(FormatPicture, BrokenCellsAreDrawnAsFarAsTheyGoWithAWarning) {
 TEST(FormatPicture, ABrokenLayoutIsRefusedWithItsReason) {
     const Output out = render("XBIN\x1A\x50", "A.XB");
     EXPECT_FALSE(out.ok);
-    EXPECT_EQ(out.error, "XBin: the header (11 bytes at 0) runs past the end of the art (6 bytes)");
+    EXPECT_EQ(out.error, "XBin: the header (11 bytes at 0) runs past the art's 6 bytes");
 }
 
 TEST(FormatPicture, FoldersGiveTheFormatsFiles) {

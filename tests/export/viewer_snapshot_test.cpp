@@ -1,10 +1,12 @@
-// The exporter's viewer rules against the viewer itself: for every file of the art corpus, the
-// first 25 rows of `--rules=viewer --dots=9` are, pixel for pixel, the viewer's 80x25 snapshot
-// of the file's first page in the visible blink phase. The SAUCE hints the viewer does not
-// follow (font, bright backgrounds, aspect) are pinned to what it shows.
+// The exporter's viewer rules against the viewer itself: for every file of the art corpus (ANSI
+// and the other formats), the first 25 rows of `--rules=viewer` are, pixel for pixel, the
+// viewer's 80x25 snapshot of the file's first page in the visible blink phase. Both follow
+// SAUCE's iCE flag and letter spacing and a file's own font and palette; the hints the viewer
+// does not follow (the SAUCE font name, aspect) are pinned to what it shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,24 +24,24 @@ namespace fs = std::filesystem;
 namespace {
 
 // The viewer's first page of `art` at 80x25, blinking backgrounds, as its snapshot has it.
-testsupport::Png viewerSnapshot(const std::string& art) {
+testsupport::Png viewerSnapshot(const std::string& art, const std::string& name) {
     testsupport::TempDir dir;
     // Three frames in: well inside the first blink phase, which is the visible one.
-    testsupport::viewArt(dir, art, ViewMode::Text25, "wait 3; snap first; key Esc");
+    testsupport::viewArt(dir, art, ViewMode::Text25, "wait 3; snap first; key Esc", name);
     return testsupport::readPng((dir / "first.png").string());
 }
 
-exporttest::Decoded exported(const std::string& art) {
+exporttest::Decoded exported(const std::string& art, const std::string& name) {
     exporter::DrawOptions options;
     options.rules = art::RuleSet::Viewer;
-    options.dots = 9;
-    options.font = "IBM VGA";
-    options.ice = false;
+    // The viewer draws ANSI in the BIOS font whatever the SAUCE font name; a file of another
+    // format in its own font.
+    if (name == "ART.ANS") options.font = "IBM VGA";
     options.aspect = false;
     std::string png, error;
     std::vector<std::string> warnings;
     const bool ok = exporter::exportArt(
-        {reinterpret_cast<const uint8_t*>(art.data()), art.size()}, "ART.ANS", options,
+        {reinterpret_cast<const uint8_t*>(art.data()), art.size()}, name, options,
         [&png](const uint8_t* d, size_t n) {
             png.append(reinterpret_cast<const char*>(d), n);
             return true;
@@ -49,26 +51,37 @@ exporttest::Decoded exported(const std::string& art) {
     return exporttest::decodePng(png);
 }
 
+// `tolerance`: how far a component may differ, where colours of 24 bits pass the viewer's DAC of
+// 6 bits.
+void expectTheSamePixels(const fs::path& file, const std::string& name, int tolerance = 0) {
+    const std::string art = testsupport::readBytes(file);
+    const testsupport::Png want = viewerSnapshot(art, name);
+    ASSERT_EQ(want.error, "");
+    ASSERT_EQ(want.height, 400);
+    const exporttest::Decoded got = exported(art, name);
+    ASSERT_EQ(got.error, "");
+    ASSERT_EQ(got.width, uint32_t(want.width));
+    const int cell = want.width / 80;
+    // Rows the art does not reach are black on the viewer's screen.
+    for (uint32_t y = 0; y < 400; ++y) {
+        for (uint32_t x = 0; x < got.width; ++x) {
+            const uint32_t mine = y < got.height ? got.pixel(x, y) : 0;
+            const uint32_t viewer = want.pixels[size_t(y) * got.width + x];
+            bool near = true;
+            for (int shift : {0, 8, 16})
+                near = near && std::abs(int(mine >> shift & 0xFF) - int(viewer >> shift & 0xFF)) <=
+                                   tolerance;
+            ASSERT_TRUE(near) << std::hex << mine << " against " << viewer << std::dec
+                              << " at pixel " << x << "," << y << " (row " << y / 16 << ", column "
+                              << x / uint32_t(cell) << ")";
+        }
+    }
+}
+
 class ViewerPixels : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ViewerPixels, TheFirstPageIsTheViewersSnapshot) {
-    const std::string art = testsupport::readBytes(fs::path(CORPUS_DIR) / "ansi" / GetParam());
-    const testsupport::Png want = viewerSnapshot(art);
-    ASSERT_EQ(want.error, "");
-    ASSERT_EQ(want.width, 720);
-    ASSERT_EQ(want.height, 400);
-    const exporttest::Decoded got = exported(art);
-    ASSERT_EQ(got.error, "");
-    ASSERT_EQ(got.width, 720u);
-    // Rows the art does not reach are black on the viewer's screen.
-    for (uint32_t y = 0; y < 400; ++y) {
-        for (uint32_t x = 0; x < 720; ++x) {
-            const uint32_t mine = y < got.height ? got.pixel(x, y) : 0;
-            const uint32_t viewer = want.pixels[size_t(y) * 720 + x];
-            ASSERT_EQ(mine, viewer)
-                << "pixel " << x << "," << y << " (row " << y / 16 << ", column " << x / 9 << ")";
-        }
-    }
+    expectTheSamePixels(fs::path(CORPUS_DIR) / "ansi" / GetParam(), "ART.ANS");
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, ViewerPixels,
@@ -76,5 +89,19 @@ INSTANTIATE_TEST_SUITE_P(Corpus, ViewerPixels,
                                                                       "ansi")),
                          [](const auto& p) { return testsupport::caseName(p.param.c_str()); });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ViewerPixels);
+
+class FormatViewerPixels : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(FormatViewerPixels, TheFirstPageIsTheViewersSnapshot) {
+    const std::string name = testsupport::viewName(GetParam());
+    expectTheSamePixels(fs::path(CORPUS_DIR) / "formats" / GetParam(), name,
+                        name == "ART.TND" ? 3 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, FormatViewerPixels,
+                         ::testing::ValuesIn(testsupport::corpusNames(fs::path(CORPUS_DIR) /
+                                                                      "formats")),
+                         [](const auto& p) { return testsupport::caseName(p.param.c_str()); });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FormatViewerPixels);
 
 }  // namespace

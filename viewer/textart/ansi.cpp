@@ -115,22 +115,6 @@ struct PageTextTarget : ViewerTarget {
     static void eraseLine(int32_t, int32_t, uint8_t, uint8_t) {}
 };
 
-// What a character covers of its cell, for the overview's blend.
-enum CellShape : uint8_t { Blank, Plain, Full, Light, Medium, Dense, LowerHalf, UpperHalf };
-
-constexpr std::array<uint8_t, 256> CellShapes = [] {
-    std::array<uint8_t, 256> shapes{};
-    shapes.fill(Plain);
-    shapes[' '] = Blank;
-    shapes[219] = Full;
-    shapes[176] = Light;
-    shapes[177] = Medium;
-    shapes[178] = shapes[221] = shapes[222] = Dense;
-    shapes[220] = LowerHalf;
-    shapes[223] = UpperHalf;
-    return shapes;
-}();
-
 // Into the page buffer as two pixels a cell: the top one at row * 160 + column, the bottom one
 // 80 bytes further.
 struct OverviewTarget : ViewerTarget {
@@ -145,29 +129,13 @@ struct OverviewTarget : ViewerTarget {
     static int32_t lastRow() { return PageRows - 1; }
     static void lineDown(int32_t& row) { stepRow(row); }
 
-    static uint16_t pixelsOf(uint8_t shape, uint8_t fg, uint8_t bg) {
-        static constexpr uint8_t Weights[6] = {0, 2, 4, 1, 2, 3};
-        uint8_t top, bottom;
-        if (shape == LowerHalf) {
-            top = overviewColour(0, bg, 0);
-            bottom = overviewColour(fg, 0, 4);
-        } else if (shape == UpperHalf) {
-            top = overviewColour(fg, 0, 4);
-            bottom = overviewColour(0, bg, 0);
-        } else {
-            uint8_t weight = shape == Plain && fg == bg ? 0 : Weights[shape];
-            top = bottom = overviewColour(fg, bg, weight);
-        }
-        return uint16_t(top | bottom << 8);
-    }
-
     void put(int32_t offset, uint8_t index) const {
         if (offset < int32_t(PageBufferBytes)) page[offset] = index;
     }
 
     void draw(uint8_t ch, int32_t row, int32_t column, uint8_t fg, uint8_t bg) const {
         if (row >= PageRows) return;
-        uint16_t both = pixelsOf(CellShapes[ch], fg, bg);
+        uint16_t both = overviewPixels(OverviewShapes[ch], fg, bg);
         int32_t offset = row * 160 + column;
         put(offset, uint8_t(both));
         put(offset + PageColumns, uint8_t(both >> 8));
@@ -181,9 +149,9 @@ struct OverviewTarget : ViewerTarget {
         uint8_t* const top = page + row * 160 + column;
         int32_t n = 0;
         do {
-            const uint8_t shape = CellShapes[chars[n]];
+            const uint8_t shape = OverviewShapes[chars[n]];
             if ((known[pair] >> shape & 1) == 0) {
-                cached[shape] = pixelsOf(shape, fg, bg);
+                cached[shape] = overviewPixels(shape, fg, bg);
                 known[pair] = uint8_t(known[pair] | 1u << shape);
             }
             top[n] = uint8_t(cached[shape]);

@@ -14,6 +14,7 @@ const uint8_t TextPalette16[16][3] = {
     {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
 };
 
+uint8_t overviewPalette16[16][3];
 uint16_t colourCache[1280];
 uint16_t nextPaletteEntry = 1;
 
@@ -34,6 +35,7 @@ uint8_t blend(uint8_t f, uint8_t g, uint8_t weight) {
 }  // namespace
 
 void resetOverviewColours() {
+    std::memcpy(overviewPalette16, TextPalette16, sizeof overviewPalette16);
     nextPaletteEntry = 1;
     std::memset(colourCache, 0, sizeof colourCache);
     paletteBuffer[0] = paletteBuffer[1] = paletteBuffer[2] = 0;
@@ -50,7 +52,24 @@ uint8_t newOverviewColour(uint8_t foreground, uint8_t background, uint8_t weight
     if (nextPaletteEntry >= PaletteFull) return 255;
     uint8_t* entry = paletteBuffer + nextPaletteEntry * 3;
     for (int i = 0; i < 3; ++i)
-        entry[i] = blend(TextPalette16[foreground][i], TextPalette16[background][i], weight);
+        entry[i] =
+            blend(overviewPalette16[foreground][i], overviewPalette16[background][i], weight);
     colourCache[key] = uint16_t(nextPaletteEntry + 1);
     return uint8_t(nextPaletteEntry++);
+}
+
+uint16_t overviewPixels(uint8_t shape, uint8_t fg, uint8_t bg) {
+    static constexpr uint8_t Weights[6] = {0, 2, 4, 1, 2, 3};
+    uint8_t top, bottom;
+    if (shape == LowerHalf) {
+        top = overviewColour(0, bg, 0);
+        bottom = overviewColour(fg, 0, 4);
+    } else if (shape == UpperHalf) {
+        top = overviewColour(fg, 0, 4);
+        bottom = overviewColour(0, bg, 0);
+    } else {
+        uint8_t weight = shape == Plain && fg == bg ? 0 : Weights[shape];
+        top = bottom = overviewColour(fg, bg, weight);
+    }
+    return uint16_t(top | bottom << 8);
 }

@@ -2,10 +2,15 @@
 // whose colour blends the two, given out in the order the combinations first occur in a file.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 // The 16 text colours as 8-bit red, green and blue.
 extern const uint8_t TextPalette16[16][3];
+
+// The 16 colours the blends take: the text colours, set again at the start of every file, or
+// the palette of a file that brings its own.
+extern uint8_t overviewPalette16[16][3];
 
 // (background * 16 + foreground) * 5 + weight -> palette index + 1; 0 while not given out.
 extern uint16_t colourCache[1280];
@@ -27,3 +32,23 @@ inline uint8_t overviewColour(uint8_t foreground, uint8_t background, uint8_t we
     }
     return newOverviewColour(foreground, background, weight);
 }
+
+// What a character covers of its cell, for the blend.
+enum OverviewShape : uint8_t { Blank, Plain, Full, Light, Medium, Dense, LowerHalf, UpperHalf };
+
+inline constexpr std::array<uint8_t, 256> OverviewShapes = [] {
+    std::array<uint8_t, 256> shapes{};
+    shapes.fill(Plain);
+    shapes[' '] = Blank;
+    shapes[219] = Full;
+    shapes[176] = Light;
+    shapes[177] = Medium;
+    shapes[178] = shapes[221] = shapes[222] = Dense;
+    shapes[220] = LowerHalf;
+    shapes[223] = UpperHalf;
+    return shapes;
+}();
+
+// The two pixels of a cell of a shape in a foreground and a background: the top one in the low
+// byte, the bottom one in the high byte.
+uint16_t overviewPixels(uint8_t shape, uint8_t fg, uint8_t bg);

@@ -13,6 +13,8 @@
 #include "pc/memory.h"
 #include "pc/ports.h"
 #include "textart/ansi.h"
+#include "textart/art_look.h"
+#include "textart/format_view.h"
 #include "textui/screen.h"
 
 volatile uint8_t keyState = 0;
@@ -88,16 +90,22 @@ bool isOverview(ViewMode mode) {
     return mode == ViewMode::Vga320 || mode == ViewMode::Vesa;
 }
 
+// BL of the blink or bright selection: ICE Color's, or bright backgrounds where the file's SAUCE
+// iCE flag or its format asks for them, as its artist drew it.
+uint8_t blinkSelection() {
+    return artLook.brightBackgrounds ? 0 : viewerSettings.blink;
+}
+
 void setDisplayMode() {
     const ViewerSettings& s = viewerSettings;
     switch (s.viewMode) {
         case ViewMode::Text50:
             setVgaMode(0x03);
             videoBios(0x1112, 0x00);  // ROM 8x8 font: 50 rows
-            videoBios(0x1003, s.blink);
+            videoBios(0x1003, blinkSelection());
             break;
         case ViewMode::Text25:
-            videoBios(0x1003, s.blink);
+            videoBios(0x1003, blinkSelection());
             break;
         case ViewMode::Vga320:
             setVgaMode(0x13);
@@ -216,7 +224,14 @@ void viewTextFile(const char* name) {
         messageBox(text);
         return;
     }
+    if (!lookAtArt(name)) {
+        freePageBuffer();
+        file.close();
+        messageBox(artLook.message);
+        return;
+    }
     setDisplayMode();
+    showArtLook();
     hideCursor();
     savedKeyboardVector = pc::getVector(KeyboardVector);
     pc::setVector(KeyboardVector, pc::handlerEntry(viewKeyHandler));
@@ -227,7 +242,8 @@ void viewTextFile(const char* name) {
     RenderTarget target = !buffered  ? RenderTarget::Direct
                           : overview ? RenderTarget::Overview
                                      : RenderTarget::PageText;
-    uint16_t usedRows = renderAnsi(file, target);
+    uint16_t usedRows =
+        artLook.format == art::ArtFormat::Ansi ? renderAnsi(file, target) : renderFormat(target);
     if (target == RenderTarget::Direct) {
         while ((keyState & KeyStop) == 0) pc::halt();
     } else {
@@ -239,5 +255,6 @@ void viewTextFile(const char* name) {
     setVgaMode(0x03);
     videoBios(0x1104, 0x00);  // ROM 8x16 font: 25 rows
     freePageBuffer();
+    endArtLook();
     file.close();
 }
