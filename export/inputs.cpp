@@ -86,6 +86,9 @@ class ArchiveFile : public ArtSource {
         return false;
     }
     uint64_t sizeHint() const override { return archive_->archive->entries()[size_t(entry_)].size; }
+    std::string name() const override {
+        return fs::path(archive_->archive->entries()[size_t(entry_)].name).filename().string();
+    }
 
   private:
     std::shared_ptr<SharedArchive> archive_;

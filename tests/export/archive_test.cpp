@@ -76,6 +76,23 @@ INSTANTIATE_TEST_SUITE_P(Archives, Formats,
                                            ArchiveFormat::SevenZip, ArchiveFormat::TarGz),
                          [](const auto& p) { return testsupport::formatName(p.param); });
 
+// A file of a format that only its extension tells (BIN) is read as that format in an archive
+// too.
+TEST(Archives, AFileKnownByItsExtensionIsReadAsItsFormat) {
+    TempDir t;
+    std::string bin;
+    for (int i = 0; i < 320; ++i) bin += std::string{char('A' + i % 26), '\x1e'};
+    t.write("pack/WIDE.BIN", bin);
+    t.write("PACK.ZIP", makeArchive(ArchiveFormat::ZipDeflate, {{"WIDE.BIN", bin}}));
+    const RunResult folder = exportWith({"-o", (t / "a").string(), (t / "pack").string()});
+    ASSERT_EQ(folder.status, 0) << folder.err;
+    const RunResult archive = exportWith({"-o", (t / "b").string(), (t / "PACK.ZIP").string()});
+    ASSERT_EQ(archive.status, 0) << archive.err;
+    const std::string picture = readBytes(t / "a" / "WIDE.BIN.png");
+    ASSERT_FALSE(picture.empty());
+    EXPECT_EQ(readBytes(t / "b" / "PACK.ZIP" / "WIDE.BIN.png"), picture);
+}
+
 TEST(Archives, FoldersOfArchivesWithRecursionAndArchivesInsideArchives) {
     TempDir t;
     const std::string deepest = makeArchive(ArchiveFormat::ZipStore, {{"TOO.ANS", "too deep"}});
