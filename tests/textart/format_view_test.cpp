@@ -10,6 +10,7 @@
 
 #include "base/settings.h"
 #include "format_recipes.h"
+#include "graphics/modes.h"
 #include "pc/host/frontend.h"
 #include "pc/host/rom_fonts.h"
 #include "pc/host/screen.h"
@@ -91,6 +92,13 @@ class FormatView : public ::testing::Test {
         viewerSettings.viewMode = mode;
         viewerSettings.scrollback = scrollback;
         viewerSettings.blink = blink;
+        if (mode == ViewMode::Vesa) {
+            viewerSettings.vesaPresent = detectVesa();
+            viewerSettings.vesaModeNumber = 0x101;
+            viewerSettings.vesaWidth = 640;
+            viewerSettings.vesaHeight = 480;
+            ASSERT_EQ(queryVesaMode(0x101), 0);
+        }
         keyState = 0;
         pauseHeld = 0;
         dir.write(name, file);
@@ -226,7 +234,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, EveryMode,
                                            ModeCase{"80x25 direct", ViewMode::Text25, 0},
                                            ModeCase{"80x50", ViewMode::Text50, 1},
                                            ModeCase{"80x50 direct", ViewMode::Text50, 0},
-                                           ModeCase{"320x200", ViewMode::Vga320, 1}),
+                                           ModeCase{"320x200", ViewMode::Vga320, 1},
+                                           ModeCase{"640x480", ViewMode::Vesa, 1}),
                          [](const auto& p) { return testsupport::caseName(p.param.what); });
 
 TEST_F(FormatView, TheRowLimitOfThePageHolds) {
