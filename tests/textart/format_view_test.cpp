@@ -169,14 +169,17 @@ TEST_F(FormatView, AnXBinBringsItsTwoBanksAndPaletteIntoTheVgaAndTheBiosOnesCome
     expectTheBiosLookBack();
 }
 
-TEST_F(FormatView, TheOverviewBlendsTheFilesColours) {
-    // Full blocks: the overview shows the foreground of each, from the file's palette.
-    recipes::XBin x;
-    x.width = 3;
-    x.height = 1;
-    x.withPalette = true;
-    x.cells = recipes::pairs("\xDB\xDB\xDB", "05090E");
-    show(recipes::xbin(x), "ART.XB", ViewMode::Vga320);
+struct PaletteCase {
+    const char* name;
+    std::string file;
+};
+
+class OwnPalette : public FormatView, public ::testing::WithParamInterface<PaletteCase> {};
+
+// Full blocks in colours 5, 9 and 14: the overview shows the foreground of each, from the file's
+// palette, and the text modes' DAC is the BIOS's again afterwards.
+TEST_P(OwnPalette, GivesTheOverviewItsColours) {
+    show(GetParam().file, GetParam().name, ViewMode::Vga320);
     const Seen& s = watcher.last;
     ASSERT_EQ(s.mode, 0x13);
     for (int column = 0; column < 3; ++column) {
@@ -186,6 +189,22 @@ TEST_F(FormatView, TheOverviewBlendsTheFilesColours) {
     }
     expectTheBiosLookBack();
 }
+
+const std::string Blocks = recipes::pairs("\xDB\xDB\xDB", "05090E");
+
+INSTANTIATE_TEST_SUITE_P(Formats, OwnPalette,
+                         ::testing::Values(PaletteCase{"ART.XB",
+                                                       [] {
+                                                           recipes::XBin x;
+                                                           x.width = 3;
+                                                           x.height = 1;
+                                                           x.withPalette = true;
+                                                           x.cells = Blocks;
+                                                           return recipes::xbin(x);
+                                                       }()},
+                                           PaletteCase{"ART.ADF", recipes::artworx(Blocks)},
+                                           PaletteCase{"ART.IDF", recipes::iceDraw(80, Blocks)}),
+                         [](const auto& p) { return testsupport::caseName(p.param.name); });
 
 struct ModeCase {
     const char* what;
