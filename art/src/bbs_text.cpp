@@ -52,7 +52,9 @@ struct TextCursor {
     int32_t row = 0;
     int32_t column = 0;
 
+    // Nothing once the sink is full, however many characters a repeat asks for.
     void put(uint8_t ch) {
+        if (sink.full()) return;
         sink.put(row, column, Cell{ch, attr});
         if (++column == columns) lineFeed();
     }
@@ -151,8 +153,8 @@ std::string decodeAvatar(ByteInput& file, const FormatLayout& layout, CellSink& 
     };
     // A rectangle from the cursor of `lines` rows and `width` columns in one character.
     auto fill = [&](uint8_t ch, int lines, int width) {
-        for (int r = 0; r < lines; ++r)
-            for (int c = 0; c < width && out.column + c < out.columns; ++c)
+        for (int r = 0; r < lines && !sink.full(); ++r)
+            for (int c = 0; c < width && out.column + c < out.columns && !sink.full(); ++c)
                 sink.put(out.row + r, out.column + c, Cell{ch, out.attr});
     };
     std::string note;

@@ -314,6 +314,53 @@ TEST(Avatar, CarriesOutItsCommandsAndRepeats) {
     EXPECT_TRUE(r.note.empty()) << r.note;
 }
 
+// ---- A sink that is full ----
+
+// Full from a row on; counts the cells it is given after that.
+class RowLimitSink final : public art::CellSink {
+  public:
+    explicit RowLimitSink(int32_t rows) : rows_(rows) {}
+    void put(int32_t row, int32_t, art::Cell) override { take(row); }
+    void putTrue(int32_t row, int32_t, art::Cell, art::TrueColours) override { take(row); }
+    void clear() override {}
+    void eraseLine(int32_t row, int32_t, art::Cell) override { take(row); }
+    bool full() override { return full_; }
+    int afterFull = 0;
+
+  private:
+    void take(int32_t row) {
+        if (full_) ++afterFull;
+        if (row >= rows_) full_ = true;
+    }
+    int32_t rows_;
+    bool full_ = false;
+};
+
+TEST(FullSink, GetsNoMoreCellsFromAnyReader) {
+    // Avatar's area fill and repeats, a long BIN and a run of iCE Draw, each well past 2 rows.
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"A.AVT", std::string("\x16\x0D\x07#\x20\x50") + "\x19-\xFF\x19=\xFF"},
+        {"A.PCB", std::string(500, 'p')},
+        {"A.BIN", recipes::pairs(std::string(500, 'b'), "07")},
+        {"A.IDF", recipes::iceDraw(10, recipes::iceDrawRun(300, 'i', 7))},
+        {"A.TND", recipes::tundra(std::string(500, 't'))},
+    };
+    for (const auto& [name, file] : files) {
+        SCOPED_TRACE(name);
+        art::SpanInput input(bytesOf(file));
+        const art::Sauce sauce = art::readSauce(input);
+        art::FormatLayout layout;
+        std::string error;
+        ASSERT_TRUE(
+            art::readLayout(input, sauce, art::chooseFormat(sauce, name, input), layout, error))
+            << error;
+        RowLimitSink sink(2);
+        art::decodeCells(input, layout, sink);
+        EXPECT_TRUE(sink.full());
+        EXPECT_EQ(sink.afterFull, 0);
+    }
+}
+
 // ---- Broken files ----
 
 struct BrokenCase {
