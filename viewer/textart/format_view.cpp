@@ -228,7 +228,8 @@ class ScreenSink final : public ViewSink {
 // picking block 1 through the character map select), where its glyphs fit the mode's cells.
 void loadArtFont() {
     const art::FormatLayout& l = artLook.layout;
-    const uint8_t cellHeight = viewerSettings.viewMode == ViewMode::Text50 ? 8 : 16;
+    // The scan lines of the mode's characters, as the BIOS keeps them (0040:0085).
+    const uint16_t cellHeight = pc::peekWord(pc::FarPtr{pc::BiosDataSegment, 0x0085});
     if (l.glyphCount == 0 || l.fontHeight > cellHeight) return;
     ProgramData& data = programData();
     if (artInput.read(l.fontAt, data.artFont, art::fontBytes(l)) != art::fontBytes(l)) return;
