@@ -1,5 +1,6 @@
-// A small PNG reader for the tests: 8-bit RGB, no interlace, every filter type, the CRC of
-// every chunk checked. Snapshots are written in this form.
+// A small PNG reader for the tests: 8-bit RGB and indexed colour of 1, 2, 4 or 8 bits, no
+// interlace, every filter type, the CRC of every chunk checked. Snapshots are written in these
+// forms.
 #pragma once
 
 #include <zlib.h>
@@ -36,6 +37,9 @@ inline Png readPng(const std::string& path) {
         return png;
     }
     std::string idat;
+    std::vector<uint32_t> palette;
+    int depth = 8;
+    bool indexed = false;
     bool sawEnd = false;
     for (size_t at = 8; at + 12 <= data.size();) {
         const uint32_t len = be32(data, at);
@@ -51,10 +55,18 @@ inline Png readPng(const std::string& path) {
         if (type == "IHDR") {
             png.width = int(be32(body, 0));
             png.height = int(be32(body, 4));
-            if (body[8] != 8 || body[9] != 2 || body[12] != 0) {
-                png.error = "not 8-bit RGB without interlace";
+            depth = body[8];
+            indexed = body[9] == 3;
+            const bool rgb = body[9] == 2 && depth == 8;
+            const bool paletted = indexed && (depth == 1 || depth == 2 || depth == 4 || depth == 8);
+            if (!(rgb || paletted) || body[12] != 0) {
+                png.error = "not 8-bit RGB or indexed colour without interlace";
                 return png;
             }
+        } else if (type == "PLTE") {
+            for (size_t i = 0; i + 3 <= body.size(); i += 3)
+                palette.push_back((uint32_t(uint8_t(body[i])) << 16) |
+                                  (uint32_t(uint8_t(body[i + 1])) << 8) | uint8_t(body[i + 2]));
         } else if (type == "IDAT") {
             idat += body;
         } else if (type == "IEND") {
@@ -66,7 +78,14 @@ inline Png readPng(const std::string& path) {
         png.error = "incomplete PNG";
         return png;
     }
-    const size_t stride = size_t(png.width) * 3;
+    if (indexed && palette.empty()) {
+        png.error = "no palette";
+        return png;
+    }
+    // Bytes a row holds, and the distance back to the byte a filter predicts from.
+    const size_t stride =
+        indexed ? (size_t(png.width) * size_t(depth) + 7) / 8 : size_t(png.width) * 3;
+    const size_t back = indexed ? 1 : 3;
     std::vector<uint8_t> raw(size_t(png.height) * (stride + 1));
     uLongf rawSize = uLongf(raw.size());
     if (uncompress(raw.data(), &rawSize, reinterpret_cast<const Bytef*>(idat.data()),
@@ -81,7 +100,8 @@ inline Png readPng(const std::string& path) {
         const uint8_t* line = raw.data() + size_t(y) * (stride + 1);
         const uint8_t filter = line[0];
         for (size_t i = 0; i < stride; ++i) {
-            const int a = i >= 3 ? cur[i - 3] : 0, b = prev[i], c = i >= 3 ? prev[i - 3] : 0;
+            const int a = i >= back ? cur[i - back] : 0, b = prev[i];
+            const int c = i >= back ? prev[i - back] : 0;
             int pred = 0;
             if (filter == 1)
                 pred = a;
@@ -96,10 +116,22 @@ inline Png readPng(const std::string& path) {
             }
             cur[i] = uint8_t(line[1 + i] + pred);
         }
-        for (int x = 0; x < png.width; ++x)
-            png.pixels[size_t(y) * size_t(png.width) + size_t(x)] =
-                (uint32_t(cur[size_t(x) * 3]) << 16) | (uint32_t(cur[size_t(x) * 3 + 1]) << 8) |
-                cur[size_t(x) * 3 + 2];
+        for (int x = 0; x < png.width; ++x) {
+            uint32_t& pixel = png.pixels[size_t(y) * size_t(png.width) + size_t(x)];
+            if (!indexed) {
+                pixel = (uint32_t(cur[size_t(x) * 3]) << 16) |
+                        (uint32_t(cur[size_t(x) * 3 + 1]) << 8) | cur[size_t(x) * 3 + 2];
+                continue;
+            }
+            const size_t bit = size_t(x) * size_t(depth);
+            const unsigned index =
+                (cur[bit / 8] >> (8 - depth - int(bit % 8))) & ((1u << depth) - 1);
+            if (index >= palette.size()) {
+                png.error = "index past the palette";
+                return png;
+            }
+            pixel = palette[index];
+        }
         prev = cur;
     }
     return png;

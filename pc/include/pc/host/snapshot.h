@@ -8,8 +8,9 @@
 
 namespace pc {
 
-// Writes an image as an 8-bit RGB PNG through the tree's PNG writer. Gives false with a reason
-// on failure.
+// Writes an image as a PNG through the tree's PNG writer: indexed at the smallest depth that
+// holds its colours when it has at most 256 (every picture of the scanout), else 8-bit RGB.
+// Gives false with a reason on failure.
 bool writePng(const std::string& path, const Image& image, std::string& error);
 
 // The text of NAME.txt for the screen as it is now.
