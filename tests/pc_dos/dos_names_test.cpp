@@ -102,3 +102,17 @@ TEST(DosMasks, MatchAsDos) {
             << c.mask << " against " << c.name;
     }
 }
+
+// A folder is listed through the drive's root as a file is opened: a folder that is a link out
+// of the drive (swapped in after its path was found) lists nothing, one inside it lists.
+TEST_F(DosTest, AFolderLeadingOutOfTheDriveListsNothing) {
+    put(base / "outside" / "secret.ans", "outside");
+    put(startDir / "inner" / "art.ans", "inside");
+    fs::create_directory_symlink(base / "outside", startDir / "away");
+    fs::create_directory_symlink("inner", startDir / "near");
+    const std::string root = startDir.string();
+    EXPECT_TRUE(listFolder(root, root + "/away").empty());
+    const auto near = listFolder(root, root + "/near");
+    ASSERT_EQ(near.size(), 1u);
+    EXPECT_EQ(near[0].dosName, "ART.ANS");
+}

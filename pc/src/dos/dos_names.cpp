@@ -1,5 +1,6 @@
 // DOS names of host files: 8.3 names, short aliases of long names, search templates.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -150,8 +151,16 @@ void fillDetails(const std::string& hostFolder, DosEntry& entry) {
 std::vector<DosEntry> listFolder(const std::string& mountRoot, const std::string& hostFolder,
                                  bool details, DosAliases* kept) {
     std::vector<DosEntry> entries;
-    DIR* dir = ::opendir(hostFolder.c_str());
-    if (dir == nullptr) return entries;
+    // The folder is opened beneath the drive's root, as a file is: one swapped for a link out
+    // of the drive since its path was found lists nothing.
+    const std::string below =
+        hostFolder.size() > mountRoot.size() ? hostFolder.substr(mountRoot.size() + 1) : "";
+    const int fd = openBeneath(mountRoot, below, O_RDONLY | O_DIRECTORY);
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (dir == nullptr) {
+        if (fd >= 0) ::close(fd);
+        return entries;
+    }
     while (const dirent* d = ::readdir(dir)) {
         std::string host = d->d_name;
         if (host == "." || host == "..") continue;
