@@ -1,12 +1,11 @@
 // Files, folders and finds through INT 21h, over temporary host folders.
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <vector>
 
 #include "dos_fixture.h"
+#include "files.h"
 #include "pc/files.h"
 #include "pc/host/open_files.h"
 
@@ -389,18 +388,8 @@ TEST_F(DosTest, FileStreamCloseSaysWhetherTheFileWasPutInPlace) {
     pc::FileStream full;
     ASSERT_TRUE(full.open("FULL.CFG", "wb"));
     full.write(std::string(100, 'x').data(), 100);
-    struct sigaction ignore {
-    }, old{};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGXFSZ, &ignore, &old);
-    rlimit saved{};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 10;
-    ::setrlimit(RLIMIT_FSIZE, &small);
-    const bool closed = full.close();
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    ::sigaction(SIGXFSZ, &old, nullptr);
+    bool closed = true;
+    testsupport::withFileSizeLimit(10, [&] { closed = full.close(); });
     EXPECT_FALSE(closed);
     EXPECT_FALSE(fs::exists(startDir / "FULL.CFG"));
 }
@@ -422,18 +411,8 @@ TEST_F(DosTest, AFailedWriteLeavesTheOldFile) {
     ASSERT_FALSE(c.carry());
 
     // A file size limit stands in for a full disk.
-    struct sigaction ignore {
-    }, old{};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGXFSZ, &ignore, &old);
-    rlimit saved{};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 1000;
-    ::setrlimit(RLIMIT_FSIZE, &small);
-    const Regs w = writeBytes(c.ax, std::string(3000, 'x'));
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    ::sigaction(SIGXFSZ, &old, nullptr);
+    Regs w;
+    testsupport::withFileSizeLimit(1000, [&] { w = writeBytes(c.ax, std::string(3000, 'x')); });
 
     EXPECT_FALSE(w.carry());
     EXPECT_EQ(w.ax, 1000);  // DOS reports a full disk as a short count

@@ -2,7 +2,11 @@
 // write.
 #pragma once
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +15,30 @@
 #include <vector>
 
 namespace testsupport {
+
+// Runs `body` with the files the process writes limited to `bytes`, as a full disk stops
+// writes, and SIGXFSZ ignored; both are as before afterwards.
+template <class Body>
+void withFileSizeLimit(uint64_t bytes, Body body) {
+    struct Limit {
+        struct sigaction oldAction {};
+        rlimit oldLimit{};
+        explicit Limit(uint64_t n) {
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            ::sigaction(SIGXFSZ, &ignore, &oldAction);
+            ::getrlimit(RLIMIT_FSIZE, &oldLimit);
+            rlimit small = oldLimit;
+            small.rlim_cur = rlim_t(n);
+            ::setrlimit(RLIMIT_FSIZE, &small);
+        }
+        ~Limit() {
+            ::setrlimit(RLIMIT_FSIZE, &oldLimit);
+            ::sigaction(SIGXFSZ, &oldAction, nullptr);
+        }
+    } limit(bytes);
+    body();
+}
 
 // The bytes of a file; empty when it cannot be read.
 inline std::string readBytes(const std::filesystem::path& path) {

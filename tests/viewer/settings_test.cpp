@@ -1,9 +1,6 @@
 // The settings: defaults, command-line masks and OM11.CFG in the program's own directory.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <cstring>
 
 #include "base/settings.h"
@@ -171,18 +168,8 @@ TEST(SettingsSave, AFailureAtTheCloseShowsTheMessage) {
     char arg0[] = "D:\\OMBREL.EXE";
     char* argv[] = {arg0, nullptr};
     setUpSettings(1, argv);
-    struct sigaction ignore {
-    }, old{};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGXFSZ, &ignore, &old);
-    rlimit saved{};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 10;
-    ::setrlimit(RLIMIT_FSIZE, &small);
-    const int code = testsupport::exitCodeOf([] { saveSettings(); });
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    ::sigaction(SIGXFSZ, &old, nullptr);
+    int code = -1;
+    testsupport::withFileSizeLimit(10, [&] { code = testsupport::exitCodeOf(saveSettings); });
     EXPECT_EQ(code, 124) << "the message waits for a key";
     EXPECT_NE(testsupport::textRow(12).find("Couldn't create OM11.CFG, setup not saved"),
               std::string::npos);
