@@ -1,6 +1,7 @@
-// Arbitrary bytes through the ANSI interpreter into each of its three targets: nothing may
-// change outside the target (guard bands around the page buffer, the text memory below the
-// screen), and the length of the file stays within the 409 rows of the page buffer.
+// Arbitrary bytes through the ANSI interpreter into one of its three targets (the screen at
+// either height), picked by the input's length: nothing may change outside the target (guard
+// bands around the page buffer, the text memory below the screen), and the length of the file
+// stays within the 409 rows of the page buffer.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -64,10 +65,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)booted;
     keyState = 0;
     pauseHeld = 0;
-    renderIntoPage(data, size, RenderTarget::PageText);
-    renderIntoPage(data, size, RenderTarget::Overview);
-    // The screen's two heights differ only in where they scroll: one of them an input, picked
-    // by its length, halves the time of the slowest target.
-    renderOntoScreen(data, size, size % 2 != 0 ? ViewMode::Text50 : ViewMode::Text25);
+    // One target an input, picked by its length, so each input is interpreted once.
+    switch (size % 4) {
+        case 0:
+            renderIntoPage(data, size, RenderTarget::PageText);
+            break;
+        case 1:
+            renderIntoPage(data, size, RenderTarget::Overview);
+            break;
+        case 2:
+            renderOntoScreen(data, size, ViewMode::Text25);
+            break;
+        default:
+            renderOntoScreen(data, size, ViewMode::Text50);
+            break;
+    }
     return 0;
 }

@@ -1,7 +1,8 @@
 // readGif over arbitrary bytes on an emulated machine, every picture drawn into the frame of its
-// mode and each key wait answered. The machine is kept from one input to the next and built
-// again only when the window granularity changes: readGif leaves it in text mode, and the keys
-// it waits for are typed ahead into the BIOS keyboard buffer, so no input waits on the clock.
+// mode and each key wait answered. The machine is kept from one input to the next: readGif
+// leaves it in text mode, the card's window granularity is set for each input, and the keys it
+// waits for are typed ahead into the BIOS keyboard buffer, so no input waits on the clock.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,15 +22,6 @@ constexpr uint16_t KeyHead = 0x1A, KeyTail = 0x1C, KeyBufferStart = 0x1E;
 constexpr int KeyBufferKeys = 15;
 constexpr uint16_t EnterKey = 0x1C0D;
 
-int bootedGranularity = 0;  // KB; 0 when the machine must be built again
-
-void bootFor(int granularity, const std::string& keys) {
-    static FuzzFolder home("fuzz-gif");
-    pc::testing::boot({"--vesa-granularity=" + std::to_string(granularity), "--keys=" + keys},
-                      home.path.string(), home.path.string());
-    viewerSettings.vesaPresent = detectVesa();
-}
-
 void typeAhead(int keys) {
     const pc::FarPtr head{pc::BiosDataSegment, KeyHead}, tail{pc::BiosDataSegment, KeyTail};
     uint16_t at = KeyBufferStart;
@@ -43,34 +35,29 @@ void typeAhead(int keys) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Small banks move the window for nearly every row; 64 KB banks split rows. The version
-    // byte picks one ("GIF87a": 4 KB): the reader ignores it, and mutations seldom change it, so
-    // the machine is seldom built again.
+    // byte picks one ("GIF87a": 4 KB), which the reader ignores.
     const int granularity = size > 4 && data[4] == '7' ? 4 : 64;
-    // One key for every image the bytes could hold.
+    // A picture needs an image introducer byte, so bytes with no more of them than the BIOS
+    // buffer holds keys never wait in vain; the rest of the input is left out.
     int images = 0;
-    for (size_t i = 0; i < size && images <= KeyBufferKeys; ++i)
-        if (data[i] == ImageIntroducer) ++images;
+    size_t used = 0;
+    for (; used < size; ++used)
+        if (data[used] == ImageIntroducer && ++images > KeyBufferKeys) break;
+    images = std::min(images, KeyBufferKeys);
 
-    if (images <= KeyBufferKeys) {
-        // The script never runs out, so a wait past the typed keys cannot end the machine.
-        if (granularity != bootedGranularity) bootFor(granularity, "wait 100000000");
-        bootedGranularity = granularity;
-        typeAhead(images);
-    } else {
-        // More images than the buffer holds keys: a machine of its own whose script gives
-        // them, ending at the key wait after the last.
-        std::string keys;
-        for (int k = 0; k < KeyBufferKeys; ++k) keys += "idle; key Enter; ";
-        bootFor(granularity, keys);
-        bootedGranularity = 0;
-    }
-    sourceFromBytes(gifSource, data, size);
-    try {
-        GifResult result = readGif();
-        if (result > GifUnsupportedMode) __builtin_trap();
-    } catch (const pc::testing::ProgramExit&) {
-        bootedGranularity = 0;
-    }
+    // One machine for the whole run; its script never runs out, so no wait ends it.
+    static const bool booted = [] {
+        static const FuzzFolder home("fuzz-gif");
+        pc::testing::boot({"--keys=wait 100000000"}, home.path.string(), home.path.string());
+        viewerSettings.vesaPresent = detectVesa();
+        return true;
+    }();
+    (void)booted;
+    pc::testing::setVesaGranularity(uint16_t(granularity));
+    typeAhead(images);
+    sourceFromBytes(gifSource, data, used);
+    GifResult result = readGif();
+    if (result > GifUnsupportedMode) __builtin_trap();
     sourceFromBytes(gifSource, nullptr, 0);
     return 0;
 }

@@ -69,4 +69,8 @@ void sendScanCode(uint8_t code) {
     detail::keyboardReceive(code);
 }
 
+void setVesaGranularity(uint16_t kb) {
+    detail::machine().options.vesaGranularityKb = kb;
+}
+
 }  // namespace pc::testing

@@ -30,4 +30,9 @@ void addKeys(const std::string& script);
 // A byte from the keyboard reaches the keyboard controller now, as a front end's would.
 void sendScanCode(uint8_t code);
 
+// The window granularity the VESA BIOS reports from now on, as --vesa-granularity gives it at
+// boot: a fuzz target varies it between inputs without building the machine again. Change it
+// only in a text mode.
+void setVesaGranularity(uint16_t kb);
+
 }  // namespace pc::testing
