@@ -387,4 +387,63 @@ INSTANTIATE_TEST_SUITE_P(
                       VesaCase{"4 KB banks through a pointer", "--vesa-granularity=4", true}),
     [](const auto& p) { return testsupport::caseName(p.index, p.param.what); });
 
+// The indexed scanout that snapshots take is the same picture as the scanout's colours, in every
+// kind of mode: 9-dot and 8-dot text with blinking cells, line graphics and the cursor, 13h and
+// a VESA mode.
+struct IndexedCase {
+    const char* what;
+    std::vector<std::string> options;
+    uint16_t mode;  // INT 10h mode; 1xxh through VESA
+};
+
+class IndexedScanout : public ::testing::TestWithParam<IndexedCase> {};
+
+TEST_P(IndexedScanout, IsTheSamePicture) {
+    pc::testing::boot(GetParam().options);
+    pc::Regs r;
+    r.ax = GetParam().mode < 0x100 ? GetParam().mode : 0x4F02;
+    r.bx = GetParam().mode;
+    pc::int86(0x10, r);
+    if (GetParam().mode < 0x100 && pc::screen::isTextMode()) {
+        for (int i = 0; i < 80 * 25; ++i) {
+            pc::pokeByte(pc::FarPtr{pc::TextSegment, uint16_t(2 * i)}, uint8_t(i * 7));
+            pc::pokeByte(pc::FarPtr{pc::TextSegment, uint16_t(2 * i + 1)}, uint8_t(i * 13));
+        }
+    } else {
+        const uint8_t row[256] = {};
+        for (uint16_t bank = 0; bank < 5; ++bank) {
+            pc::Regs w;
+            w.ax = 0x4F05;
+            w.dx = bank;
+            pc::int86(0x10, w);
+            for (uint16_t at = 0; at < 0xFF00; at = uint16_t(at + 256)) {
+                pc::farCopy(pc::FarPtr{pc::GraphicsSegment, at}, row, sizeof row);
+                pc::pokeByte(pc::FarPtr{pc::GraphicsSegment, at}, uint8_t(at / 97 + bank));
+            }
+        }
+    }
+    pc::Image image;
+    pc::screen::render(image);
+    pc::IndexedImage indexed;
+    pc::screen::renderIndexed(indexed);
+    ASSERT_EQ(indexed.width, image.width);
+    ASSERT_EQ(indexed.height, image.height);
+    ASSERT_EQ(indexed.indexes.size(), image.pixels.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < image.pixels.size(); ++i) {
+        const pc::Rgb c = indexed.palette[indexed.indexes[i]];
+        const uint32_t rgb = uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+        differ += rgb != image.pixels[i];
+    }
+    EXPECT_EQ(differ, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, IndexedScanout,
+                         ::testing::Values(IndexedCase{"9-dot text", {}, 0x03},
+                                           IndexedCase{"8-dot text", {"--char-width=8"}, 0x03},
+                                           IndexedCase{"EGA text", {"--video=ega"}, 0x03},
+                                           IndexedCase{"mode 13h", {}, 0x13},
+                                           IndexedCase{"VESA 640x480", {}, 0x101}),
+                         [](const auto& p) { return testsupport::caseName(p.param.what); });
+
 }  // namespace

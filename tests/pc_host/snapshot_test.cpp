@@ -107,30 +107,36 @@ TEST_F(Snapshot, TextRowsInUnicodeAndAttributesInHex) {
     EXPECT_EQ(png.height, 400);
 }
 
-// A picture of at most 256 colours is written indexed, at the smallest depth that holds them
-// (a text screen's 16 colours in 4 bits); one of more colours as RGB. The pixels read back are
-// the picture's either way.
-TEST_F(Snapshot, PicturesOfFewColoursAreIndexed) {
+// A picture is written indexed at the smallest depth that holds its palette (a text screen's
+// 16 colours in 4 bits), and reads back as its palette's colours.
+TEST_F(Snapshot, PicturesAreIndexedAtTheSmallestDepth) {
     std::filesystem::create_directories(dir_);
     struct Case {
         int colours;
-        uint8_t colourType, depth;
+        uint8_t depth;
     };
-    for (const Case c : {Case{2, 3, 1}, Case{16, 3, 4}, Case{256, 3, 8}, Case{257, 2, 8}}) {
-        pc::Image image;
+    for (const Case c : {Case{2, 1}, Case{4, 2}, Case{16, 4}, Case{256, 8}}) {
+        pc::IndexedImage image;
         image.width = 40;
         image.height = 30;
-        for (int i = 0; i < image.width * image.height; ++i)
-            image.pixels.push_back(uint32_t(i % c.colours) * 0x1001u);
+        for (int i = 0; i < c.colours; ++i)
+            image.palette.push_back({uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)});
+        std::vector<uint32_t> expected;
+        for (int i = 0; i < image.width * image.height; ++i) {
+            const uint8_t index = uint8_t(i * 5 % c.colours);
+            image.indexes.push_back(index);
+            const pc::Rgb rgb = image.palette[index];
+            expected.push_back(uint32_t(rgb.r) << 16 | uint32_t(rgb.g) << 8 | rgb.b);
+        }
         std::string error;
         ASSERT_TRUE(pc::writePng(path("few.png"), image, error)) << error;
         const std::string bytes = testsupport::readBytes(dir_ / "few.png");
         ASSERT_GT(bytes.size(), 26u);
-        EXPECT_EQ(uint8_t(bytes[25]), c.colourType) << c.colours << " colours";
+        EXPECT_EQ(uint8_t(bytes[25]), 3) << "indexed colour";
         EXPECT_EQ(uint8_t(bytes[24]), c.depth) << c.colours << " colours";
         const testsupport::Png png = testsupport::readPng(path("few.png"));
         ASSERT_TRUE(png.error.empty()) << png.error;
-        EXPECT_EQ(png.pixels, image.pixels) << c.colours << " colours";
+        EXPECT_EQ(png.pixels, expected) << c.colours << " colours";
     }
 }
 

@@ -2,6 +2,7 @@
 // and the snapshots draw through here.
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "pc/host/clock.h"
 #include "pc/host/screen.h"
@@ -21,18 +22,22 @@ constexpr uint16_t TextCellMask = 0x3FFF;  // 32 KB of cells: the scanout wraps 
 constexpr int Columns = 80;
 constexpr uint64_t BlinkBit = 16;  // 16 frames on, 16 off
 
-// For each glyph row byte, eight all-ones or all-zero words: a pixel is bg ^ ((fg ^ bg) & mask),
-// which the compiler turns into a few vector operations per scan line of a cell.
+// For each glyph row byte, eight all-ones or all-zero pixels: a pixel is bg ^ ((fg ^ bg) & mask),
+// which the compiler turns into a few vector operations per scan line of a cell. Pixels are
+// colours (32 bits) or palette indexes (8 bits).
+template <class Pixel>
 struct alignas(32) RowMasks {
-    uint32_t m[8];
+    Pixel m[8];
 };
-constexpr std::array<RowMasks, 256> makeRowMasks() {
-    std::array<RowMasks, 256> t{};
+template <class Pixel>
+constexpr std::array<RowMasks<Pixel>, 256> makeRowMasks() {
+    std::array<RowMasks<Pixel>, 256> t{};
     for (int b = 0; b < 256; ++b)
-        for (int i = 0; i < 8; ++i) t[size_t(b)].m[i] = (b & (0x80 >> i)) ? 0xFFFFFFFFu : 0u;
+        for (int i = 0; i < 8; ++i) t[size_t(b)].m[i] = (b & (0x80 >> i)) ? Pixel(~Pixel(0)) : 0;
     return t;
 }
-constexpr std::array<RowMasks, 256> RowMaskTable = makeRowMasks();
+template <class Pixel>
+constexpr std::array<RowMasks<Pixel>, 256> RowMaskTable = makeRowMasks<Pixel>();
 
 const VgaState& vga() {
     return machine().core.vga;
@@ -67,7 +72,10 @@ void sizeImage(Image& out, int w, int h) {
     out.pixels.resize(size_t(w) * size_t(h));
 }
 
-void renderText(Image& out) {
+// The text screen into `pixels` (80 cells wide, the mode's scan lines high), each pixel the
+// colour of `palette` that its attribute's index selects.
+template <class Pixel>
+void paintText(const Pixel (&palette)[16], Pixel* pixels) {
     const VgaState& v = vga();
     const uint8_t* text = memoryAt(TextBase);
     const int cw = cellWidth();
@@ -75,16 +83,10 @@ void renderText(Image& out) {
     const int rows = textRows();
     const int width = Columns * cw;
     const int scanLines = v.height;
-    if (text == nullptr) return blank(out, width, scanLines);
-    sizeImage(out, width, scanLines);
-
-    uint32_t palette[16];
-    for (int i = 0; i < 16; ++i) palette[i] = pack(textColour(i));
     const bool blink = v.blinkEnabled;
     const bool visible = phaseVisible();
     const bool ninthRepeats = cw == 9 && v.lineGraphics;
     const uint16_t start = startAddress();
-    uint32_t* pixels = out.pixels.data();
     const uint8_t* mapA = detail::characterMap(v, true);
     const uint8_t* mapB = detail::characterMap(v, false);
 
@@ -98,15 +100,15 @@ void renderText(Image& out) {
             const int bgIndex = blink ? (attr >> 4) & 7 : attr >> 4;
             int fgIndex = attr & 15;
             if (blink && (attr & 0x80) && !visible) fgIndex = bgIndex;
-            const uint32_t fg = palette[fgIndex];
-            const uint32_t bg = palette[bgIndex];
-            const uint32_t diff = fg ^ bg;
+            const Pixel fg = palette[fgIndex];
+            const Pixel bg = palette[bgIndex];
+            const Pixel diff = Pixel(fg ^ bg);
             const uint8_t* glyph = ((attr & 8) ? mapA : mapB) + size_t(ch) * 32;
-            uint32_t* dst = pixels + size_t(y0) * size_t(width) + size_t(col * cw);
+            Pixel* dst = pixels + size_t(y0) * size_t(width) + size_t(col * cw);
             for (int line = 0; line < lines; ++line, dst += width) {
                 const uint8_t bits = glyph[line];
-                const uint32_t* m = RowMaskTable[bits].m;
-                for (int i = 0; i < 8; ++i) dst[i] = bg ^ (diff & m[i]);
+                const Pixel* m = RowMaskTable<Pixel>[bits].m;
+                for (int i = 0; i < 8; ++i) dst[i] = Pixel(bg ^ (diff & m[i]));
             }
             if (cw == 9) {
                 // The ninth column is the background, or for C0h-DFh a copy of the eighth.
@@ -122,13 +124,38 @@ void renderText(Image& out) {
         const int row = cursorRow();
         const int col = cursorColumn();
         const uint32_t offset = uint32_t((start + row * Columns + col) & TextCellMask) * 2;
-        const uint32_t fg = palette[text[offset + 1] & 15];
+        const Pixel fg = palette[text[offset + 1] & 15];
         const int last = std::min({cursorEndLine(), h - 1, scanLines - 1 - row * h});
         for (int line = cursorStartLine(); line <= last; ++line) {
-            uint32_t* dst = pixels + size_t(row * h + line) * size_t(width) + size_t(col * cw);
+            Pixel* dst = pixels + size_t(row * h + line) * size_t(width) + size_t(col * cw);
             std::fill(dst, dst + cw, fg);
         }
     }
+}
+
+void renderText(Image& out) {
+    const int width = Columns * cellWidth();
+    const int scanLines = vga().height;
+    if (memoryAt(TextBase) == nullptr) return blank(out, width, scanLines);
+    sizeImage(out, width, scanLines);
+    uint32_t palette[16];
+    for (int i = 0; i < 16; ++i) palette[i] = pack(textColour(i));
+    paintText(palette, out.pixels.data());
+}
+
+// The bytes of the graphics frame the scanout shows (the 13h frame or the VESA frame), nullptr
+// for none.
+const uint8_t* graphicsFrame(size_t& available) {
+    available = 0;
+    if (isVesa()) {
+        detail::syncVesaWindow(machine());
+        available = vga().vesaFrame.size();
+        return vga().vesaFrame.data();
+    }
+    if (vga().biosMode != 0x13) return nullptr;
+    const uint8_t* src = memoryAt(GraphicsBase);
+    if (src != nullptr) available = 0x10000;
+    return src;
 }
 
 void dacPalette(uint32_t (&palette)[256]) {
@@ -140,16 +167,8 @@ void renderGraphics(Image& out) {
     const int h = graphicsHeight();
     uint32_t palette[256];
     dacPalette(palette);
-    const uint8_t* src = nullptr;
     size_t available = 0;
-    if (isVesa()) {
-        detail::syncVesaWindow(machine());
-        src = vga().vesaFrame.data();
-        available = vga().vesaFrame.size();
-    } else if (vga().biosMode == 0x13) {
-        src = memoryAt(GraphicsBase);
-        available = src != nullptr ? 0x10000 : 0;
-    }
+    const uint8_t* src = graphicsFrame(available);
     if (src == nullptr) return blank(out, w, h);
     sizeImage(out, w, h);
     const size_t count = std::min(available, out.pixels.size());
@@ -277,6 +296,32 @@ void render(Image& out) {
     } else {
         renderGraphics(out);
     }
+}
+
+void renderIndexed(IndexedImage& out) {
+    out.palette.clear();
+    if (isTextMode()) {
+        out.width = Columns * cellWidth();
+        out.height = vga().height;
+        out.indexes.assign(size_t(out.width) * size_t(out.height), 0);
+        if (memoryAt(TextBase) == nullptr) return;
+        uint8_t numbers[16];
+        for (int i = 0; i < 16; ++i) {
+            numbers[i] = uint8_t(i);
+            out.palette.push_back(textColour(i));
+        }
+        paintText(numbers, out.indexes.data());
+        return;
+    }
+    out.width = graphicsWidth();
+    out.height = graphicsHeight();
+    for (int i = 0; i < 256; ++i) out.palette.push_back(dacColour(uint8_t(i)));
+    out.indexes.resize(size_t(out.width) * size_t(out.height));
+    size_t available = 0;
+    const uint8_t* src = graphicsFrame(available);
+    const size_t count = src != nullptr ? std::min(available, out.indexes.size()) : 0;
+    if (count > 0) std::memcpy(out.indexes.data(), src, count);
+    std::fill(out.indexes.begin() + long(count), out.indexes.end(), uint8_t(0));
 }
 
 }  // namespace pc::screen

@@ -1,7 +1,6 @@
 // Snapshots: NAME.png through the tree's PNG writer, and the NAME.txt dump.
 #include "pc/host/snapshot.h"
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -45,41 +44,6 @@ bool writeFileAtomically(const std::string& path, const std::string& data, std::
     return true;
 }
 
-// The colours of an image in the order they first come, and each pixel's index among them;
-// false when there are more than 256. The scanout's pictures have at most 256 (16 in text),
-// so their PNG is indexed, a fraction of the bytes to compress.
-bool paletteOf(const Image& image, std::vector<png::Rgb>& palette, std::vector<uint8_t>& indexes) {
-    // Open addressing over four times the most colours a palette holds: a pixel's colour is
-    // nearly always found at its first slot, so the loop seldom takes a branch it did not
-    // expect. Kept in locals, which the byte stores cannot be taken to change.
-    constexpr size_t Slots = 1024;
-    constexpr uint32_t Empty = 0xFFFFFFFF;
-    std::array<uint32_t, Slots> colours;
-    std::array<uint8_t, Slots> numbers{};
-    colours.fill(Empty);
-    palette.clear();
-    indexes.resize(image.pixels.size());
-    const uint32_t* pixels = image.pixels.data();
-    uint8_t* out = indexes.data();
-    const size_t count = image.pixels.size();
-    for (size_t i = 0; i < count; ++i) {
-        const uint32_t c = pixels[i] & 0xFFFFFF;
-        size_t slot = (c * 0x9E3779B1u) >> 22;
-        while (colours[slot] != c) {
-            if (colours[slot] == Empty) {
-                if (palette.size() == 256) return false;
-                colours[slot] = c;
-                numbers[slot] = uint8_t(palette.size());
-                palette.push_back({uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
-                break;
-            }
-            slot = (slot + 1) & (Slots - 1);
-        }
-        out[i] = numbers[slot];
-    }
-    return true;
-}
-
 // At least `digits` hex digits, as many as the value needs.
 void appendHex(std::string& out, unsigned v, int digits) {
     static constexpr char Digits[] = "0123456789ABCDEF";
@@ -89,34 +53,23 @@ void appendHex(std::string& out, unsigned v, int digits) {
 
 }  // namespace
 
-bool writePng(const std::string& path, const Image& image, std::string& error) {
-    if (image.width <= 0 || image.height <= 0 ||
-        image.pixels.size() != size_t(image.width) * size_t(image.height)) {
+bool writePng(const std::string& path, const IndexedImage& image, std::string& error) {
+    if (image.width <= 0 || image.height <= 0 || image.palette.empty() ||
+        image.palette.size() > 256 ||
+        image.indexes.size() != size_t(image.width) * size_t(image.height)) {
         error = "cannot write " + path + ": no image";
         return false;
     }
     png::Picture picture;
     picture.width = uint32_t(image.width);
     picture.height = uint32_t(image.height);
-    // Kept from one snapshot to the next: a batch of them takes no new pages.
-    static thread_local std::vector<uint8_t> indexes;
-    if (!paletteOf(image, picture.palette, indexes)) picture.palette.clear();
-    const bool indexed = !picture.palette.empty();
+    for (const Rgb c : image.palette) picture.palette.push_back({c.r, c.g, c.b});
     std::string encoded;
     const bool ok = png::writePng(
         picture,
-        [&image, indexed](uint32_t, uint32_t y, uint8_t* out) {
-            const size_t at = size_t(y) * size_t(image.width);
-            if (indexed) {
-                std::memcpy(out, indexes.data() + at, size_t(image.width));
-                return;
-            }
-            const uint32_t* row = image.pixels.data() + at;
-            for (int x = 0; x < image.width; ++x) {
-                *out++ = uint8_t(row[x] >> 16);
-                *out++ = uint8_t(row[x] >> 8);
-                *out++ = uint8_t(row[x]);
-            }
+        [&image](uint32_t, uint32_t y, uint8_t* out) {
+            std::memcpy(out, image.indexes.data() + size_t(y) * size_t(image.width),
+                        size_t(image.width));
         },
         [&encoded](const uint8_t* data, size_t n) {
             encoded.append(reinterpret_cast<const char*>(data), n);
@@ -178,8 +131,9 @@ bool writeSnapshot(const std::string& name, std::string& error) {
     if (dir.empty()) dir = std::filesystem::current_path();
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    static thread_local Image image;
-    screen::render(image);
+    // Kept from one snapshot to the next: a batch of them takes no new pages.
+    static thread_local IndexedImage image;
+    screen::renderIndexed(image);
     if (!writePng((dir / (name + ".png")).string(), image, error)) return false;
     std::string text = snapshotText();
     return writeFileAtomically((dir / (name + ".txt")).string(), text, error);

@@ -22,6 +22,14 @@ struct Image {
     std::vector<uint32_t> pixels;  // 0x00RRGGBB, row after row
 };
 
+// A picture as palette indexes: every pixel one of the palette's colours.
+struct IndexedImage {
+    int width = 0;
+    int height = 0;
+    std::vector<Rgb> palette;
+    std::vector<uint8_t> indexes;  // row after row
+};
+
 struct TextCell {
     uint8_t ch = 0;
     uint8_t attr = 0;
@@ -67,6 +75,9 @@ uint64_t changeCount();
 // The scanout: 720x400 or 640x400 in the text modes (640x350 on an EGA), 320x200 in mode 13h, the VESA mode's own
 // size otherwise.
 void render(Image& out);
+// The same picture as palette indexes: in the text modes the 16 colours of the attribute
+// palette, in the graphics modes the 256 of the DAC (the frame's own bytes).
+void renderIndexed(IndexedImage& out);
 
 }  // namespace screen
 }  // namespace pc

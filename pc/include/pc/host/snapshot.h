@@ -8,10 +8,10 @@
 
 namespace pc {
 
-// Writes an image as a PNG through the tree's PNG writer: indexed at the smallest depth that
-// holds its colours when it has at most 256 (every picture of the scanout), else 8-bit RGB.
-// Gives false with a reason on failure.
-bool writePng(const std::string& path, const Image& image, std::string& error);
+// Writes a picture as an indexed PNG through the tree's PNG writer, at the smallest bit depth
+// that holds its palette (a text screen's 16 colours in 4 bits). Gives false with a reason on
+// failure.
+bool writePng(const std::string& path, const IndexedImage& image, std::string& error);
 
 // The text of NAME.txt for the screen as it is now.
 std::string snapshotText();
