@@ -11,7 +11,9 @@
 class DosInput final : public art::ByteInput {
   public:
     DosInput() = default;
-    ~DosInput() override { close(); }
+    // Its owner closes it: a handle left open vanishes with the machine, and a destructor
+    // that called DOS could run after the machine is gone.
+    ~DosInput() override = default;
     DosInput(const DosInput&) = delete;
     DosInput& operator=(const DosInput&) = delete;
 
