@@ -1,12 +1,15 @@
 #include "textart/render.h"
 
 #include "art/art_file.h"
+#include "art/playback.h"
 #include "base/settings.h"
 #include "pc/memory.h"
 #include "textart/colour_slots.h"
 #include "textart/destinations.h"
 #include "textart/overview.h"
+#include "textart/view_keys.h"
 #include "textart/viewed_file.h"
+#include "textui/screen.h"
 
 uint16_t pageBufferSegment = 0;
 AnsiState ansiState;
@@ -36,7 +39,53 @@ uint16_t drawAt(const art::ArtFile& file, art::ByteInput& input, RenderTarget ta
     return 0;
 }
 
+// The screen's retraces as the clock of playback; the frames a held Enter or Space pauses do not
+// count.
+class RetraceClock final : public art::PlayClock {
+  public:
+    RetraceClock() : start_(retracesSeen) {}
+
+    uint64_t frame() override { return uint64_t(retracesSeen - start_) - paused_; }
+    bool waitFrame() override {
+        waitRetrace();
+        if (pauseHeld != 0) {
+            ++paused_;
+            return true;
+        }
+        return (keyState & KeyStop) == 0;
+    }
+    int rateSteps() override {
+        // No call point lies between the read and the clear: no key can come in between.
+        const int steps = ::rateSteps;
+        ::rateSteps = 0;
+        return steps;
+    }
+    bool finishAsked() override { return (keyTaps & KeyEnd) != 0; }
+
+  private:
+    uint32_t start_;
+    uint64_t paused_ = 0;
+};
+
 }  // namespace
+
+uint32_t playbackRate() {
+    const art::ArtFile& file = viewedFile.file;
+    if (file.format != art::ArtFormat::Ansi) return 0;
+    const uint8_t setting = viewerSettings.baudRate;
+    if (setting == BaudAuto) return art::isAnsimation(file.sauce) ? art::AnsimationRate : 0;
+    if (setting <= BaudOff || size_t(setting - BaudOff) >= art::PlayRates.size()) return 0;
+    return art::PlayRates[size_t(setting - BaudOff)];
+}
+
+void playArt(uint32_t bitsPerSecond) {
+    resetOverviewColours();
+    ScreenDestination screen(directHeight());
+    RetraceClock clock;
+    rateSteps = 0;
+    art::play(viewedFile.file, viewedFile.input, art::RuleSet::Viewer, screen, ansiState, clock,
+              bitsPerSecond);
+}
 
 uint16_t renderArt(RenderTarget target) {
     uint8_t* page = nullptr;
