@@ -39,7 +39,8 @@ bool isAnsimation(const Sauce& sauce) {
 }
 
 uint64_t bytesDue(uint32_t bitsPerSecond, uint64_t frames) {
-    const unsigned __int128 bits = static_cast<unsigned __int128>(bitsPerSecond) * frames * FrameNanos;
+    const unsigned __int128 bits =
+        static_cast<unsigned __int128>(bitsPerSecond) * frames * FrameNanos;
     return uint64_t(bits / (uint64_t(LineBitsPerByte) * 1000000000u));
 }
 
@@ -71,19 +72,17 @@ bool RateSequenceWatch::take(uint8_t b, uint32_t& rate) {
         case State::Star:
             state_ = b == 27 ? State::Escape : State::Text;
             if (b != 'r') return false;
-            // Ps1 names a line of a BBS's; a viewer has one. Without Ps2 the pacing ends.
-            if (!secondGiven_) {
-                rate = 0;
-                return true;
-            }
-            return sequenceRate(parameters_[1], rate);
+            // Ps1 names a line of a BBS's; a viewer has one. Without Ps2 the pacing ends; a Ps2
+            // past the table changes nothing.
+            rate = 0;
+            if (secondGiven_ && !sequenceRate(parameters_[1], rate)) rate = RateUnchanged;
+            return true;
     }
     return false;
 }
 
 bool refillPaced(PacedSource& s) {
-    // The interpreter took every byte handed out.
-    s.file.at = s.at;
+    // The interpreter took every byte handed out; the file's position is already past them.
     for (;;) {
         if (s.file.at == s.fileEnd) {
             if (!refillSource(s.file)) return false;
@@ -101,16 +100,20 @@ bool refillPaced(PacedSource& s) {
             }
             n = size_t(std::min<uint64_t>(n, due - s.handed));
         }
-        // A rate sequence takes effect from the byte after it.
+        // A rate sequence takes effect from the byte after it. Its final "r" is kept from the
+        // interpreter, which ends the sequence at the "*" and would draw the "r" as text.
         size_t count = 0;
         uint32_t rate = 0;
-        bool changed = false;
-        while (count < n && !changed) changed = s.watch.take(s.file.at[count++], rate);
+        bool ended = false;
+        while (count < n && !ended) ended = s.watch.take(s.file.at[count++], rate);
         s.at = s.file.at;
-        s.end = s.file.at + count;
+        s.end = s.file.at + count - (ended ? 1 : 0);
         s.file.at += count;
         s.handed += count;
-        if (changed) setRate(s, rate);
+        if (ended) {
+            if (rate != RateUnchanged) setRate(s, rate);
+            if (s.at == s.end) continue;
+        }
         return true;
     }
 }

@@ -1,28 +1,40 @@
 // ANSI played at modem speed on a headless machine: the screen at a chosen virtual time shows
-// what the byte count of the rate says, the file's rate sequences and the keys change the rate,
-// End draws the rest at once and Esc stops.
+// what the byte count of the rate says, the Baud Rate setting decides which files play, the
+// keys change the rate, End draws the rest at once and Esc stops.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "art_view.h"
 #include "base/settings.h"
+#include "format_recipes.h"
 #include "snapshot_reader.h"
 #include "temp_dir.h"
 
 namespace {
 
-// Frames of 83 bytes: the cursor home, then a row of 80 of one digit, 0 to 9 and again.
+// Frames of 83 bytes: the cursor home, then a row of 80 of one character, frame f's '0' + f.
 std::string frames(int count) {
     std::string art;
-    for (int f = 0; f < count; ++f) art += "\x1b[H" + std::string(80, char('0' + f % 10));
+    for (int f = 0; f < count; ++f) art += "\x1b[H" + std::string(80, char('0' + f));
     return art;
 }
 
-const std::string RateTo2400 = "\x1b[0;4*r";  // Ps2 4: 2400 bps
+std::string lastFrameRow(int count) {
+    return std::string(80, char('0' + count - 1));
+}
 
-// The bytes drawn when the snapshot was taken, told from row 0: the digit of the frame being
-// drawn and how far it has come. `before` is what the file holds before its frames.
+// The SAUCE record of an ANSiMation (character art, file type 2) of 25 rows.
+std::string ansimationRecord() {
+    return recipes::sauce(
+        recipes::Sauce{.fileType = 2, .tInfo1 = 80, .tInfo2 = 25, .fontName = {}});
+}
+
+constexpr uint8_t Baud1200 = BaudOff + 2;
+constexpr uint8_t Baud2400 = BaudOff + 3;
+
+// The bytes drawn when the snapshot was taken, told from row 0: the frame being drawn and how
+// far it has come. `before` is what the file holds before its frames.
 long bytesShown(const testsupport::Snapshot& snap, size_t before) {
     const std::string row = snap.text(0);
     const int digit = row[0] - '0';
@@ -36,6 +48,8 @@ struct Played {
     long at2s;
 };
 
+// Snapshots one and two virtual seconds into the view, which starts playing within its first
+// frame; then Esc.
 Played play(const std::string& art, uint8_t baudRate, const std::string& keys = "") {
     testsupport::TempDir dir;
     viewerSettings.baudRate = baudRate;
@@ -48,45 +62,87 @@ Played play(const std::string& art, uint8_t baudRate, const std::string& keys = 
 }
 
 TEST(Playback, DrawsWhatTheRateHasBroughtByThatVirtualTime) {
-    // 240 bytes a second at 2400 bps, and at most a frame's worth (3.4 bytes) ahead.
-    const Played p = play(RateTo2400 + frames(20), BaudOff);
-    EXPECT_GE(p.at1s, 240);
-    EXPECT_LE(p.at1s, 244);
-    EXPECT_GE(p.at2s - p.at1s, 236);
-    EXPECT_LE(p.at2s - p.at1s, 244);
+    // 240 bytes a second at 2400 bps. 1.000 s lies in frame 70: it shows what arrived before
+    // frame 71 (243 bytes); 2.000 s in frame 140 (482 bytes).
+    const Played p = play(frames(20), Baud2400);
+    EXPECT_EQ(p.at1s, 243);
+    EXPECT_EQ(p.at2s, 482);
+}
+
+TEST(Playback, AnAnsimationPlaysAtItsFileRateUnderAuto) {
+    // Its own rate sequence (Ps2 4: 2400 bps) from the seventh byte on.
+    const Played own = play("\x1b[0;4*r" + frames(20) + ansimationRecord(), BaudAuto);
+    EXPECT_EQ(own.at1s, 7 + 243);
+    // Without one, 28800 bps: 2880 bytes a second.
+    const Played plain = play(frames(60) + ansimationRecord(), BaudAuto);
+    EXPECT_EQ(plain.at1s, 2917);
 }
 
 TEST(Playback, TheBaudRateSettingPlaysEveryTextFile) {
-    // Item 3 of the rates: 1200 bps, 120 bytes a second.
-    const Played p = play(frames(20), BaudOff + 2);
-    EXPECT_GE(p.at2s - p.at1s, 116);
-    EXPECT_LE(p.at2s - p.at1s, 124);
+    // 1200 bps, 120 bytes a second: 121 bytes before frame 71.
+    const Played p = play(frames(20), Baud1200);
+    EXPECT_EQ(p.at1s, 121);
 }
 
-TEST(Playback, RightStepsTheRateUpAndEndDrawsTheRest) {
-    // From 2400 one step up is 9600 bps: 960 bytes in the second second.
-    const Played faster = play(RateTo2400 + frames(40), BaudOff, "wait 1000ms; key Right; ");
-    EXPECT_GE(faster.at2s - faster.at1s, 950);
-    EXPECT_LE(faster.at2s - faster.at1s, 970);
+TEST(Playback, OffAndAutoDrawOtherFilesAtOnceTheirRateSequencesAsText) {
+    // A rate sequence does not make a file play: drawn at once, the "r" after its "*" shown.
+    for (uint8_t setting : {BaudAuto, BaudOff}) {
+        testsupport::TempDir dir;
+        viewerSettings.baudRate = setting;
+        viewerSettings.scrollback = 0;
+        testsupport::viewArt(dir, "\x1b[0;4*r" + frames(20), ViewMode::Text25,
+                             "wait 100ms; snap one; key Esc");
+        viewerSettings.baudRate = BaudAuto;
+        EXPECT_EQ(testsupport::readSnapshot(dir.path(), "one").text(0), lastFrameRow(20));
+    }
+    // An ANSiMation under Off the same.
     testsupport::TempDir dir;
-    testsupport::viewArt(dir, RateTo2400 + frames(40), ViewMode::Text25,
-                         "wait 200ms; key End; wait 10; snap done; key Esc");
-    EXPECT_EQ(testsupport::readSnapshot(dir.path(), "done").text(0), std::string(80, '9'));
+    viewerSettings.baudRate = BaudOff;
+    testsupport::viewArt(dir, frames(20) + ansimationRecord(), ViewMode::Text25,
+                         "wait 100ms; snap one; key Esc");
+    viewerSettings.baudRate = BaudAuto;
+    EXPECT_EQ(testsupport::readSnapshot(dir.path(), "one").text(0), lastFrameRow(20));
+}
+
+TEST(Playback, RightAndLeftStepTheRate) {
+    // From 2400 one step up is 9600 bps: 960 bytes in the second second.
+    const Played faster = play(frames(40), Baud2400, "wait 1000ms; key Right; ");
+    EXPECT_GE(faster.at2s - faster.at1s, 950);
+    EXPECT_LE(faster.at2s - faster.at1s, 975);
+    // One down is 1200 bps.
+    const Played slower = play(frames(40), Baud2400, "wait 1000ms; key Left; ");
+    EXPECT_GE(slower.at2s - slower.at1s, 115);
+    EXPECT_LE(slower.at2s - slower.at1s, 125);
+}
+
+TEST(Playback, EndDrawsTheRestAndTheViewWaitsForAKey) {
+    testsupport::TempDir dir;
+    viewerSettings.baudRate = Baud2400;
+    testsupport::viewArt(dir, frames(40), ViewMode::Text25,
+                         "wait 200ms; key End; wait 500ms; snap done; key Esc");
+    viewerSettings.baudRate = BaudAuto;
+    EXPECT_EQ(testsupport::readSnapshot(dir.path(), "done").text(0), lastFrameRow(40));
 }
 
 TEST(Playback, ARateSequenceWithoutARateEndsThePacing) {
     testsupport::TempDir dir;
-    const std::string art = RateTo2400 + frames(2) + "\x1b[0*r" + frames(30);
-    testsupport::viewArt(dir, art, ViewMode::Text25, "wait 1000ms; snap one; key Esc");
-    EXPECT_EQ(testsupport::readSnapshot(dir.path(), "one").text(0), std::string(80, '9'));
+    viewerSettings.baudRate = Baud2400;
+    testsupport::viewArt(dir, frames(2) + "\x1b[0*r" + frames(30), ViewMode::Text25,
+                         "wait 1000ms; snap one; key Esc");
+    viewerSettings.baudRate = BaudAuto;
+    EXPECT_EQ(testsupport::readSnapshot(dir.path(), "one").text(0), lastFrameRow(30));
 }
 
-TEST(Playback, EscStopsTheDrawing) {
+TEST(Playback, EscStopsTheDrawingAndEndsTheView) {
     testsupport::TempDir dir;
-    testsupport::viewArt(dir, RateTo2400 + frames(40), ViewMode::Text25,
-                         "wait 500ms; key Esc; wait 1000ms; snap after");
-    // The view has ended: the browser's mode set cleared the screen of the art.
-    EXPECT_EQ(testsupport::readSnapshot(dir.path(), "after").text(0).find("1111"), std::string::npos);
+    viewerSettings.baudRate = Baud2400;
+    // The script's Esc ends the view; the wait after it is never reached.
+    testsupport::viewArt(dir, frames(40), ViewMode::Text25,
+                         "wait 500ms; snap before; key Esc; wait 1000ms; snap after");
+    viewerSettings.baudRate = BaudAuto;
+    // 0.5 s lies in frame 35, which shows the 123 bytes that arrived before frame 36.
+    EXPECT_EQ(bytesShown(testsupport::readSnapshot(dir.path(), "before"), 0), 123);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "after.txt"));
 }
 
 }  // namespace

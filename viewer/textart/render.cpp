@@ -52,7 +52,9 @@ class RetraceClock final : public art::PlayClock {
             ++paused_;
             return true;
         }
-        return (keyState & KeyStop) == 0;
+        // An Esc let go within the frame still stops.
+        stopped = (keyState & KeyStop) != 0 || (keyTaps & EscTapped) != 0;
+        return !stopped;
     }
     int rateSteps() override {
         // No call point lies between the read and the clear: no key can come in between.
@@ -62,6 +64,8 @@ class RetraceClock final : public art::PlayClock {
     }
     bool finishAsked() override { return (keyTaps & KeyEnd) != 0; }
 
+    bool stopped = false;
+
   private:
     uint32_t start_;
     uint64_t paused_ = 0;
@@ -70,6 +74,7 @@ class RetraceClock final : public art::PlayClock {
 }  // namespace
 
 uint32_t playbackRate() {
+    // Only a stream of bytes can arrive over a line; the formats of whole screens are drawn.
     const art::ArtFile& file = viewedFile.file;
     if (file.format != art::ArtFormat::Ansi) return 0;
     const uint8_t setting = viewerSettings.baudRate;
@@ -78,13 +83,15 @@ uint32_t playbackRate() {
     return art::PlayRates[size_t(setting - BaudOff)];
 }
 
-void playArt(uint32_t bitsPerSecond) {
+bool playArt(uint32_t bitsPerSecond) {
     resetOverviewColours();
     ScreenDestination screen(directHeight());
     RetraceClock clock;
     rateSteps = 0;
     art::play(viewedFile.file, viewedFile.input, art::RuleSet::Viewer, screen, ansiState, clock,
               bitsPerSecond);
+    // The interpreter also ends at a stop it sees between frames.
+    return !clock.stopped && ((keyState & KeyStop) == 0 || pauseHeld != 0);
 }
 
 uint16_t renderArt(RenderTarget target) {

@@ -177,6 +177,7 @@ void viewKeyHandler() {
         keyState = uint8_t(keyState | bit);
         keyTaps = uint8_t(keyTaps | bit);
         if (pauses) pauseHeld = 1;
+        if (key == ScanEsc) keyTaps = uint8_t(keyTaps | EscTapped);
         if (key == ScanLeft && rateSteps > -100) rateSteps = int8_t(rateSteps - 1);
         if (key == ScanRight && rateSteps < 100) rateSteps = int8_t(rateSteps + 1);
     }
@@ -244,11 +245,15 @@ void viewTextFile(const char* name) {
     RenderTarget target = !buffered  ? RenderTarget::Direct
                           : overview ? RenderTarget::Overview
                                      : RenderTarget::PageText;
-    if (rate != 0) playArt(rate);
-    const uint16_t usedRows = rate != 0 ? 0 : renderArt(target);
-    if (rate != 0 || target == RenderTarget::Direct) {
+    if (rate != 0) {
+        // A stop while it plays ends the view; a piece played to its end waits for a key.
+        if (playArt(rate))
+            while ((keyState & KeyStop) == 0) pc::halt();
+    } else if (target == RenderTarget::Direct) {
+        renderArt(target);
         while ((keyState & KeyStop) == 0) pc::halt();
     } else {
+        const uint16_t usedRows = renderArt(target);
         if (overview) setPalette256(paletteBuffer);
         showPageBuffer(usedRows);
     }

@@ -13,7 +13,7 @@
 namespace art {
 
 // The rates a user picks, in bits per second; 0 is Off (drawn at once).
-inline constexpr std::array<uint32_t, 11> PlayRates = {0,     300,   1200,  2400,  9600, 14400,
+inline constexpr std::array<uint32_t, 11> PlayRates = {0,     300,   1200,  2400,  9600,  14400,
                                                        19200, 28800, 38400, 57600, 115200};
 
 // The rate a piece SAUCE marks as an ANSImation plays at when nothing else is asked.
@@ -53,10 +53,13 @@ class PlayClock {
 
 namespace detail {
 
+constexpr uint32_t RateUnchanged = UINT32_MAX;
+
 // ESC [ Ps1 ; Ps2 * r, watched for in the bytes as they are handed out.
 class RateSequenceWatch {
   public:
-    // Takes the next byte; true when it ends a rate sequence, whose rate is then `rate`.
+    // Takes the next byte; true when it ends a rate sequence, whose rate is then `rate`
+    // (RateUnchanged for a Ps2 past the table).
     bool take(uint8_t b, uint32_t& rate);
 
   private:
