@@ -50,6 +50,9 @@ int main(int argc, char** argv) {
     if (options.output == "-" && list.jobs.size() > 1)
         return usageError("-o - writes the picture of one file, and " + options.inputs[0] +
                           " holds " + std::to_string(list.jobs.size()) + " art files");
+    // A played piece as a GIF is named NAME.gif.
+    if (options.draw.gif)
+        for (Job& job : list.jobs) job.picture.replace_extension(".gif");
     for (const Refusal& r : list.refused)
         std::fprintf(stderr, "ombrel-export: %s: %s\n", r.label.c_str(), r.reason.c_str());
 

@@ -1,7 +1,10 @@
 #include "options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
+
+#include "art/playback.h"
 
 namespace exporter {
 
@@ -32,8 +35,9 @@ struct Valued {
 };
 
 constexpr Valued ValuedOptions[] = {
-    {"output", 'o'}, {"jobs", 'j'}, {"rules", 0}, {"columns", 0},
-    {"dots", 0},     {"font", 0},   {"scale", 0}, {"thumbnail", 0},
+    {"output", 'o'}, {"jobs", 'j'}, {"rules", 0},  {"columns", 0},
+    {"dots", 0},     {"font", 0},   {"scale", 0},  {"thumbnail", 0},
+    {"hold", 0},     {"rows", 0},   {"format", 0}, {"max-frames", 0},
 };
 
 const Valued* valuedByLetter(char letter) {
@@ -96,6 +100,33 @@ bool setValue(std::string_view name, std::string_view value, Options& o, std::st
             return false;
         }
         d.scale = n;
+    } else if (name == "hold") {
+        double seconds = -1;
+        const auto [at, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+        if (ec != std::errc() || at != value.data() + value.size() || !(seconds >= 0) ||
+            seconds > MaxHoldSeconds) {
+            error = "--hold takes seconds from 0 to 60";
+            return false;
+        }
+        d.holdSeconds = seconds;
+    } else if (name == "rows") {
+        if (!toInt(value, n) || n < 1 || n > MaxScreenRows) {
+            error = "--rows takes a screen height from 1 to " + std::to_string(MaxScreenRows);
+            return false;
+        }
+        d.screenRows = n;
+    } else if (name == "max-frames") {
+        if (!toInt(value, n) || n < 2) {
+            error = "--max-frames takes a number of frames from 2 up";
+            return false;
+        }
+        d.maxFrames = uint32_t(n);
+    } else if (name == "format") {
+        if (value != "png" && value != "gif") {
+            error = "--format is png or gif";
+            return false;
+        }
+        d.gif = value == "gif";
     } else if (name == "thumbnail") {
         if (!toInt(value, n) || n < 1) {
             error = "--thumbnail takes a width in pixels";
@@ -159,6 +190,20 @@ Command parseOptions(const std::vector<std::string>& args, Options& o, std::stri
                 (name == "recursive" ? o.recursive : o.quiet) = true;
                 continue;
             }
+            if (name == "play") {
+                // Bare, or one of the rates a user picks.
+                int rate = int(DefaultPlayRate);
+                if (value && (!toInt(*value, rate) || rate <= 0 ||
+                              std::find(art::PlayRates.begin(), art::PlayRates.end(),
+                                        uint32_t(rate)) == art::PlayRates.end())) {
+                    error =
+                        "--play takes a rate of 300, 1200, 2400, 9600, 14400, 19200, 28800, "
+                        "38400, 57600 or 115200";
+                    return Command::UsageError;
+                }
+                o.draw.playRate = uint32_t(rate);
+                continue;
+            }
             if (isSwitch(name)) {
                 if (!setSwitch(name, value, o, error)) return Command::UsageError;
                 continue;
@@ -211,6 +256,10 @@ Command parseOptions(const std::vector<std::string>& args, Options& o, std::stri
         error = "-o - writes one picture: give exactly one input file";
         return Command::UsageError;
     }
+    if (o.draw.gif && o.draw.playRate == 0) {
+        error = "--format=gif writes a played piece: give --play too";
+        return Command::UsageError;
+    }
     if (o.draw.thumbnailWidth > 0 && o.draw.scale > 1) {
         error = "--scale and --thumbnail cannot be used together";
         return Command::UsageError;
@@ -220,9 +269,9 @@ Command parseOptions(const std::vector<std::string>& args, Options& o, std::stri
 
 const char* helpText() {
     return R"(Usage: ombrel-export [OPTIONS] INPUT...
-Renders text art files into PNG pictures, as a VGA shows them: ANSI (and ASCII, NFO, DOC,
-DIZ, TXT), BIN, XBin (XB), ArtWorx (ADF), iCE Draw (IDF), TundraDraw (TND), PCBoard (PCB) and
-Avatar (AVT). The format is told by the file's own ID, its SAUCE record, else its extension.
+Renders text art files into PNG pictures, as a VGA shows them (or plays them into animated
+PNG and GIF pictures, see Playing): ANSI (and ASCII, NFO, DOC, DIZ, TXT), BIN, XBin (XB),
+ArtWorx (ADF), iCE Draw (IDF), TundraDraw (TND), PCBoard (PCB) and Avatar (AVT). The format is told by the file's own ID, its SAUCE record, else its extension.
 An INPUT folder gives every file in it with one of those extensions. Each picture is named
 after its file with .png added (BLUE.ANS -> BLUE.ANS.png). An INPUT archive (zip, 7z, rar,
 lha, tar, cab, iso) gives the art files inside it, and those of the archives inside it, in a
@@ -256,6 +305,22 @@ Drawing (where an option is not given, the file's SAUCE record decides):
                        (default: the SAUCE aspect flag)
   --scale=N            every pixel N times (nearest neighbour), N from 1 to 16
   --thumbnail=WIDTH    area-averaged down to WIDTH pixels wide (not with --scale)
+
+Playing (art that moves, as it arrived over a modem):
+  --play[=RATE]        an animated PNG of the piece as it plays at RATE bits per second
+                       (300, 1200, 2400, 9600, 14400, 19200, 28800 (the default), 38400,
+                       57600, 115200; 10 bits a byte), on a screen that scrolls as a
+                       terminal does; the file's own ESC[Ps1;Ps2*r changes the rate; frames
+                       of 70.086 Hz, identical frames merged; with --thumbnail, pixels are
+                       picked rather than averaged, so that every frame keeps the palette
+  --rows=N             the screen's height (default: the SAUCE height of an ANSiMation,
+                       else 25)
+  --hold=SECONDS       how long the finished screen stays at the end (default: 3)
+  --max-frames=N       at most N frames (default: 10000); the rest is drawn at once, and
+                       the last frame is always the finished screen
+  --format=png|gif     with --play, an animated GIF (delays in hundredths of a second, no
+                       frame shorter than 2) instead of an animated PNG; the picture is
+                       named NAME.gif
 
   -h, --help           this text
   --version            the version

@@ -20,7 +20,17 @@ struct DrawOptions {
     bool animate = false;        // both blink phases as an animated PNG
     int scale = 1;               // whole multiples, nearest neighbour
     int thumbnailWidth = 0;      // above 0: area-averaged down to this width
+    // Above 0: the piece played at this rate in bits per second, as an animation.
+    uint32_t playRate = 0;
+    double holdSeconds = 3;  // the finished screen's time at the end
+    uint32_t maxFrames = 10000;
+    int32_t screenRows = 0;  // 0: 25, or the height SAUCE gives an ANSiMation
+    bool gif = false;        // an animated GIF instead of an animated PNG
 };
+
+constexpr uint32_t DefaultPlayRate = 28800;
+constexpr double MaxHoldSeconds = 60;
+constexpr int32_t MaxScreenRows = 256;
 
 struct Options {
     DrawOptions draw;

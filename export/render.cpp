@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "play.h"
+
 namespace exporter {
 
 Look chooseLook(const DrawOptions& options, const art::ArtFile& file, const Font* fileFont,
@@ -66,6 +68,16 @@ bool exportArt(std::span<const uint8_t> bytes, std::string_view name, const Draw
         return false;
     }
     art::readInWidth(file, options.columns);
+    if (options.playRate > 0) {
+        // Only a stream of bytes arrives over a line.
+        if (file.format != art::ArtFormat::Ansi) {
+            error = "--play plays ANSI art, and this file is not";
+            return false;
+        }
+        const Look look = chooseLook(options, file, nullptr, warnings);
+        const Played played = playArt(file, input, options, look.ice);
+        return writePlayed(played, look, options, sink, error);
+    }
     art::Canvas canvas(art::drawingColumns(file, options.rules, options.columns));
     art::CanvasSink cells(canvas);
     if (const art::Drawn drawn = art::draw(file, input, options.rules, cells); !drawn.note.empty())
