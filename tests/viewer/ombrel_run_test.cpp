@@ -611,6 +611,31 @@ TEST_F(OmbrelRun, CommandLineMasksOnlyCountWithoutSettingsFile) {
     EXPECT_EQ(nameOn(snap("second"), 1), "");
 }
 
+// A word that names nothing (a mistyped folder) is still mask 1, and saved as such, but the
+// user is told before the screen starts; a mask with wildcards or the name of a file there,
+// in any case, is taken without a word.
+TEST_F(OmbrelRun, ANameOfNothingIsTakenAsAMaskWithAWord) {
+    start.write("HARBOUR.ANS", "x");
+    RunResult r = run(ToBrowser + "; snap list; " + Quit, {"nofolder", "harbour.ans", "*.NFO"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "ombrel: no file or folder is named \"nofolder\"; it is taken as file mask 1\n");
+    EXPECT_EQ(nameOn(snap("list"), 0), "HARBOUR.ANS");
+    EXPECT_EQ(settingsFile().substr(0, 24), std::string("nofolder\0\0\0\0harbour.ans\0", 24));
+}
+
+// The README's command for every file: the empty masks leave only '*.*', so no name is listed
+// twice.
+TEST_F(OmbrelRun, EveryFileOnceWithOneMaskAndThreeEmptyOnes) {
+    for (const char* name : {"A.ANS", "B.GIF", "C.NFO", "D.DOC"}) start.write(name, "x");
+    ASSERT_EQ(run(ToBrowser + "; snap list; " + Quit, {"*.*", "", "", ""}).status, 0);
+    const Snapshot list = snap("list");
+    std::multiset<std::string> names;
+    for (int line = 0; line < 10; ++line) names.insert(nameOn(list, line));
+    EXPECT_EQ(names, (std::multiset<std::string>{"A.ANS", "B.GIF", "C.NFO", "D.DOC", "", "", "", "",
+                                                 "", ""}));
+}
+
 TEST_F(OmbrelRun, MenuSetChoiceRestartsOnTheFirstFileWithoutMarks) {
     for (int i = 1; i <= 4; ++i) start.write("R" + std::to_string(i) + ".RIP", "x");
     RunResult r = run(ToBrowser +
