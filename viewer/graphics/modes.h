@@ -10,12 +10,15 @@ struct VesaMode {
     uint16_t windowGranularity;  // KB
 };
 
+// 1 on a VGA; 0 on an EGA, which has no mode 13h and shows text in 14-line cells on 350 lines.
+extern uint16_t vgaPresent;
 extern uint16_t windowGranularity;
 extern uint16_t currentBank;
 extern uint16_t modeWidth;
 extern uint16_t modeHeight;
 extern uint8_t paletteBuffer[768];
 
+uint16_t detectVga();
 uint16_t detectVesa();
 uint16_t queryVesaMode(uint16_t mode);
 void setVesaMode(uint16_t mode);
