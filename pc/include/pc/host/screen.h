@@ -6,17 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "pc/host/colours.h"
+
 namespace pc {
-
-struct Rgb {
-    uint8_t r = 0, g = 0, b = 0;
-    friend constexpr bool operator==(Rgb, Rgb) = default;
-};
-
-// 8-bit value of a 6-bit DAC value: v * 255 / 63, rounded.
-constexpr uint8_t dacTo8(uint8_t v) {
-    return uint8_t((v * 255 + 31) / 63);
-}
 
 struct Image {
     int width = 0;
