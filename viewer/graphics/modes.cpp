@@ -127,6 +127,14 @@ void setPalette256(const uint8_t* palette) {
     }
 }
 
+uint16_t textRowsShown() {
+    pc::Regs r;
+    r.ax = 0x1130;
+    r.bx = 0x0000;
+    pc::int86(0x10, r);
+    return uint16_t(r.dl() + 1);
+}
+
 uint16_t choosePictureMode(uint16_t width, uint16_t height) {
     for (const PictureMode& m : PictureModes) {
         if (width > m.width || height > m.height) continue;

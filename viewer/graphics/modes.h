@@ -30,3 +30,6 @@ void setBank(uint16_t bank);
 void copyToVesaFrame(uint32_t linear, const uint8_t* src, uint32_t n);
 void setPalette256(const uint8_t* palette);
 uint16_t choosePictureMode(uint16_t width, uint16_t height);
+// The rows of the text mode in force, as the BIOS counts them after its last mode set or font
+// load: 25, 50 with the 8x8 font (43 on an EGA), or what a file's own font gives.
+uint16_t textRowsShown();
