@@ -165,11 +165,13 @@ TEST_F(FormatView, AnXBinBringsItsTwoBanksAndPaletteIntoTheVgaAndTheBiosOnesCome
     EXPECT_EQ(s.cells[1].attr, 0xCA);
     EXPECT_EQ(s.glyphA[0], recipes::glyphRow('A', 0, 0, 16));
     EXPECT_EQ(s.glyphA[1], recipes::glyphRow('A', 1, 0, 16));
-    // Colour 10 shows colour 2: attribute bit 3 picks the bank; the non-blink flag gives the
-    // bright background 12 of the file, whatever ICE Color says.
+    // Colour 10 shows colour 2: attribute bit 3 picks the bank; the non-blink flag gives bright
+    // backgrounds, whatever ICE Color says. The VGA's 16 palette registers serve backgrounds as
+    // well as foregrounds, so the bright background 12 shows colour 4 of the file.
     EXPECT_EQ(s.colours[10], recipeColour(2));
     EXPECT_EQ(s.colours[2], recipeColour(2));
     EXPECT_FALSE(s.blink);
+    EXPECT_EQ(s.colours[12], recipeColour(4));
     EXPECT_EQ(s.colours[1], recipeColour(1));
     expectTheBiosLookBack();
 }
