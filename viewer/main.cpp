@@ -27,15 +27,23 @@ bool namesAnEntry(const std::string& folder, const std::string& name) {
     return false;
 }
 
-void checkMasks(int argc, char** argv, const std::string& folder) {
+// Once the settings file exists its masks are used, not the command line's.
+void checkMasks(int argc, char** argv, const std::string& folder, const std::string& home) {
     if (folder.empty()) return;  // an archive: its names are read later, by DOS
+    const bool saved = namesAnEntry(home, "OM11.CFG");
     for (int m = 1; m <= 4 && m < argc; ++m) {
         const std::string mask = argv[m];
         if (mask.empty() || mask.find_first_of("*?") != std::string::npos) continue;
         if (namesAnEntry(folder, mask)) continue;
-        std::fprintf(stderr,
-                     "ombrel: no file or folder is named \"%s\"; it is taken as file mask %d\n",
-                     mask.c_str(), m);
+        if (saved)
+            std::fprintf(stderr,
+                         "ombrel: no file or folder is named \"%s\"; the masks saved in "
+                         "OM11.CFG are used\n",
+                         mask.c_str());
+        else
+            std::fprintf(stderr,
+                         "ombrel: no file or folder is named \"%s\"; it is taken as file mask %d\n",
+                         mask.c_str(), m);
     }
 }
 

@@ -93,16 +93,17 @@ int run(int argc, char** argv, const ProgramInfo& info, ProgramMain entry) {
     std::error_code ec;
     std::string startDir = std::filesystem::current_path(ec).string();
     if (ec) startDir = ".";
+    const std::string home = homeFolder(options, info.name);
     if (info.checkArguments != nullptr) {
         const bool onFolder =
             options.drive.empty() || std::filesystem::is_directory(options.drive, ec);
         info.checkArguments(argc, argv,
                             !onFolder               ? std::string()
                             : options.drive.empty() ? startDir
-                                                    : options.drive);
+                                                    : options.drive,
+                            home);
     }
-    if (!boot(options, {info.name, info.dosName, startDir, homeFolder(options, info.name)},
-              error)) {
+    if (!boot(options, {info.name, info.dosName, startDir, home}, error)) {
         std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
         return 1;
     }

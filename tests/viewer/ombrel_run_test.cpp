@@ -622,6 +622,12 @@ TEST_F(OmbrelRun, ANameOfNothingIsTakenAsAMaskWithAWord) {
               "ombrel: no file or folder is named \"nofolder\"; it is taken as file mask 1\n");
     EXPECT_EQ(nameOn(snap("list"), 0), "HARBOUR.ANS");
     EXPECT_EQ(settingsFile().substr(0, 24), std::string("nofolder\0\0\0\0harbour.ans\0", 24));
+    // With the settings file there, its masks are used: the word says so.
+    r = run(ToBrowser + "; " + Quit, {"nofolder2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "ombrel: no file or folder is named \"nofolder2\"; the masks saved in "
+              "OM11.CFG are used\n");
 }
 
 // The README's command for every file: the empty masks leave only '*.*', so no name is listed

@@ -13,8 +13,9 @@ struct ProgramInfo {
     const char* version = nullptr;
     // Looks at the program's own arguments on the host before the screen starts, so that what
     // it writes to standard error is seen; `folder` is the host folder drive C: stands on
-    // (empty for an archive). nullptr: nothing to check.
-    void (*checkArguments)(int argc, char** argv, const std::string& folder) = nullptr;
+    // (empty for an archive), `home` the program's own folder. nullptr: nothing to check.
+    void (*checkArguments)(int argc, char** argv, const std::string& folder,
+                           const std::string& home) = nullptr;
 };
 
 using ProgramMain = int (*)(int argc, char** argv);

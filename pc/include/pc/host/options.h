@@ -1,6 +1,7 @@
 // The options of the virtual PC. Every program argument that begins with "--" belongs to the
-// layer, and so does "-h" (no program takes it as a DOS argument: a newcomer asks for help) and is removed before the program's own main sees the rest; so is one argument that
-// names an existing host folder or archive, which becomes drive C:.
+// layer and is removed before the program's own main sees the rest; so are "-h" (no program
+// takes it as a DOS argument: a newcomer asks for help) and one argument that names an
+// existing host folder or archive, which becomes drive C:.
 #pragma once
 
 #include <cstdint>
