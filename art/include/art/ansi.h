@@ -19,6 +19,11 @@ inline constexpr uint8_t AnsiColourMap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 // Where the interpreter is: reading text, after ESC, inside a control sequence.
 enum class AnsiPhase : uint8_t { Text, Escape, Sequence };
 
+// A line end the viewer's rules are in the middle of: after a CR an LF only goes to column 0;
+// after a lone LF, which went down a row, a CR ends the same line. Escape sequences between
+// the two bytes keep them one line end, as the CR-moves-down, LF-goes-to-column-0 reading does.
+enum class PendingLineEnd : uint8_t { None, Cr, LoneLf };
+
 // The parameters a sequence can hold; the rules say how many are kept.
 constexpr int AnsiMaxParameters = 16;
 
@@ -39,8 +44,8 @@ struct AnsiState {
     uint8_t backgroundNearest;
     int32_t savedRow;
     int32_t savedColumn;
-    bool rendering;     // off for good at the end of the file, Ctrl-Z, a stop or the row limit
-    bool afterCr;       // the last byte read as text was a CR: an LF then only returns to column 0
+    bool rendering;  // off for good at the end of the file, Ctrl-Z, a stop or the row limit
+    PendingLineEnd lineEnd;
     int32_t drawnRows;  // one more than the lowest row a character was written to, 0 before any
     int16_t parameters[AnsiMaxParameters];
     uint16_t parameterIndex;  // count of ";" seen in the current sequence
@@ -48,7 +53,7 @@ struct AnsiState {
 
 enum class LineEnds : uint8_t {
     // CR moves down a row; LF goes to column 0, and down a row too unless it completes a CR LF
-    // pair (a lone LF is a Unix line end).
+    // pair (a lone LF is a Unix line end); a CR after a lone LF ends the same line.
     Viewer,
     // LF starts a new row at column 0; CR goes to column 0.
     Terminal,
@@ -427,15 +432,28 @@ int32_t interpretAnsi(AnsiState& s, Source& in, Refill refill, Target out) {
         }
 
         if (b == CtrlZ) s.rendering = false;
-        const bool afterCr = s.afterCr;
-        s.afterCr = b == Cr;
+        PendingLineEnd pending = PendingLineEnd::None;
+        if constexpr (Rules.lineEnds == LineEnds::Viewer) {
+            pending = s.lineEnd;
+            if (b != Esc) s.lineEnd = PendingLineEnd::None;
+        }
         if (b == Cr) {
-            if constexpr (Rules.lineEnds == LineEnds::Viewer)
-                out.lineDown(s.row);
-            else
+            if constexpr (Rules.lineEnds == LineEnds::Viewer) {
+                // The LF of an LF CR pair went down already.
+                if (pending != PendingLineEnd::LoneLf) out.lineDown(s.row);
+                s.lineEnd = PendingLineEnd::Cr;
+            } else {
                 s.column = 0;
+            }
         } else if (b == Lf) {
-            if (Rules.lineEnds == LineEnds::Terminal || !afterCr) out.lineDown(s.row);
+            if constexpr (Rules.lineEnds == LineEnds::Viewer) {
+                if (pending != PendingLineEnd::Cr) {
+                    out.lineDown(s.row);
+                    s.lineEnd = PendingLineEnd::LoneLf;
+                }
+            } else {
+                out.lineDown(s.row);
+            }
             s.column = 0;
         } else if (b == Esc) {
             s.phase = AnsiPhase::Escape;
