@@ -163,11 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
         RulesCase{"intermediate byte", Terminal, "a\x1b[1*zb", {"ab"}},
         RulesCase{"font selection", Terminal, "a\x1b[0;255 Db", {"ab"}},
         RulesCase{"colon sub-parameters", Terminal, "a\x1b[38:5:196mb", {"ab"}},
-        RulesCase{"osc up to bel",
-                  Terminal,
-                  "a\x1b]0;title\x07"
-                  "b",
-                  {"ab"}},
+        RulesCase{"osc up to bel", Terminal, "a\033]0;title\007b", {"ab"}},
         RulesCase{"osc up to st", Terminal, "a\x1b]0;title\x1b\\b", {"ab"}},
         RulesCase{"dcs", Terminal, "a\x1bP1$r\x1b\\b", {"ab"}},
         RulesCase{"apc pm and sos", Terminal, "a\x1b_x\x1b\\\x1b^y\x1b\\\x1bXz\x1b\\b", {"ab"}},
@@ -180,33 +176,16 @@ INSTANTIATE_TEST_SUITE_P(
         RulesCase{"a line end inside a sequence acts", Terminal, "ab\x1b[1\r\nc", {"ab", "c"}},
         RulesCase{
             "escape inside a sequence starts the next", Terminal, "ab\x1b[2\x1b[1;1HX", {"Xb"}},
-        RulesCase{"escape 7 and 8 save and restore",
-                  Terminal,
-                  "ab\x1b"
-                  "7\r\ncd\x1b"
-                  "8X",
-                  {"abX", "cd"}},
-        RulesCase{"escape E next line",
-                  Terminal,
-                  "ab\x1b"
-                  "Ec",
-                  {"ab", "c"}},
-        RulesCase{"escape D index",
-                  Terminal,
-                  "ab\x1b"
-                  "Dc",
-                  {"ab", "..c"}},
+        RulesCase{
+            "escape 7 and 8 save and restore", Terminal, "ab\0337\r\ncd\0338X", {"abX", "cd"}},
+        RulesCase{"escape E next line", Terminal, "ab\033Ec", {"ab", "c"}},
+        RulesCase{"escape D index", Terminal, "ab\033Dc", {"ab", "..c"}},
         RulesCase{"escape M reverse index", Terminal, "\r\nab\x1bMc", {"..c", "ab"}},
         // The viewer's own reading: any byte but a digit, "?" and ";" is a final byte, and ESC
         // drops the byte after it.
         RulesCase{"viewer dos driver mode", Viewer, "a\x1b[=7hb", {"a7hb"}},
         RulesCase{"viewer colon", Viewer, "a\x1b[38:5:196mb", {"a5:196mb"}},
-        RulesCase{"viewer osc",
-                  Viewer,
-                  "a\x1b]0;t\x07"
-                  "b",
-                  {"a0;t\x07"
-                   "b"}},
+        RulesCase{"viewer osc", Viewer, "a\033]0;t\007b", {"a0;t\007b"}},
         // TAB.
         RulesCase{"tab to the next multiple of 8", Terminal, "a\tb", {"a.......b"}},
         RulesCase{"tab from a multiple of 8", Terminal, "abcdefgh\tX", {"abcdefgh........X"}},

@@ -371,6 +371,16 @@ inline void applyExtendedColours(AnsiState& s, int held) {
     }
 }
 
+inline void saveCursor(AnsiState& s) {
+    s.savedRow = s.row;
+    s.savedColumn = s.column;
+}
+
+inline void restoreCursor(AnsiState& s) {
+    s.row = s.savedRow;
+    s.column = s.savedColumn;
+}
+
 // The actions of the final bytes but "m", whose colours the parser works out as it reads them.
 template <AnsiRules Rules, class Target>
 void finishSequence(AnsiState& s, Target& out, uint8_t final) {
@@ -402,12 +412,10 @@ void finishSequence(AnsiState& s, Target& out, uint8_t final) {
             if constexpr (Rules.clampsColumn) s.column = std::min(s.column, lastColumn);
             break;
         case 's':
-            s.savedRow = s.row;
-            s.savedColumn = s.column;
+            saveCursor(s);
             break;
         case 'u':
-            s.row = s.savedRow;
-            s.column = s.savedColumn;
+            restoreCursor(s);
             break;
         case 'J':
             if (s.parameters[0] == 2) {
@@ -440,12 +448,10 @@ template <class Target>
 void finishEscape(AnsiState& s, Target& out, uint8_t final) {
     switch (final) {
         case '7':
-            s.savedRow = s.row;
-            s.savedColumn = s.column;
+            saveCursor(s);
             break;
         case '8':
-            s.row = s.savedRow;
-            s.column = s.savedColumn;
+            restoreCursor(s);
             break;
         case 'E':
             s.column = 0;
