@@ -100,14 +100,14 @@ bool refillPaced(PacedSource& s) {
             }
             n = size_t(std::min<uint64_t>(n, due - s.handed));
         }
-        // A rate sequence takes effect from the byte after it. Its final "r" is kept from the
-        // interpreter, which ends the sequence at the "*" and would draw the "r" as text.
+        // A rate sequence takes effect from the byte after it. Rules that end a sequence at
+        // its "*" would draw the final "r" as text: it is kept from them.
         size_t count = 0;
         uint32_t rate = 0;
         bool ended = false;
         while (count < n && !ended) ended = s.watch.take(s.file.at[count++], rate);
         s.at = s.file.at;
-        s.end = s.file.at + count - (ended ? 1 : 0);
+        s.end = s.file.at + count - (ended && s.dropsRateFinal ? 1 : 0);
         s.file.at += count;
         s.handed += count;
         if (ended) {

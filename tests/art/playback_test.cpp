@@ -56,14 +56,15 @@ struct Played {
     std::vector<int32_t> shown;
 };
 
-Played play(const std::string& art, uint32_t rate, const UserActs& acts = {}) {
+Played play(const std::string& art, uint32_t rate, const UserActs& acts = {},
+            art::RuleSet set = art::RuleSet::Terminal) {
     Played p;
     art::SpanInput input(bytesOf(art));
     const art::ArtFile file = art::open(input, "ART.ANS");
     art::CanvasSink sink(p.canvas);
     TestClock clock(p.canvas, acts);
     art::AnsiState state;
-    art::play(file, input, art::RuleSet::Terminal, sink, state, clock, rate);
+    art::play(file, input, set, sink, state, clock, rate);
     p.shown = std::move(clock.shown);
     return p;
 }
@@ -90,14 +91,18 @@ INSTANTIATE_TEST_SUITE_P(Playback, PacedBytes,
 
 TEST(Playback, ARateSequenceChangesTheRateFromTheByteAfterIt) {
     // 100 bytes, then 9600 bps. At 2400 bps the sequence's 7th byte arrives in frame 31, from
-    // which 960 bytes a second follow it. Its bytes count on the line; its "r" is not drawn.
-    const Played p = play(std::string(100, 'x') + "\x1b[0;6*r" + std::string(4000, 'y'), 2400);
-    ASSERT_GT(p.shown.size(), 101u);
-    EXPECT_EQ(p.shown[30], 100);
-    EXPECT_EQ(p.shown[31], 100 + 13);
-    EXPECT_EQ(p.shown[31 + 70], 100 + 972);
-    for (int32_t r = 0; r < p.canvas.rows(); ++r)
-        for (int32_t c = 0; c < p.canvas.columns(); ++c) ASSERT_NE(p.canvas.at(r, c).ch, 'r');
+    // which 960 bytes a second follow it. Its bytes count on the line; its "r" is not drawn,
+    // under the rules that read it as the sequence's end and those that end it at the "*".
+    for (const art::RuleSet set : {art::RuleSet::Terminal, art::RuleSet::Viewer}) {
+        const Played p =
+            play(std::string(100, 'x') + "\x1b[0;6*r" + std::string(4000, 'y'), 2400, {}, set);
+        ASSERT_GT(p.shown.size(), 101u);
+        EXPECT_EQ(p.shown[30], 100);
+        EXPECT_EQ(p.shown[31], 100 + 13);
+        EXPECT_EQ(p.shown[31 + 70], 100 + 972);
+        for (int32_t r = 0; r < p.canvas.rows(); ++r)
+            for (int32_t c = 0; c < p.canvas.columns(); ++c) ASSERT_NE(p.canvas.at(r, c).ch, 'r');
+    }
 }
 
 TEST(Playback, ARateSequenceWithoutARateEndsThePacingUntilTheNextOne) {

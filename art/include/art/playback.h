@@ -82,6 +82,7 @@ struct PacedSource {
     uint64_t anchorBytes = 0;
     uint64_t handed = 0;
     bool finishing = false;
+    bool dropsRateFinal = false;  // the interpreter would draw a rate sequence's "r"
     RateSequenceWatch watch;
 };
 
@@ -102,6 +103,7 @@ Drawn play(const ArtFile& file, ByteInput& input, RuleSet set, Sink& sink, AnsiS
     source.clock = &clock;
     source.rate = bitsPerSecond;
     source.anchorFrame = clock.frame();
+    source.dropsRateFinal = !rulesOf(set).ecmaSequences;
     Drawn drawn;
     if (set == RuleSet::Viewer)
         drawn.rows = interpretAnsi<ViewerRules>(state, source, detail::refillPaced,
