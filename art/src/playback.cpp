@@ -83,7 +83,11 @@ bool RateSequenceWatch::take(uint8_t b, uint32_t& rate) {
 
 bool refillPaced(PacedSource& s) {
     // The interpreter took every byte handed out; the file's position is already past them.
+    // Frames can pass between two refills (a screen that scrolls waits for its retrace): the
+    // user's keys are looked at each time.
+    takeSteps(s);
     for (;;) {
+        if (s.clock->stopAsked()) return false;
         if (s.file.at == s.fileEnd) {
             if (!refillSource(s.file)) return false;
             s.fileEnd = s.file.end;

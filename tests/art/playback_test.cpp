@@ -40,7 +40,12 @@ class TestClock final : public art::PlayClock {
         ++frame_;
         return frame_ < acts_.stopAt;
     }
-    int rateSteps() override { return frame_ == acts_.stepAt ? acts_.steps : 0; }
+    // Given once, as the keys' count is taken.
+    int rateSteps() override {
+        if (frame_ != acts_.stepAt || stepped_) return 0;
+        stepped_ = true;
+        return acts_.steps;
+    }
     bool finishAsked() override { return frame_ >= acts_.finishAt; }
 
     std::vector<int32_t> shown;  // by frame
@@ -49,6 +54,7 @@ class TestClock final : public art::PlayClock {
     const art::Canvas& canvas_;
     UserActs acts_;
     uint64_t frame_ = 0;
+    bool stepped_ = false;
 };
 
 struct Played {

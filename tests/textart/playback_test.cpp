@@ -115,6 +115,30 @@ TEST(Playback, RightAndLeftStepTheRate) {
     EXPECT_LE(slower.at2s - slower.at1s, 125);
 }
 
+TEST(Playback, HeldSpaceOrEnterPausesAndTheRateHoldsAfter) {
+    // Held for one second from 0.5 s: at 3.0 s the screen shows what 2.0 s of playing brought
+    // (482 bytes), give or take the frames the key's press and release fall in.
+    for (const char* key : {"Space", "Enter"}) {
+        const Played p = play(frames(20), Baud2400,
+                              std::string("wait 500ms; press ") + key + "; wait 1000ms; release " +
+                                  key + "; wait 500ms; ");
+        EXPECT_GE(p.at1s, 482 - 4) << key;
+        EXPECT_LE(p.at1s, 482 + 4) << key;
+    }
+}
+
+TEST(Playback, AScreenThatScrollsStillStops) {
+    // Rows of 80 and a line end: every row scrolls the screen twice, each scroll a frame.
+    std::string art;
+    for (int i = 0; i < 300; ++i) art += std::string(80, char('A' + i % 26)) + "\r\n";
+    testsupport::TempDir dir;
+    viewerSettings.baudRate = BaudOff + 10;  // 115200 bps
+    testsupport::viewArt(dir, art, ViewMode::Text25,
+                         "wait 500ms; key Esc; wait 1000ms; snap after");
+    viewerSettings.baudRate = BaudAuto;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "after.txt"));
+}
+
 TEST(Playback, EndDrawsTheRestAndTheViewWaitsForAKey) {
     testsupport::TempDir dir;
     viewerSettings.baudRate = Baud2400;

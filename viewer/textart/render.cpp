@@ -49,13 +49,7 @@ class RetraceClock final : public art::PlayClock {
     uint64_t frame() override { return uint64_t(retracesSeen - start_) - paused_; }
     bool waitFrame() override {
         waitRetrace();
-        if (pauseHeld != 0) {
-            ++paused_;
-            return true;
-        }
-        // An Esc let go within the frame still stops.
-        stopped = (keyState & KeyStop) != 0 || (keyTaps & EscTapped) != 0;
-        return !stopped;
+        return !stopAsked();
     }
     int rateSteps() override {
         // No call point lies between the read and the clear: no key can come in between.
@@ -64,6 +58,16 @@ class RetraceClock final : public art::PlayClock {
         return steps;
     }
     bool finishAsked() override { return (keyTaps & KeyEnd) != 0; }
+    // A held Enter or Space holds the drawing here, before the interpreter could take the held
+    // key for a stop. Then: Esc held, or let go since.
+    bool stopAsked() override {
+        while (pauseHeld != 0) {
+            waitRetrace();
+            ++paused_;
+        }
+        if ((keyTaps & EscTapped) != 0 || (keyState & KeyStop) != 0) stopped = true;
+        return stopped;
+    }
 
     bool stopped = false;
 

@@ -45,10 +45,12 @@ class PlayClock {
     virtual uint64_t frame() = 0;
     // Waits for the next frame; false when the user stopped the drawing.
     virtual bool waitFrame() = 0;
-    // Steps through PlayRates the user asked for since the last look (-1 down, +1 up), and
-    // whether the rest is to be drawn at once.
+    // Steps through PlayRates the user asked for since the last look (-1 down, +1 up), whether
+    // the rest is to be drawn at once, and whether the user stopped the drawing; asked before
+    // each handing out of bytes.
     virtual int rateSteps() { return 0; }
     virtual bool finishAsked() { return false; }
+    virtual bool stopAsked() { return false; }
 };
 
 namespace detail {
