@@ -283,6 +283,33 @@ TEST(Play, TheFrameCapDrawsTheRestAtOnceAndEndsOnTheFinishedScreen) {
               whole.shownAfter(whole.frames.size() - 1));
 }
 
+TEST(Play, BlinkingCellsBlinkAsAnimateDrawsThemUnlessIce) {
+    // The empty screen until the "X" arrives in frame 3, the "X" until the phase turns at
+    // frame 16, then 16 frames of 70.086 Hz in each phase through the held screen's 3 s.
+    const std::string art = "\x1b[5;31mX";
+    const Animation blinking = readApng(exported(art, played(2400)));
+    ASSERT_GT(blinking.frames.size(), 10u);
+    EXPECT_NEAR(blinking.frames[0].seconds + blinking.frames[1].seconds, 16 * FrameSeconds,
+                0.001);
+    for (size_t k = 2; k + 1 < blinking.frames.size(); ++k)
+        EXPECT_NEAR(blinking.frames[k].seconds, 16 * FrameSeconds, 0.001) << "frame " << k;
+    EXPECT_NE(blinking.shownAfter(1), blinking.shownAfter(2));
+    EXPECT_EQ(blinking.shownAfter(1), blinking.shownAfter(3));
+    EXPECT_EQ(blinking.shownAfter(0), blinking.shownAfter(2));
+    DrawOptions ice = played(2400);
+    ice.ice = true;
+    EXPECT_EQ(readApng(exported(art, ice)).frames.size(), 2u);
+}
+
+TEST(Play, OnlyAnsiArtPlays) {
+    std::string out, error;
+    std::vector<std::string> warnings;
+    EXPECT_FALSE(exporter::exportArt(
+        bytesOf(std::string(160, 'x')), "ART.BIN", played(2400),
+        [](const uint8_t*, size_t) { return true; }, warnings, error));
+    EXPECT_EQ(error, "--play plays ANSI art, and this file is not");
+}
+
 TEST(Play, TheScreenScrollsAsATerminalDoes) {
     // 30 lines on 25 rows: the last 24 stay, with the cursor's empty row below them.
     std::string art, kept;

@@ -104,6 +104,19 @@ TEST(Playback, OffAndAutoDrawOtherFilesAtOnceTheirRateSequencesAsText) {
     EXPECT_EQ(testsupport::readSnapshot(dir.path(), "one").text(0), lastFrameRow(20));
 }
 
+TEST(Playback, APieceThatPlaysIsDrawnOnTheTextScreenInEveryMode) {
+    // The overview and the 50-row mode alike: the screen itself, whatever Scrollback says.
+    for (const ViewMode mode : {ViewMode::Vga320, ViewMode::Text50}) {
+        testsupport::TempDir dir;
+        viewerSettings.baudRate = Baud2400;
+        testsupport::viewArt(dir, frames(20), mode, "wait 1000ms; snap one; key Esc");
+        viewerSettings.baudRate = BaudAuto;
+        const testsupport::Snapshot snap = testsupport::readSnapshot(dir.path(), "one");
+        EXPECT_EQ(snap.mode, 0x03) << int(mode);
+        EXPECT_EQ(bytesShown(snap, 0), 243) << int(mode);
+    }
+}
+
 TEST(Playback, RightAndLeftStepTheRate) {
     // From 2400 one step up is 9600 bps: 960 bytes in the second second.
     const Played faster = play(frames(40), Baud2400, "wait 1000ms; key Right; ");
