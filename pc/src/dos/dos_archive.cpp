@@ -144,9 +144,24 @@ ArchiveDrive::~ArchiveDrive() {
 
 std::shared_ptr<ArchiveDrive> openArchiveDrive(const std::string& hostPath,
                                                const std::string& label, std::string& error) {
+    std::unique_ptr<archives::Archive> archive = archives::Archive::open(hostPath, error);
+    if (archive == nullptr) return nullptr;
+    return archiveDriveOf(std::move(archive), hostPath, label);
+}
+
+std::shared_ptr<ArchiveDrive> openArchiveDrive(std::shared_ptr<const std::vector<uint8_t>> bytes,
+                                               const std::string& root, const std::string& label,
+                                               std::string& error) {
+    std::unique_ptr<archives::Archive> archive = archives::Archive::open(std::move(bytes), error);
+    if (archive == nullptr) return nullptr;
+    return archiveDriveOf(std::move(archive), root, label);
+}
+
+std::shared_ptr<ArchiveDrive> archiveDriveOf(std::unique_ptr<archives::Archive> archive,
+                                             const std::string& hostPath,
+                                             const std::string& label) {
     auto drive = std::make_shared<ArchiveDrive>();
-    drive->archive = archives::Archive::open(hostPath, error);
-    if (drive->archive == nullptr) return nullptr;
+    drive->archive = std::move(archive);
     size_t end = hostPath.size();
     while (end > 1 && hostPath[end - 1] == '/') --end;
     drive->root = hostPath.substr(0, end);
