@@ -15,8 +15,39 @@ extern int markedCount;
 extern uint16_t cursorRow;
 extern uint16_t topIndex;
 
+// The folders and archives of the folder being listed, which follow its files in the list
+// (none while Show Folders is off): DOS names in name order, the kind mark shown in the title
+// area ("<DIR>", "<ZIP>", ...) and, for a zip, the first line of its FILE_ID.DIZ shown in the
+// author area. A ".." entry leads the list in every folder below the start.
+constexpr int MaxFolders = 500;
+constexpr int MaxFolderDepth = 32;
+
+struct FolderList {
+    char name[MaxFolders][13];
+    char kind[MaxFolders][8];
+    char diz[MaxFolders][21];
+    int count;
+    int upEntry;  // 1: ".." leads the list
+};
+
+// The folders entered below the start, each with the bar's place in the folder above it.
+struct FolderPath {
+    char entered[MaxFolderDepth][13];
+    uint16_t topIndex[MaxFolderDepth];
+    uint16_t cursorRow[MaxFolderDepth];
+    int depth;
+};
+
+extern FolderList folderList;
+extern FolderPath folderPath;
+
 void viewMarkedFiles();
 // 1 when files are to be viewed, 0 when the user chose Quit to DOS.
 int browse();
 void scanFiles();
+// Fills folderList for the current folder (empties it while Show Folders is off).
+void scanFolders();
 void drawFileList();
+// The information box of a folder or an archive of folderList: name, kind, counts and, for an
+// archive, its FILE_ID.DIZ.
+void showFolderInfo(int folder);

@@ -20,6 +20,7 @@ constexpr ViewerSettings DefaultSettings = {
     .modeIndex = 0,
     .blink = 1,
     .scrollback = 1,
+    .showFolders = 1,
     .viewMode = ViewMode::Text25,
     .vesaWidth = 0,
     .vesaHeight = 0,
