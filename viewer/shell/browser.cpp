@@ -540,7 +540,10 @@ int browse() {
     bool folderChanged = false;
     const char* left = nullptr;
     for (;;) {
-        if (viewerSettings.showFolders == 0) leaveAllFolders();
+        if (viewerSettings.showFolders == 0 && folderPath.depth > 0) {
+            leaveAllFolders();
+            folderChanged = true;
+        }
         setArchiveFolders(viewerSettings.showFolders != 0);
         showBrowserScreen();
         scanFiles();
