@@ -29,6 +29,7 @@ uint16_t quitRequested = 0;
 uint16_t restartRequested = 0;
 FolderList folderList;
 FolderPath folderPath;
+KnownFolders knownFolders;
 
 namespace {
 
@@ -171,6 +172,34 @@ bool describe(const char* path, char (&kind)[8], uint16_t& files, uint16_t& fold
     return true;
 }
 
+// The current folder as DOS names it, with its drive: "C:\1996\PACK.ZIP".
+void currentPath(char (&path)[80]) {
+    std::memset(path, 0, sizeof path);
+    pc::Regs r;
+    r.ax = 0x1900;
+    pc::int86(0x21, r);
+    path[0] = char('A' + r.al());
+    path[1] = ':';
+    path[2] = '\\';
+    char* dir = programData().pathName;
+    std::memset(dir, 0, 64);
+    pc::FarPtr at = farPointerTo(dir);
+    r = pc::Regs{};
+    r.ax = 0x4700;
+    r.ds = at.seg;
+    r.si = at.off;
+    pc::int86(0x21, r);
+    std::memcpy(path + 3, dir, strnlen(dir, 64));
+}
+
+// The slot of knownFolders that holds `path` with this stamp, or -1.
+int knownSlot(const char* path, uint32_t stamp) {
+    for (int slot = 0; slot < KnownFolderSlots; ++slot)
+        if (knownFolders.stamp[slot] == stamp && std::strcmp(knownFolders.path[slot], path) == 0)
+            return slot;
+    return -1;
+}
+
 // The folder being listed as DOS names it, on the row above the list's heading where the
 // menu set's screen leaves that row blank.
 void drawFolderPath() {
@@ -182,31 +211,14 @@ void drawFolderPath() {
         uint8_t ch = image[(row * 80 + c) * 2], attr = image[(row * 80 + c) * 2 + 1];
         if ((ch != ' ' && ch != 0) || (attr >> 4) != (menuSet.listAttr >> 4)) return;
     }
-    char path[80] = {};
-    path[0] = char('A' + [] {
-        pc::Regs r;
-        r.ax = 0x1900;
-        pc::int86(0x21, r);
-        return r.al();
-    }());
-    path[1] = ':';
-    path[2] = '\\';
-    char* dir = programData().pathName;
-    std::memset(dir, 0, 64);
-    pc::FarPtr at = farPointerTo(dir);
-    pc::Regs r;
-    r.ax = 0x4700;
-    r.ds = at.seg;
-    r.si = at.off;
-    pc::int86(0x21, r);
+    char path[80];
+    currentPath(path);
     int room = 80 - column;
-    size_t length = strnlen(dir, 64);
+    size_t length = std::strlen(path);
     // A path too long for the row keeps its end, where the folder being listed is named.
-    if (3 + int(length) > room) {
+    if (int(length) > room) {
+        std::memmove(path + 6, path + length - size_t(room - 6), size_t(room - 6) + 1);
         std::memcpy(path + 3, "...", 3);
-        std::memcpy(path + 6, dir + length - size_t(room - 6), size_t(room - 6));
-    } else {
-        std::memcpy(path + 3, dir, length);
     }
     putAttrText(path, column, row, menuSet.listAttr);
 }
@@ -285,12 +297,6 @@ void toggleMark(int index) {
     }
 }
 
-void readSauceColumns() {
-    sauceCount = 0;
-    for (int k = 0; k < fileCount && sauceCount < SauceSlots; ++k)
-        if (readSauceSummary(fileList[k], sauceCount)) ++sauceCount;
-}
-
 // After a batch the directory may hold fewer files: keep the bar on one that exists.
 void keepBarOnList() {
     while (underBar() >= entryCount() && (topIndex > 0 || cursorRow > 0)) {
@@ -318,6 +324,12 @@ bool endsWith(const char* name, const char* tail) {
 }
 
 }  // namespace
+
+void readSauceColumns() {
+    sauceCount = 0;
+    for (int k = 0; k < fileCount && sauceCount < SauceSlots; ++k)
+        if (readSauceSummary(fileList[k], sauceCount)) ++sauceCount;
+}
 
 void scanFiles() {
     fileCount = 0;
@@ -411,22 +423,27 @@ void scanFolders() {
     r.ds = dtaAt.seg;
     r.dx = dtaAt.off;
     pc::int86(0x21, r);
+    // The names as found, each with the time and date words of its entry.
+    static char found[MaxFolders][13];
+    static uint32_t foundStamps[MaxFolders];
+    int count = 0;
     r = pc::Regs{};
     r.ax = 0x4E00;
     r.cx = 0x10;
-    bool found = callWithPath(r, "*.*");
-    while (found && folderList.count < MaxFolders) {
+    bool more = callWithPath(r, "*.*");
+    while (more && count < MaxFolders) {
         const char* name = reinterpret_cast<const char*>(data.findRecord + 0x1E);
         if ((data.findRecord[0x15] & 0x10) && std::strcmp(name, ".") != 0 &&
             std::strcmp(name, "..") != 0) {
-            std::memcpy(folderList.name[folderList.count], name, 12);
-            folderList.name[folderList.count][12] = 0;
-            ++folderList.count;
+            std::memcpy(found[count], name, 12);
+            found[count][12] = 0;
+            std::memcpy(&foundStamps[count], data.findRecord + 0x16, 4);
+            ++count;
         }
         r = pc::Regs{};
         r.ax = 0x4F00;
         pc::int86(0x21, r);
-        found = !r.carry();
+        more = !r.carry();
     }
     r = pc::Regs{};
     r.ax = 0x1A00;
@@ -436,23 +453,40 @@ void scanFolders() {
 
     // DOS lists by name already; the list keeps that order whatever DOS gives.
     int order[MaxFolders];
-    for (int i = 0; i < folderList.count; ++i) order[i] = i;
-    std::sort(order, order + folderList.count,
-              [](int a, int b) { return std::strcmp(folderList.name[a], folderList.name[b]) < 0; });
-    static char sorted[MaxFolders][13];
-    for (int i = 0; i < folderList.count; ++i)
-        std::memcpy(sorted[i], folderList.name[order[i]], 13);
-    std::memcpy(folderList.name, sorted, sizeof sorted[0] * size_t(folderList.count));
+    for (int i = 0; i < count; ++i) order[i] = i;
+    std::sort(order, order + count,
+              [](int a, int b) { return std::strcmp(found[a], found[b]) < 0; });
 
-    for (int i = 0; i < folderList.count; ++i) {
-        char kind[8];
-        uint16_t files = 0, folders = 0;
-        if (!describe(folderList.name[i], kind, files, folders)) std::strcpy(kind, "DIR");
-        std::snprintf(folderList.kind[i], sizeof folderList.kind[i], "<%.5s>", kind);
-        folderList.diz[i][0] = 0;
-        // Only a zip's table lets one file be read without decoding those before it.
-        if (std::strcmp(kind, "ZIP") == 0) readDizLine(i);
+    char here[80];
+    currentPath(here);
+    size_t length = std::strlen(here);
+    const char* separator = length > 0 && here[length - 1] == '\\' ? "" : "\\";
+    for (int i = 0; i < count; ++i) {
+        std::memcpy(folderList.name[i], found[order[i]], 13);
+        uint32_t stamp = foundStamps[order[i]];
+        char path[80];
+        std::snprintf(path, sizeof path, "%s%s%s", here, separator, folderList.name[i]);
+        int slot = knownSlot(path, stamp);
+        if (slot < 0) {
+            char kind[8];
+            uint16_t files = 0, folders = 0;
+            if (!describe(folderList.name[i], kind, files, folders)) std::strcpy(kind, "DIR");
+            std::snprintf(folderList.kind[i], sizeof folderList.kind[i], "<%.5s>", kind);
+            folderList.diz[i][0] = 0;
+            // Only a zip's table lets one file be read without decoding those before it.
+            if (std::strcmp(kind, "ZIP") == 0) readDizLine(i);
+            slot = knownFolders.next;
+            knownFolders.next = (knownFolders.next + 1) % KnownFolderSlots;
+            std::memcpy(knownFolders.path[slot], path, sizeof path);
+            knownFolders.stamp[slot] = stamp;
+            std::memcpy(knownFolders.kind[slot], folderList.kind[i], sizeof folderList.kind[i]);
+            std::memcpy(knownFolders.diz[slot], folderList.diz[i], sizeof folderList.diz[i]);
+        } else {
+            std::memcpy(folderList.kind[i], knownFolders.kind[slot], sizeof folderList.kind[i]);
+            std::memcpy(folderList.diz[i], knownFolders.diz[slot], sizeof folderList.diz[i]);
+        }
     }
+    folderList.count = count;
 }
 
 void showFolderInfo(int folder) {

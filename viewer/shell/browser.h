@@ -38,13 +38,29 @@ struct FolderPath {
     int depth;
 };
 
+// The kinds and DIZ lines of folders and packs listed before, by DOS path and the time and
+// date of their directory entry, so that a folder listed again (going up) reads only the packs
+// that are new or changed. The slots are taken round.
+constexpr int KnownFolderSlots = 1024;
+
+struct KnownFolders {
+    char path[KnownFolderSlots][80];
+    uint32_t stamp[KnownFolderSlots];
+    char kind[KnownFolderSlots][8];
+    char diz[KnownFolderSlots][21];
+    int next;
+};
+
 extern FolderList folderList;
 extern FolderPath folderPath;
+extern KnownFolders knownFolders;
 
 void viewMarkedFiles();
 // 1 when files are to be viewed, 0 when the user chose Quit to DOS.
 int browse();
 void scanFiles();
+// Reads the SAUCE columns of the listed files anew.
+void readSauceColumns();
 // Fills folderList for the current folder (empties it while Show Folders is off).
 void scanFolders();
 void drawFileList();

@@ -352,11 +352,11 @@ uint16_t findFirst(DosState& dos, std::string_view mask, uint8_t attributes, uin
     const ArchiveDrive* archive = archiveOf(dos, drive, r.folder);
     folder.entries = archive ? archiveFolder(*archive, r.folder)
                              : listFolder(drive.root, r.folder, true, &dos.aliases[r.folder]);
-    markPacks(dos, drive, r.folder, folder.entries);
+    const std::string templ = searchTemplate(name);
+    markPacks(dos, drive, r.folder, folder.entries, templ);
 
     std::memset(dta, 0, 0x15);
     dta[0] = uint8_t(r.drive + 1);
-    const std::string templ = searchTemplate(name);
     std::memcpy(dta + 1, templ.data(), 11);
     dta[0x0C] = attributes;
     dta[0x0F] = uint8_t(index);

@@ -185,8 +185,10 @@ PackFolder* enterPack(DosState& dos, const DosDrive& drive, const std::string& f
         packs.probes[root] = probe;
     }
     ++packs.tablesRead;
+    PackProbe& probe = packs.probes[root];
+    probe.tableRead = true;
     if (pack.drive == nullptr) {
-        packs.probes[root].kind.clear();
+        probe.kind.clear();
         return nullptr;
     }
     pack.lastUse = ++packs.uses;
@@ -196,10 +198,24 @@ PackFolder* enterPack(DosState& dos, const DosDrive& drive, const std::string& f
 }
 
 void markPacks(DosState& dos, const DosDrive& drive, const std::string& folder,
-               std::vector<DosEntry>& entries) {
+               std::vector<DosEntry>& entries, std::string_view templ) {
     if (!dos.archiveFolders) return;
+    const bool inArchive = archiveOf(dos, drive, folder) != nullptr;
+    DosPacks& packs = packsOf(dos);
     for (DosEntry& e : entries) {
-        if (enterPack(dos, drive, folder, e) == nullptr) continue;
+        if ((e.attributes & DosDirectory) || (!templ.empty() && !matchesTemplate(templ, e.dosName)))
+            continue;
+        // An archive whose table was read once is known by its probe: a folder listed again
+        // opens none of its archives.
+        const std::string path = folder + "/" + e.hostName;
+        bool pack = false;
+        if (!inArchive) probeHost(dos, drive, path);
+        auto known = packs.probes.find(path);
+        if (known != packs.probes.end() && known->second.tableRead)
+            pack = !known->second.kind.empty();
+        else if (inArchive || (known != packs.probes.end() && !known->second.kind.empty()))
+            pack = enterPack(dos, drive, folder, e) != nullptr;
+        if (!pack) continue;
         e.attributes = uint8_t((e.attributes & DosHidden) | DosDirectory | DosReadOnly);
         e.size = 0;
     }

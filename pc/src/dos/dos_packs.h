@@ -26,7 +26,8 @@ constexpr size_t PackFileLimit = 512;
 struct PackProbe {
     uint64_t inode = 0;
     int64_t size = 0, seconds = 0, nanoseconds = 0;
-    std::string kind;  // "ZIP", "7Z", ...; empty: no archive read here
+    std::string kind;        // "ZIP", "7Z", ...; empty: no archive read here
+    bool tableRead = false;  // the kind is proven: the archive's table was read once
 };
 
 struct PackFolder {
@@ -52,9 +53,10 @@ ArchiveDrive* archiveOf(DosState& dos, const DosDrive& drive, const std::string&
 // when it is none (or archive folders are off).
 PackFolder* enterPack(DosState& dos, const DosDrive& drive, const std::string& folder,
                       const DosEntry& e);
-// Shows the archives among a folder's entries as read-only folders.
+// Shows the archives among a folder's entries as read-only folders; with a search template,
+// only among the entries it matches.
 void markPacks(DosState& dos, const DosDrive& drive, const std::string& folder,
-               std::vector<DosEntry>& entries);
+               std::vector<DosEntry>& entries, std::string_view templ = {});
 // Keeps the open archives within their limits, the one in `keep` among them.
 void trimPacks(DosState& dos, const std::string& keep);
 
