@@ -135,6 +135,23 @@ TEST_F(PackFolderTest, AnArchiveInsideAnArchiveOpensTheSameWay) {
     EXPECT_EQ(currentFolder(0), "1996\\PACK.ZIP");
 }
 
+TEST_F(PackFolderTest, AnArchiveInsideIsHeldToTheBoundOfTheOneItLiesIn) {
+    const std::string inner =
+        makeArchive(ArchiveFormat::ZipDeflate, {{"BIG.ANS", std::string(50000, 'b')}});
+    put(startDir / "PACK.ZIP", makeArchive(ArchiveFormat::ZipStore, {{"INNER.ZIP", inner}}));
+    archiveFolders(1);
+    ASSERT_FALSE(cd("PACK.ZIP").carry());
+    ASSERT_EQ(packs().open.size(), 1u);
+    packs().open.begin()->second.drive->memoryLimit = 20000;
+    ::testing::internal::CaptureStderr();
+    const Regs refused = callWithText(0x3D00, "INNER.ZIP\\BIG.ANS");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(refused.carry());
+    EXPECT_EQ(refused.ax, 8);
+    EXPECT_NE(err.find("PACK.ZIP/INNER.ZIP: BIG.ANS: not opened: no room left"), std::string::npos)
+        << err;
+}
+
 TEST_F(PackFolderTest, WritesInsideFailAsOnAWriteProtectedDisk) {
     makeTree();
     archiveFolders(1);

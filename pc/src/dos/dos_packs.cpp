@@ -191,6 +191,11 @@ PackFolder* enterPack(DosState& dos, const DosDrive& drive, const std::string& f
         probe.kind.clear();
         return nullptr;
     }
+    // An archive inside another is held to the bounds of the one it lies in.
+    if (outer != nullptr) {
+        pack.drive->memoryLimit = outer->memoryLimit;
+        pack.drive->entryLimit = outer->entryLimit;
+    }
     pack.lastUse = ++packs.uses;
     packs.open[root] = std::move(pack);
     trimPacks(dos, root);
