@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "archive_recipes.h"
 #include "base/settings.h"
@@ -201,6 +202,22 @@ TEST_F(Collection, WalksFoldersAndPacksAndKeepsTheBarsPlace) {
     EXPECT_EQ(listLines(snap("empty")), (std::vector<std::string>{"..          |<DIR>     |"}));
     EXPECT_EQ(listLines(snap("top")), listLines(root));
     EXPECT_EQ(barLine(snap("top")), 1);
+}
+
+// A year of a collection holds more packs than a folder holds listed files.
+TEST_F(Collection, ListsEveryFolderOfALargeYear) {
+    for (int n = 0; n < 700; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "P%04d", 699 - n);
+        std::filesystem::create_directories(start.path() / name);
+    }
+    const RunResult r = run("key End; idle; snap last");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Snapshot last = snap("last");
+    const std::vector<std::string> lines = listLines(last);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "P0699       |<DIR>     |");
+    EXPECT_EQ(barLine(last), int(lines.size()) - 1);
 }
 
 TEST_F(Collection, ViewsAFileInsideANestedPack) {

@@ -192,12 +192,11 @@ void currentPath(char (&path)[80]) {
     std::memcpy(path + 3, dir, strnlen(dir, 64));
 }
 
-// The slot of knownFolders that holds `path` with this stamp, or -1.
-int knownSlot(const char* path, uint32_t stamp) {
-    for (int slot = 0; slot < KnownFolderSlots; ++slot)
-        if (knownFolders.stamp[slot] == stamp && std::strcmp(knownFolders.path[slot], path) == 0)
-            return slot;
-    return -1;
+// The slot of knownFolders for `path` (FNV-1a).
+int knownSlot(const char* path) {
+    uint32_t hash = 2166136261u;
+    for (const char* c = path; *c != 0; ++c) hash = (hash ^ uint8_t(*c)) * 16777619u;
+    return int(hash % KnownFolderSlots);
 }
 
 // The folder being listed as DOS names it, on the row above the list's heading where the
@@ -423,9 +422,7 @@ void scanFolders() {
     r.ds = dtaAt.seg;
     r.dx = dtaAt.off;
     pc::int86(0x21, r);
-    // The names as found, each with the time and date words of its entry.
-    static char found[MaxFolders][13];
-    static uint32_t foundStamps[MaxFolders];
+    // DOS lists by name already; the list keeps that order whatever DOS gives.
     int count = 0;
     r = pc::Regs{};
     r.ax = 0x4E00;
@@ -435,10 +432,14 @@ void scanFolders() {
         const char* name = reinterpret_cast<const char*>(data.findRecord + 0x1E);
         if ((data.findRecord[0x15] & 0x10) && std::strcmp(name, ".") != 0 &&
             std::strcmp(name, "..") != 0) {
-            std::memcpy(found[count], name, 12);
-            found[count][12] = 0;
-            std::memcpy(&foundStamps[count], data.findRecord + 0x16, 4);
-            ++count;
+            int at = count++;
+            for (; at > 0 && std::strncmp(folderList.name[at - 1], name, 12) > 0; --at) {
+                std::memcpy(folderList.name[at], folderList.name[at - 1], 13);
+                folderList.stamp[at] = folderList.stamp[at - 1];
+            }
+            std::memcpy(folderList.name[at], name, 12);
+            folderList.name[at][12] = 0;
+            std::memcpy(&folderList.stamp[at], data.findRecord + 0x16, 4);
         }
         r = pc::Regs{};
         r.ax = 0x4F00;
@@ -451,23 +452,16 @@ void scanFolders() {
     r.dx = oldDta.off;
     pc::int86(0x21, r);
 
-    // DOS lists by name already; the list keeps that order whatever DOS gives.
-    int order[MaxFolders];
-    for (int i = 0; i < count; ++i) order[i] = i;
-    std::sort(order, order + count,
-              [](int a, int b) { return std::strcmp(found[a], found[b]) < 0; });
-
     char here[80];
     currentPath(here);
     size_t length = std::strlen(here);
     const char* separator = length > 0 && here[length - 1] == '\\' ? "" : "\\";
     for (int i = 0; i < count; ++i) {
-        std::memcpy(folderList.name[i], found[order[i]], 13);
-        uint32_t stamp = foundStamps[order[i]];
+        uint32_t stamp = folderList.stamp[i];
         char path[80];
         std::snprintf(path, sizeof path, "%s%s%s", here, separator, folderList.name[i]);
-        int slot = knownSlot(path, stamp);
-        if (slot < 0) {
+        int slot = knownSlot(path);
+        if (knownFolders.stamp[slot] != stamp || std::strcmp(knownFolders.path[slot], path) != 0) {
             char kind[8];
             uint16_t files = 0, folders = 0;
             if (!describe(folderList.name[i], kind, files, folders)) std::strcpy(kind, "DIR");
@@ -475,8 +469,6 @@ void scanFolders() {
             folderList.diz[i][0] = 0;
             // Only a zip's table lets one file be read without decoding those before it.
             if (std::strcmp(kind, "ZIP") == 0) readDizLine(i);
-            slot = knownFolders.next;
-            knownFolders.next = (knownFolders.next + 1) % KnownFolderSlots;
             std::memcpy(knownFolders.path[slot], path, sizeof path);
             knownFolders.stamp[slot] = stamp;
             std::memcpy(knownFolders.kind[slot], folderList.kind[i], sizeof folderList.kind[i]);

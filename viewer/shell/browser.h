@@ -19,13 +19,15 @@ extern uint16_t topIndex;
 // (none while Show Folders is off): DOS names in name order, the kind mark shown in the title
 // area ("<DIR>", "<ZIP>", ...) and, for a zip, the first line of its FILE_ID.DIZ shown in the
 // author area. A ".." entry leads the list in every folder below the start.
-constexpr int MaxFolders = 500;
+// A year of a collection may hold some hundreds of packs.
+constexpr int MaxFolders = 2000;
 constexpr int MaxFolderDepth = 32;
 
 struct FolderList {
     char name[MaxFolders][13];
     char kind[MaxFolders][8];
     char diz[MaxFolders][21];
+    uint32_t stamp[MaxFolders];  // the time and date words of the directory entry
     int count;
     int upEntry;  // 1: ".." leads the list
 };
@@ -40,15 +42,15 @@ struct FolderPath {
 
 // The kinds and DIZ lines of folders and packs listed before, by DOS path and the time and
 // date of their directory entry, so that a folder listed again (going up) reads only the packs
-// that are new or changed. The slots are taken round.
-constexpr int KnownFolderSlots = 1024;
+// that are new or changed. A path has one slot, chosen by its hash; a path of the same slot
+// takes it over.
+constexpr int KnownFolderSlots = 8192;
 
 struct KnownFolders {
     char path[KnownFolderSlots][80];
     uint32_t stamp[KnownFolderSlots];
     char kind[KnownFolderSlots][8];
     char diz[KnownFolderSlots][21];
-    int next;
 };
 
 extern FolderList folderList;
