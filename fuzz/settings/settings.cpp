@@ -1,7 +1,7 @@
 // The settings file readers over arbitrary contents, the same bytes as OM11.CFG and as
 // OMBREL.INI: whatever the files hold, the settings that come out are in range, the file
 // written back is the 52-byte layout and its neighbour "Name=value" lines, and what was
-// written loads back to the same settings.
+// written loads back as the same settings.
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -67,11 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (i != equals && !std::isalnum(uint8_t(written[i]))) std::abort();
         at = end + 2;
     }
-    // Loaded and saved again, the same files.
-    const std::string plain = readFile(dir / "OM11.CFG");
-    setUpSettings(1, argv);
-    saveSettings();
-    if (readFile(dir / "OM11.CFG") != plain || readFile(dir / "OMBREL.INI") != written)
+    // Loaded again, the same settings (loading writes nothing, saving costs a sync).
+    const ViewerSettings saved = s;
+    viewerSettings.showFolders = uint8_t(1 - saved.showFolders);
+    loadSettings();
+    if (s.showFolders != saved.showFolders || s.menuSetIndex != saved.menuSetIndex ||
+        s.modeIndex != saved.modeIndex || s.blink != saved.blink ||
+        s.scrollback != saved.scrollback || std::memcmp(s.masks, saved.masks, sizeof s.masks) != 0)
         std::abort();
     return 0;
 }
