@@ -1,0 +1,136 @@
+// The fonts by their SAUCE names and short names: the font each name draws, SAUCE's fallbacks
+// without a warning, and the glyph a byte gets in a code page or in Topaz.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "art/fonts.h"
+#include "pc/host/code_pages.h"
+#include "pc/host/rom_fonts.h"
+#include "test_names.h"
+
+namespace {
+
+struct NameCase {
+    const char* name;
+    const char* drawn;
+    int height;
+    bool known;
+};
+
+class FontName : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(FontName, DrawsTheFontOrSaucesFallback) {
+    const NameCase& c = GetParam();
+    const art::FontChoice choice = art::chooseFont(c.name);
+    EXPECT_EQ(choice.font.name, c.drawn);
+    EXPECT_EQ(choice.font.height, c.height);
+    EXPECT_EQ(choice.known, c.known);
+    const art::Font& f = choice.font;
+    EXPECT_EQ(f.glyphs, f.height == 16 ? f.glyphs16 : f.height == 8 ? f.glyphs8 : f.glyphs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FontName,
+    ::testing::Values(
+        NameCase{"", "IBM VGA", 16, true}, NameCase{"IBM VGA", "IBM VGA", 16, true},
+        NameCase{"ibm  VGA 437 ", "IBM VGA", 16, true}, NameCase{"IBM VGA50", "IBM VGA50", 8, true},
+        NameCase{"IBM EGA", "IBM EGA", 14, true}, NameCase{"IBM EGA43", "IBM EGA43", 8, true},
+        NameCase{"IBM VGA 866", "IBM VGA 866", 16, true},
+        NameCase{"IBM VGA50 850", "IBM VGA50 850", 8, true},
+        NameCase{"IBM EGA 852", "IBM EGA 852", 14, true},
+        NameCase{"IBM EGA43 737", "IBM EGA43 737", 8, true},
+        // SAUCE's fallbacks: no warning.
+        NameCase{"IBM VGA25G", "IBM VGA", 16, true},
+        NameCase{"IBM VGA25G 866", "IBM VGA 866", 16, true},
+        NameCase{"IBM VGA 720", "IBM VGA", 16, true}, NameCase{"IBM VGA 864", "IBM VGA", 16, true},
+        NameCase{"IBM EGA MIK", "IBM EGA", 14, true},
+        NameCase{"Amiga Topaz 1", "Amiga Topaz 1", 16, true},
+        NameCase{"Amiga Topaz 1+", "Amiga Topaz 1", 16, true},
+        NameCase{"Amiga Topaz 2", "Amiga Topaz 1", 16, true},
+        NameCase{"Amiga Topaz 2+", "Amiga Topaz 1", 16, true},
+        NameCase{"Amiga P0T-NOoDLE", "Amiga Topaz 1", 16, true},
+        NameCase{"Amiga MicroKnight+", "Amiga Topaz 1", 16, true},
+        NameCase{"Amiga mOsOul", "Amiga Topaz 1", 16, true},
+        NameCase{"C64 PETSCII shifted", "IBM VGA", 16, true},
+        NameCase{"Atari ATASCII", "IBM VGA", 16, true},
+        // The short names.
+        NameCase{"866", "IBM VGA 866", 16, true}, NameCase{"cp850", "IBM VGA 850", 16, true},
+        NameCase{"437", "IBM VGA", 16, true}, NameCase{"80x50", "IBM VGA50", 8, true},
+        NameCase{"topaz", "Amiga Topaz 1", 16, true}, NameCase{"topaz+", "Amiga Topaz 1", 16, true},
+        NameCase{"topaz500", "Amiga Topaz 1", 16, true},
+        NameCase{"microknight", "Amiga Topaz 1", 16, true},
+        NameCase{"pot-noodle", "Amiga Topaz 1", 16, true},
+        // Outside the list: a warning, and the font without the unknown part.
+        NameCase{"IBM VGA 999", "IBM VGA", 16, false}, NameCase{"IBM VGA66", "IBM VGA", 16, false},
+        NameCase{"Amiga Helvetica", "Amiga Topaz 1", 16, false},
+        NameCase{"Comic Sans", "IBM VGA", 16, false}),
+    [](const auto& p) { return testsupport::caseName(p.index, p.param.name); });
+
+TEST(FontName, UnknownWarningNamesTheNameAndTheFontDrawn) {
+    const art::FontChoice choice = art::chooseFont("Amiga Helvetica");
+    EXPECT_EQ(art::unknownFontWarning("Amiga Helvetica", choice.font),
+              "no font \"Amiga Helvetica\": drawn with Amiga Topaz 1");
+}
+
+// The byte of a code page that the chart gives a code point.
+int byteOf(int codePage, char32_t point) {
+    for (const pc::CodePageTable& t : pc::CodePageTables)
+        if (t.number == codePage)
+            for (int i = 0; i < 128; ++i)
+                if (t.upper[i] == point) return 0x80 + i;
+    return -1;
+}
+
+std::vector<uint8_t> glyph(const char* name, int byte, int height) {
+    const art::Font f = art::chooseFont(name).font;
+    const uint8_t* g = height == 16 ? f.glyphs16 : height == 8 ? f.glyphs8 : f.glyphs;
+    return {g + byte * height, g + (byte + 1) * height};
+}
+
+TEST(FontGlyphs, CodePagesDrawTheirOwnCharacters) {
+    // 866 80h is the Cyrillic capital A, the glyph 855 has for it; 437 has Ç there.
+    const int a855 = byteOf(855, U'\u0410');
+    ASSERT_GT(a855, 0);
+    for (int height : {16, 8}) {
+        SCOPED_TRACE(height);
+        EXPECT_EQ(glyph("IBM VGA 866", 0x80, height), glyph("IBM VGA 855", a855, height));
+        EXPECT_NE(glyph("IBM VGA 866", 0x80, height), glyph("IBM VGA", 0x80, height));
+    }
+    EXPECT_EQ(glyph("IBM EGA 866", 0x80, 14), glyph("IBM EGA 855", a855, 14));
+    // 850 9Bh is ø, as 865 draws it, where 437 has ¢ (850's BDh).
+    EXPECT_EQ(glyph("IBM VGA 850", 0x9B, 16), glyph("IBM VGA 865", byteOf(865, U'ø'), 16));
+    EXPECT_NE(glyph("IBM VGA 850", 0x9B, 16), glyph("IBM VGA", 0x9B, 16));
+    EXPECT_EQ(glyph("IBM VGA 850", byteOf(850, U'¢'), 16), glyph("IBM VGA", 0x9B, 16));
+    // The lower half and the IBM VGA itself are the ROM font's.
+    EXPECT_EQ(glyph("IBM VGA 866", 'A', 16), glyph("IBM VGA", 'A', 16));
+    EXPECT_EQ(std::memcmp(art::chooseFont("IBM VGA").font.glyphs, pc::RomFont8x16, 4096), 0);
+}
+
+// Amiga text is ISO-8859-1: E9h is é. The rows are Kickstart 1.x's Topaz, doubled in 16 lines.
+TEST(FontGlyphs, TopazDrawsLatinOne) {
+    const std::vector<uint8_t> e = {0x0C, 0x10, 0x3C, 0x66, 0x7E, 0x60, 0x3C, 0x00};
+    const std::vector<uint8_t> a = {0x18, 0x3C, 0x3C, 0x66, 0x7E, 0xC3, 0xC3, 0x00};
+    EXPECT_EQ(glyph("Amiga Topaz 1", 0xE9, 8), e);
+    EXPECT_EQ(glyph("Amiga Topaz 1", 'A', 8), a);
+    std::vector<uint8_t> doubled;
+    for (uint8_t row : e) doubled.insert(doubled.end(), {row, row});
+    EXPECT_EQ(glyph("Amiga Topaz 1", 0xE9, 16), doubled);
+}
+
+TEST(FontListing, EveryNameIsKnownAndDrawnAsChosen) {
+    const std::vector<art::FontListing> list = art::fontListing();
+    bool microKnight = false;
+    for (const art::FontListing& l : list) {
+        const art::FontChoice c = art::chooseFont(l.name);
+        EXPECT_TRUE(c.known) << l.name;
+        EXPECT_EQ(l.drawnAs, c.font.name) << l.name;
+        microKnight =
+            microKnight || (l.name == "Amiga MicroKnight" && l.drawnAs == "Amiga Topaz 1");
+    }
+    EXPECT_TRUE(microKnight);
+}
+
+}  // namespace
