@@ -2,6 +2,7 @@
 // without a warning, and the glyph a byte gets in a code page or in Topaz.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "art/fonts.h"
 #include "pc/host/code_pages.h"
 #include "pc/host/rom_fonts.h"
+#include "png_reader.h"
+#include "temp_dir.h"
 #include "test_names.h"
 
 namespace {
@@ -118,6 +121,43 @@ TEST(FontGlyphs, TopazDrawsLatinOne) {
     std::vector<uint8_t> doubled;
     for (uint8_t row : e) doubled.insert(doubled.end(), {row, row});
     EXPECT_EQ(glyph("Amiga Topaz 1", 0xE9, 16), doubled);
+}
+
+// ansilove draws Kickstart 1.x's Topaz ("topaz500") from the ROM bitmap, rows doubled. The
+// outline this build samples agrees but in nine glyphs a dot or two apart, and has nothing for
+// 7Fh-9Fh (the ROM's box for a character it lacks).
+TEST(FontGlyphs, TopazIsAnsilovesKickstartOneTopaz) {
+    if (std::system("command -v ansilove >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ansilove is not installed";
+    testsupport::TempDir dir;
+    std::string text;  // 20h-FFh, 16 a line
+    for (int line = 2; line < 16; ++line) {
+        for (int c = 0; c < 16; ++c) text += char(line * 16 + c);
+        text += "\r\n";
+    }
+    dir.write("latin1.txt", text);
+    const std::string png = (dir / "latin1.png").string();
+    const std::string command = "ansilove -q -f topaz500 -o '" + png + "' '" +
+                                (dir / "latin1.txt").string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const testsupport::Png theirs = testsupport::readPng(png);
+    ASSERT_TRUE(theirs.error.empty()) << theirs.error;
+    ASSERT_GE(theirs.height, 14 * 16);
+    const uint8_t* ours = art::chooseFont("Amiga Topaz 1").font.glyphs16;
+    std::string differ;
+    for (int code = 0x20; code < 0x100; ++code) {
+        const int x0 = (code % 16) * 8, y0 = (code / 16 - 2) * 16;
+        bool same = true;
+        for (int r = 0; r < 16; ++r) {
+            uint8_t bits = 0;
+            for (int c = 0; c < 8; ++c)
+                if (theirs.pixels[size_t((y0 + r) * theirs.width + x0 + c)] != 0)
+                    bits |= uint8_t(0x80 >> c);
+            same = same && bits == ours[code * 16 + r];
+        }
+        if (!same && (code < 0x7F || code > 0x9F)) differ += char(code);
+    }
+    EXPECT_EQ(differ, "&@`q{\xB4\xB8\xD1\xE4");
 }
 
 TEST(FontListing, EveryNameIsKnownAndDrawnAsChosen) {
