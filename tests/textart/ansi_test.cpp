@@ -8,6 +8,7 @@
 
 #include "graphics/modes.h"
 #include "page_fixture.h"
+#include "pc/host/colours.h"
 #include "row_cases.h"
 #include "test_names.h"
 #include "textart/render.h"
@@ -241,9 +242,7 @@ TEST_P(PageRows, LineEndsAndDrawnRowsReachTheirRowsInBothTargets) {
 INSTANTIATE_TEST_SUITE_P(Rows, PageRows, ::testing::ValuesIn(rowCases()),
                          [](const auto& p) { return testsupport::caseName(p.param.name); });
 
-struct Rgb {
-    uint8_t r, g, b;
-};
+using pc::Rgb;
 
 Rgb colourOf(uint8_t index) {
     return {paletteBuffer[index * 3], paletteBuffer[index * 3 + 1], paletteBuffer[index * 3 + 2]};

@@ -68,68 +68,10 @@ void ScreenDestination::pause() {
     while (pauseHeld != 0) pc::halt();
 }
 
-void PageDestination::put(int32_t row, int32_t column, art::Cell cell) {
-    if (row >= PageRows) return;
-    const int32_t at = row * PageColumns + column;
-    if (at >= PageRows * PageColumns) return;
-    uint8_t* p = page_ + at * 2;
-    p[0] = cell.ch;
-    p[1] = cell.attr;
-}
-
-int32_t PageDestination::putRun(const uint8_t* chars, int32_t most, int32_t row, int32_t column,
-                                uint8_t attr) {
-    uint8_t* p = page_ + (row * PageColumns + column) * 2;
-    int32_t n = 0;
-    do {
-        p[2 * n] = chars[n];
-        p[2 * n + 1] = attr;
-        ++n;
-    } while (n != most && !art::endsRun(chars[n]));
-    return n;
-}
-
-void PageDestination::clear() {
+void PageBufferDestination::clear() {
     std::memset(page_, 0, PageBufferBytes);
 }
 
-void PageDestination::eraseLine(int32_t row, int32_t column, art::Cell blank) {
-    for (int32_t c = std::max(column, 0); c < PageColumns; ++c) put(row, c, blank);
-}
-
-void OverviewDestination::put(int32_t row, int32_t column, art::Cell cell) {
-    if (row >= PageRows) return;
-    const uint16_t both = overviewPixels(
-        OverviewShapes[cell.ch], uint8_t(cell.attr & foregroundMask_), uint8_t(cell.attr >> 4));
-    const int32_t offset = row * 160 + column;
-    store(offset, uint8_t(both));
-    store(offset + PageColumns, uint8_t(both >> 8));
-}
-
-int32_t OverviewDestination::putRun(const uint8_t* chars, int32_t most, int32_t row, int32_t column,
-                                    uint8_t attr) {
-    uint16_t* const cached = pixels_[attr];
-    uint8_t* const top = page_ + row * 160 + column;
-    const uint8_t fg = uint8_t(attr & foregroundMask_);
-    const uint8_t bg = uint8_t(attr >> 4);
-    int32_t n = 0;
-    do {
-        const uint8_t shape = OverviewShapes[chars[n]];
-        if ((known_[attr] >> shape & 1) == 0) {
-            cached[shape] = overviewPixels(shape, fg, bg);
-            known_[attr] = uint8_t(known_[attr] | 1u << shape);
-        }
-        top[n] = uint8_t(cached[shape]);
-        top[n + PageColumns] = uint8_t(cached[shape] >> 8);
-        ++n;
-    } while (n != most && !art::endsRun(chars[n]));
-    return n;
-}
-
-void OverviewDestination::clear() {
-    std::memset(page_, 0, PageBufferBytes);
-}
-
-void OverviewDestination::eraseLine(int32_t row, int32_t column, art::Cell blank) {
+void PageBufferDestination::eraseLine(int32_t row, int32_t column, art::Cell blank) {
     for (int32_t c = std::max(column, 0); c < PageColumns; ++c) put(row, c, blank);
 }
