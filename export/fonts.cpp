@@ -61,10 +61,11 @@ std::string fontList() {
         line.resize(std::max<size_t>(line.size() + 2, 26), ' ');
         out += line + l.drawnAs + "\n";
     }
-    out += "\nThe IBM fonts are IBM's VGA 8x16, EGA 8x14 and BIOS 8x8 fonts (fonts-pc, CC BY-SA "
-           "4.0); Topaz is\nKickstart 1.x's (fonts-amiga, SIL Open Font License 1.1), 8 dots "
-           "wide, each row doubled.\nNo Debian package holds the other Amiga fonts, PETSCII or "
-           "ATASCII.\n";
+    out +=
+        "\nThe IBM fonts are IBM's VGA 8x16, EGA 8x14 and BIOS 8x8 fonts (fonts-pc, CC BY-SA "
+        "4.0); Topaz is\nKickstart 1.x's (fonts-amiga, SIL Open Font License 1.1), 8 dots "
+        "wide, each row doubled.\nNo Debian package holds the other Amiga fonts, PETSCII or "
+        "ATASCII.\n";
     return out;
 }
 
