@@ -5,6 +5,7 @@
 
 // The page buffer's writes are defined here, where the interpreter's loop can take them inline.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "art/cell_sink.h"
@@ -74,6 +75,14 @@ class OverviewDestination final : public PageBufferDestination {
     OverviewDestination(uint8_t* page, uint8_t foregroundMask)
         : PageBufferDestination(page), foregroundMask_(foregroundMask) {}
 
+    // The text row of the cell's lower pixel: a column past 79 moves its pixels down by one
+    // pixel row for every 80, not by one text row. A cell whose pixels fall past the page has no
+    // row.
+    int64_t rowOfCell(int32_t row, int32_t column) const override {
+        const int64_t top = int64_t(row) * 160 + column;
+        if (top >= int64_t(PageBufferBytes)) return PageRows;
+        return std::min<int64_t>((top / PageColumns + 1) / 2, PageRows - 1);
+    }
     void put(int32_t row, int32_t column, art::Cell cell) override;
     int32_t putRun(const uint8_t* chars, int32_t most, int32_t row, int32_t column,
                    uint8_t attr) override;

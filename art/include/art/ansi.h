@@ -85,6 +85,8 @@ inline constexpr AnsiRules TerminalRules{LineEnds::Terminal, true, true, true,
 //   int32_t lastRow()              the lowest row ESC[B reaches
 //   int32_t rowLimit()             drawing ends for good once the row reaches it
 //   void lineDown(int32_t& row)    one row down (a screen may scroll instead)
+//   int64_t rowOfCell(row, column) the row that holds a cell drawn there, its column maybe
+//       past the width
 //   void draw(ch, row, column, fg, bg)
 //   void drawTrue(ch, row, column, fg, bg, TrueColours), with extendedColours only: a cell in
 //       colours of its own, fg and bg the nearest standard ones
@@ -465,8 +467,8 @@ int32_t interpretAnsi(AnsiState& s, Source& in, Refill refill, Target out) {
                 out.draw(b, s.row, s.column, fg, bg);
             }
             // Art drawn below the cursor's last row still counts; a column past the last one
-            // lands on a later row.
-            const int64_t cellRow = int64_t(s.row) + s.column / columns;
+            // lands on a later row, where the target's own arithmetic puts it.
+            const int64_t cellRow = out.rowOfCell(s.row, s.column);
             if (cellRow < rowLimit) s.drawnRows = std::max(s.drawnRows, int32_t(cellRow) + 1);
             if (s.column < PositionCeiling) ++s.column;
             if (s.column == columns) {

@@ -79,6 +79,7 @@ struct SinkTarget {
     int32_t lastRow() const { return sink.lastRow(); }
     int32_t rowLimit() const { return sink.rowLimit(); }
     void lineDown(int32_t& row) const { sink.lineDown(row); }
+    int64_t rowOfCell(int32_t row, int32_t column) const { return sink.rowOfCell(row, column); }
     bool stopRequested() const { return sink.stopRequested(); }
     void pause() const { sink.pause(); }
 

@@ -38,6 +38,11 @@ class CellSink {
     // A character. A column at or past the width lands where the destination's own arithmetic
     // puts it (the viewer's page holds cell row * width + column); cells outside are dropped.
     virtual void put(int32_t row, int32_t column, Cell cell) = 0;
+    // The row whose drawing shows a cell put at `row` and `column` (the column maybe past the
+    // width, where the destination's arithmetic takes it to a later row).
+    virtual int64_t rowOfCell(int32_t row, int32_t column) const {
+        return int64_t(row) + column / columns();
+    }
     // A cell in colours of its own; `cell.attr` holds the nearest standard ones.
     virtual void putTrue(int32_t row, int32_t column, Cell cell, TrueColours colours) = 0;
     // The fast path of text: the characters from `chars` on within the row, up to `most` of
