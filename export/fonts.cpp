@@ -17,7 +17,7 @@ class FontTable {
             const art::Font f = art::chooseFont(l.name).font;
             if (find(f.name) != nullptr) continue;
             names_.push_back(f.name);
-            fonts_.push_back(Font{names_.back(), f.height, f.glyphs, 1, f.codePage == 0});
+            fonts_.push_back(Font{names_.back(), f.height, f.glyphs, 1, f.eightDots});
         }
     }
 

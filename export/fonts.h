@@ -17,7 +17,7 @@ struct Font {
     // has the eight colours of bits 0-2 only.
     int banks = 1;
     // An Amiga font: 8 dots wide, never the VGA's ninth column.
-    bool amiga = false;
+    bool eightDots = false;
 };
 
 // IBM VGA, the 8x16 font of text mode 03h.

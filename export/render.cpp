@@ -16,7 +16,7 @@ Look chooseLook(const DrawOptions& options, const art::ArtFile& file, const Font
     } else {
         // An Amiga font has no ninth column.
         const bool eight = file.letterSpacing() == art::LetterSpacing::EightDots;
-        look.dots = eight || look.font->amiga ? 8 : 9;
+        look.dots = eight || look.font->eightDots ? 8 : 9;
     }
     look.ice = options.ice.value_or(file.iceColours());
     look.stretch = options.aspect.value_or(file.aspect() == art::AspectHint::Stretch);

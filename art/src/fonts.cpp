@@ -4,6 +4,8 @@
 #include <cctype>
 
 #include "pc/host/code_page_fonts.h"
+#include "pc/host/code_pages.h"
+#include "pc/host/cp437.h"
 
 namespace art {
 
@@ -92,6 +94,7 @@ Font ibmFont(const IbmBase& base, int codePage) {
                   : base.height == 14 ? glyphs->font8x14
                                       : glyphs->font8x8;
     font.glyphs16 = glyphs->font8x16;
+    font.glyphs14 = glyphs->font8x14;
     font.glyphs8 = glyphs->font8x8;
     font.codePage = glyphs->codePage;
     return font;
@@ -106,8 +109,10 @@ Font topaz() {
     font.name = "Amiga Topaz 1";
     font.height = 16;
     font.glyphs = font.glyphs16 = pc::Topaz8x16;
+    font.glyphs14 = pc::Topaz8x14;
     font.glyphs8 = pc::Topaz8x8;
     font.codePage = 0;
+    font.eightDots = true;
     return font;
 }
 
@@ -154,6 +159,14 @@ FontChoice chooseFont(std::string_view name) {
     // SAUCE draws an Amiga font it does not know in Topaz 1.
     if (k.starts_with("amiga ")) return {topaz(), false};
     return {vga(), false};
+}
+
+char32_t codePointOf(const Font& font, uint8_t byte) {
+    if (font.codePage == 0) return byte;
+    if (byte < 0x80 || font.codePage == 437) return pc::Cp437ToUnicode[byte];
+    for (const pc::CodePageTable& t : pc::CodePageTables)
+        if (t.number == font.codePage) return t.upper[byte - 0x80];
+    return pc::Cp437ToUnicode[byte];
 }
 
 std::string unknownFontWarning(std::string_view name, const Font& drawn) {

@@ -112,6 +112,41 @@ TEST(FontGlyphs, CodePagesDrawTheirOwnCharacters) {
     EXPECT_EQ(std::memcmp(art::chooseFont("IBM VGA").font.glyphs, pc::RomFont8x16, 4096), 0);
 }
 
+// The character a byte stands for, which the viewer's overview blends by.
+struct PointCase {
+    const char* font;
+    uint8_t byte;
+    char32_t point;
+};
+
+class FontCodePoint : public ::testing::TestWithParam<PointCase> {};
+
+TEST_P(FontCodePoint, IsTheCodePagesOrLatinOnes) {
+    const PointCase& c = GetParam();
+    EXPECT_EQ(uint32_t(art::codePointOf(art::chooseFont(c.font).font, c.byte)), uint32_t(c.point));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, FontCodePoint,
+    ::testing::Values(PointCase{"IBM VGA", 0xDB, U'\u2588'}, PointCase{"IBM VGA", 0x01, U'\u263A'},
+                      PointCase{"IBM EGA43", 0x9B, U'¢'}, PointCase{"IBM VGA 866", 0x80, U'А'},
+                      PointCase{"IBM VGA 866", 0x01, U'\u263A'},
+                      PointCase{"IBM VGA 850", 0x9B, U'ø'}, PointCase{"IBM VGA 850", 0xDD, U'¦'},
+                      PointCase{"IBM VGA 869", 0x80, 0}, PointCase{"Amiga Topaz 1", 0xE9, U'é'},
+                      PointCase{"Amiga Topaz 1", 0xDB, U'Û'}),
+    [](const auto& p) { return testsupport::caseName(p.index, p.param.font); });
+
+// Each font has its glyphs for the three text cells, the height its name asks for among them.
+TEST(FontGlyphs, EveryFontHasGlyphsForEachTextCell) {
+    for (const art::FontListing& l : art::fontListing()) {
+        const art::Font f = art::chooseFont(l.name).font;
+        for (int lines : {16, 14, 8}) EXPECT_NE(f.glyphsFor(lines), nullptr) << l.name << lines;
+        EXPECT_EQ(f.glyphsFor(f.height), f.glyphs) << l.name;
+        EXPECT_EQ(f.glyphsFor(9), nullptr);
+        EXPECT_EQ(f.eightDots, f.codePage == 0) << l.name;
+    }
+}
+
 // Amiga text is ISO-8859-1: E9h is é. The rows are Kickstart 1.x's Topaz, doubled in 16 lines.
 TEST(FontGlyphs, TopazDrawsLatinOne) {
     const std::vector<uint8_t> e = {0x0C, 0x10, 0x3C, 0x66, 0x7E, 0x60, 0x3C, 0x00};

@@ -61,12 +61,17 @@ TEST(CodePageFonts, AssignedBytesHaveGlyphsAndTheLowerHalfIsTheRoms) {
 }
 
 // Latin-1's printable characters have glyphs; the controls, both spaces and 7Fh-9Fh do not.
-TEST(Topaz, LatinOneHasGlyphsRowsDoubled) {
+// The 16-line cell doubles each row; the 14-line cell doubles six.
+TEST(Topaz, LatinOneHasGlyphsInEachCell) {
     for (int c = 0; c < 256; ++c) {
         const bool drawn = (c > 0x20 && c < 0x7F) || c > 0xA0;
         EXPECT_EQ(!blank(pc::Topaz8x8 + c * 8, 8), drawn) << c;
         for (int r = 0; r < 16; ++r)
             ASSERT_EQ(pc::Topaz8x16[c * 16 + r], pc::Topaz8x8[c * 8 + r / 2]) << c;
+        // 14 lines: rows 3 and 7 single, the others doubled.
+        static constexpr int Rows14[14] = {0, 0, 1, 1, 2, 2, 3, 4, 4, 5, 5, 6, 6, 7};
+        for (int r = 0; r < 14; ++r)
+            ASSERT_EQ(pc::Topaz8x14[c * 14 + r], pc::Topaz8x8[c * 8 + Rows14[r]]) << c;
     }
 }
 

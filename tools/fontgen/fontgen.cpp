@@ -223,9 +223,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     writeTable(pages, "Topaz8x8", topaz, 8);
-    std::vector<uint8_t> doubled(256 * 16);
-    for (size_t i = 0; i < topaz.size(); ++i) doubled[2 * i] = doubled[2 * i + 1] = topaz[i];
-    writeTable(pages, "Topaz8x16", doubled, 16);
+    for (int lines : {14, 16}) {
+        std::vector<uint8_t> scaled(size_t(256 * lines));
+        for (int c = 0; c < 256; ++c)
+            for (int line = 0; line < lines; ++line)
+                scaled[size_t(c * lines + line)] = topaz[size_t(c * 8 + line * 8 / lines)];
+        writeTable(pages, "Topaz8x" + std::to_string(lines), scaled, lines);
+    }
     pages << "const CodePageFont CodePageFonts[CodePageFontCount] = {\n"
              "    {437, RomFont8x16, RomFont8x14, RomFont8x8},\n";
     for (const pc::CodePageTable& table : pc::CodePageTables) {

@@ -21,8 +21,10 @@ inline constexpr size_t CodePageFontCount = 15;
 extern const CodePageFont CodePageFonts[CodePageFontCount];
 
 // Topaz, the Amiga's Workbench font of Kickstart 1.x, in ISO-8859-1 order: its own 8x8 bitmap
-// and the same with each row doubled, as an Amiga's tall pixels show it in an 8x16 cell.
+// and the same with each row doubled, as an Amiga's tall pixels show it in an 8x16 cell. In the
+// 14-line cell of an EGA six rows are doubled and two single, each line the row nearest it.
 extern const uint8_t Topaz8x8[256 * 8];
+extern const uint8_t Topaz8x14[256 * 14];
 extern const uint8_t Topaz8x16[256 * 16];
 
 }  // namespace pc
