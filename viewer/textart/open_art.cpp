@@ -44,8 +44,8 @@ bool openArt(const char* name) {
     }
     FileDisplay& d = viewedFile.display;
     d.brightBackgrounds = file.iceColours();
-    // A font the file brings is drawn in place of the one SAUCE names. A name outside SAUCE's
-    // list has no message here: the view shows it in the fallback, as the exporter does.
+    // A font the file brings comes before the one SAUCE names. A name outside SAUCE's list is
+    // shown in its fallback without a message, which would stop the view.
     d.font = art::chooseFont(file.hasOwnFont() ? std::string_view() : file.fontName()).font;
     d.eightDots = file.letterSpacing() == art::LetterSpacing::EightDots || d.font.eightDots;
     if (const art::Palette16* palette = file.palette()) {
