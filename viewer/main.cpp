@@ -59,6 +59,8 @@ int main(int argc, char** argv) {
         "A folder or an art pack's archive (zip, 7z, rar, lha, tar, cab, iso) given among\n"
         "the arguments is browsed instead of the current directory:\n"
         "  ombrel ~/art/pack.zip '*.ANS'\n"
+        "Art is shown in the font its SAUCE record names (the IBM code pages, the Amiga's\n"
+        "Topaz); ombrel-export --list-fonts lists the names and what each is drawn in.\n"
         "Once OM11.CFG exists (written at Quit to DOS), its saved masks are used instead:\n"
         "change them with File > Set File Masks, or delete the file to start afresh.\n"
         "The installed pack lies in PREFIX/share/ombrel-pack/pack (PREFIX as given to\n"
