@@ -63,6 +63,8 @@ int main(int argc, char** argv) {
         "one and Backspace goes up, so a whole collection is walked from its top:\n"
         "  ombrel ~/art\n"
         "Options > Show Folders turns this off.\n"
+        "Art is shown in the font its SAUCE record names (the IBM code pages, the Amiga's\n"
+        "Topaz); ombrel-export --list-fonts lists the names and what each is drawn in.\n"
         "Once OM11.CFG exists (written at Quit to DOS), its saved masks are used instead:\n"
         "change them with File > Set File Masks, or delete the file to start afresh.\n"
         "The installed pack lies in PREFIX/share/ombrel-pack/pack (PREFIX as given to\n"
