@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "batch.h"
+#include "fonts.h"
 #include "inputs.h"
 #include "options.h"
 
@@ -34,6 +35,9 @@ int main(int argc, char** argv) {
             return Made;
         case Command::Version:
             std::printf("ombrel-export %s\n", OMBREL_VERSION);
+            return Made;
+        case Command::ListFonts:
+            std::fputs(fontList().c_str(), stdout);
             return Made;
         case Command::UsageError:
             std::fprintf(stderr, "ombrel-export: %s\nTry 'ombrel-export --help'.\n", error.c_str());

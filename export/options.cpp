@@ -182,6 +182,7 @@ Command parseOptions(const std::vector<std::string>& args, Options& o, std::stri
             }
             if (name == "help") return Command::Help;
             if (name == "version") return Command::Version;
+            if (name == "list-fonts") return Command::ListFonts;
             if (name == "recursive" || name == "quiet") {
                 if (value) {
                     error = "--" + std::string(name) + " takes no value";
@@ -294,9 +295,12 @@ Drawing (where an option is not given, the file's SAUCE record decides):
                        really draws past column 80; the width of BIN, XBin and IDF files)
   --dots=8|9           the width of a character cell (default: SAUCE letter spacing, else 9,
                        with the VGA's repeated eighth column for C0h-DFh)
-  --font=NAME          a SAUCE font name: "IBM VGA" (8x16, the default), "IBM VGA50" (8x8),
-                       "IBM EGA" (8x14), "IBM EGA43" (8x8), also in place of a file's own
-                       font; an unknown font is replaced by IBM VGA with a warning
+  --font=NAME          a SAUCE font name ("IBM VGA", the default, "IBM VGA50", "IBM EGA 866",
+                       "Amiga Topaz 1", ...) or a short name (437, 850, 866, topaz, topaz+,
+                       topaz500, microknight, mosoul, pot-noodle), also in place of a file's
+                       own font; a font this build lacks is drawn in SAUCE's fallback, an
+                       unknown name in IBM VGA (an Amiga one in Topaz) with a warning
+  --list-fonts         every font name, the font it is drawn in, and their sources
   --ice[=yes|no]       bright backgrounds instead of blinking (default: the SAUCE flag, or
                        the format's own: XBin's flag, ADF, IDF and TND); a blinking cell is
                        drawn in its visible phase

@@ -147,7 +147,7 @@ TEST_F(SettingsTest, TheBaudRateIsKeptBesideTheSettingsFile) {
     viewerSettings.baudRate = BaudOff + 7;
     saveSettings();
     EXPECT_EQ(readBytes(home / "OM11.CFG"), cfg(defaults, {0, 1, 0, 1}));
-    EXPECT_EQ(readBytes(home / "OMBREL.INI"), "BaudRate=8\r\n");
+    EXPECT_EQ(readBytes(home / "OMBREL.INI"), "ShowFolders=1\r\nBaudRate=8\r\n");
     setUp({});
     EXPECT_EQ(viewerSettings.baudRate, BaudOff + 7);
     // A value out of range, a damaged line or an unknown name keeps the default.

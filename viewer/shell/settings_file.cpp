@@ -2,7 +2,6 @@
 // settings file written at the exit.
 #include "shell/settings_file.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "base/farbuf.h"
@@ -10,6 +9,7 @@
 #include "base/settings.h"
 #include "pc/files.h"
 #include "pc/interrupts.h"
+#include "shell/keyed_settings.h"
 #include "textui/menus.h"
 #include "textui/screen.h"
 
@@ -21,6 +21,7 @@ constexpr ViewerSettings DefaultSettings = {
     .modeIndex = 0,
     .blink = 1,
     .scrollback = 1,
+    .showFolders = 1,
     .viewMode = ViewMode::Text25,
     .vesaWidth = 0,
     .vesaHeight = 0,
@@ -34,25 +35,6 @@ constexpr ViewerSettings DefaultSettings = {
 constexpr const char* SettingsFile = "OM11.CFG";
 constexpr int MaskField = 12;
 constexpr int SettingsBytes = 4 * MaskField + 4;
-
-// OMBREL.INI, beside OM11.CFG: the settings OM11.CFG has no room for, one "Name=value" line
-// each (a decimal number from 0 to `highest`). OM11.CFG stays as it always was. A missing file,
-// an unknown name or a value out of range keeps the default; every setting is written at the
-// exit. A new setting is one more line of this table.
-constexpr const char* KeyedFile = "OMBREL.INI";
-constexpr uint32_t KeyedFileBytes = 4096;
-
-struct KeyedSetting {
-    const char* name;
-    uint32_t highest;
-    uint32_t (*get)();
-    void (*set)(uint32_t);
-};
-
-constexpr KeyedSetting KeyedSettings[] = {
-    {"BaudRate", BaudSettingCount - 1, [] { return uint32_t(viewerSettings.baudRate); },
-     [](uint32_t v) { viewerSettings.baudRate = uint8_t(v); }},
-};
 
 // Copies a text into an 80-byte slot, NUL after it; longer texts keep their first 79 bytes.
 void setSlot(char (&slot)[80], const char* text) {
@@ -117,60 +99,6 @@ void setProgramDir(const char* arg0) {
             dir[i] = 0;
             break;
         }
-}
-
-// Takes one "Name=value" line of the keyed file.
-void takeKeyedLine(const char* line) {
-    const char* equals = std::strchr(line, '=');
-    if (equals == nullptr) return;
-    size_t nameLength = size_t(equals - line);
-    for (const KeyedSetting& setting : KeyedSettings) {
-        if (std::strlen(setting.name) != nameLength ||
-            std::strncmp(setting.name, line, nameLength) != 0)
-            continue;
-        const char* digits = equals + 1;
-        uint64_t value = 0;
-        int count = 0;
-        for (; *digits >= '0' && *digits <= '9' && count < 10; ++digits, ++count)
-            value = value * 10 + uint64_t(*digits - '0');
-        if (count > 0 && *digits == 0 && value <= setting.highest) setting.set(uint32_t(value));
-    }
-}
-
-void loadKeyedSettings() {
-    pc::FileStream file;
-    if (!file.open(KeyedFile, "rb")) return;
-    char line[80];
-    size_t length = 0;
-    bool tooLong = false;
-    for (uint32_t read = 0; read <= KeyedFileBytes; ++read) {
-        int c = read < KeyedFileBytes ? file.getByte() : -1;
-        if (c == '\n' || c < 0) {
-            while (length > 0 && (line[length - 1] == '\r' || line[length - 1] == ' ')) --length;
-            line[length] = 0;
-            if (!tooLong) takeKeyedLine(line);
-            length = 0;
-            tooLong = false;
-            if (c < 0) break;
-        } else if (length + 1 < sizeof line) {
-            line[length++] = char(c);
-        } else {
-            tooLong = true;
-        }
-    }
-    file.close();
-}
-
-bool saveKeyedSettings() {
-    pc::FileStream file;
-    if (!file.open(KeyedFile, "wb")) return false;
-    for (const KeyedSetting& setting : KeyedSettings) {
-        char line[80];
-        int n = std::snprintf(line, sizeof line, "%s=%lu\r\n", setting.name,
-                              static_cast<unsigned long>(setting.get()));
-        file.write(line, uint32_t(n));
-    }
-    return file.close();
 }
 
 }  // namespace

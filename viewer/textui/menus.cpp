@@ -17,7 +17,7 @@
 Menu menus[MenuCount] = {
     {"About", 3, {"About Ombrel", "What's New?", "Special Thanks"}},
     {"File", 2, {"Set File Masks", "Quit to DOS"}},
-    {"Options", 3, {" ICE Color", "\xFBScrollback", " Baud Rate: Auto"}},
+    {"Options", 4, {" ICE Color", "\xFBScrollback", "\xFBShow Folders", " Baud Rate: Auto"}},
     {"Mode",
      7,
      {"\xFB"
@@ -105,6 +105,7 @@ void showBaudRate() {
 void setOptionMarks() {
     setMark(OptionsMenu, IceColorItem, viewerSettings.blink == 0);
     setMark(OptionsMenu, ScrollbackItem, viewerSettings.scrollback != 0);
+    setMark(OptionsMenu, ShowFoldersItem, viewerSettings.showFolders != 0);
     showBaudRate();
 }
 
@@ -221,6 +222,12 @@ void doMenuAction() {
                     viewerSettings.scrollback = 1;
                     setMark(OptionsMenu, ScrollbackItem, true);
                 }
+            } else if (currentItem == ShowFoldersItem) {
+                // The list changes: browsing starts again, in the start folder when folders
+                // are no longer shown.
+                viewerSettings.showFolders = viewerSettings.showFolders != 0 ? 0 : 1;
+                setMark(OptionsMenu, ShowFoldersItem, viewerSettings.showFolders != 0);
+                restartRequested = 1;
             } else if (currentItem == BaudRateItem) {
                 // Auto, Off, then the rates from the slowest, and round again.
                 viewerSettings.baudRate = uint8_t((viewerSettings.baudRate + 1) % BaudSettingCount);
