@@ -289,8 +289,7 @@ TEST(Play, BlinkingCellsBlinkAsAnimateDrawsThemUnlessIce) {
     const std::string art = "\x1b[5;31mX";
     const Animation blinking = readApng(exported(art, played(2400)));
     ASSERT_GT(blinking.frames.size(), 10u);
-    EXPECT_NEAR(blinking.frames[0].seconds + blinking.frames[1].seconds, 16 * FrameSeconds,
-                0.001);
+    EXPECT_NEAR(blinking.frames[0].seconds + blinking.frames[1].seconds, 16 * FrameSeconds, 0.001);
     for (size_t k = 2; k + 1 < blinking.frames.size(); ++k)
         EXPECT_NEAR(blinking.frames[k].seconds, 16 * FrameSeconds, 0.001) << "frame " << k;
     EXPECT_NE(blinking.shownAfter(1), blinking.shownAfter(2));
