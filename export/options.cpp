@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <cctype>
 #include <charconv>
 #include <string_view>
 
@@ -31,9 +32,11 @@ struct Valued {
     char letter;  // 0: no short form
 };
 
+// The letters of ansilove's options take their meaning there, except -r (recursive here).
 constexpr Valued ValuedOptions[] = {
-    {"output", 'o'}, {"jobs", 'j'}, {"rules", 0}, {"columns", 0},
-    {"dots", 0},     {"font", 0},   {"scale", 0}, {"thumbnail", 0},
+    {"output", 'o'}, {"jobs", 'j'}, {"rules", 0},   {"columns", 'c'},
+    {"dots", 'b'},   {"font", 'f'}, {"scale", 'R'}, {"thumbnail", 0},
+    {"format", 0},   {"colors", 0}, {"mode", 'm'},
 };
 
 const Valued* valuedByLetter(char letter) {
@@ -48,12 +51,13 @@ const Valued* valuedByName(std::string_view name) {
     return nullptr;
 }
 
-bool setValue(std::string_view name, std::string_view value, Options& o, std::string& error) {
+bool setValue(std::string_view name, std::string_view value, Options& o, bool& formatGiven,
+              std::string& error) {
     DrawOptions& d = o.draw;
     int n = 0;
     if (name == "output") {
         if (value.empty()) {
-            error = "-o needs a folder, or - for standard output";
+            error = "-o needs a folder, a file name, or - for standard output";
             return false;
         }
         o.output = std::string(value);
@@ -97,11 +101,43 @@ bool setValue(std::string_view name, std::string_view value, Options& o, std::st
         }
         d.scale = n;
     } else if (name == "thumbnail") {
-        if (!toInt(value, n) || n < 1) {
-            error = "--thumbnail takes a width in pixels";
+        if (!toInt(value, n) || n < 1 || n > MaxThumbnail) {
+            error = "--thumbnail takes a size in pixels from 1 to " + std::to_string(MaxThumbnail);
             return false;
         }
-        d.thumbnailWidth = n;
+        d.thumbnailSize = n;
+    } else if (name == "format") {
+        if (value == "png") {
+            o.draw.format = OutputFormat::Png;
+        } else if (value == "utf8") {
+            o.draw.format = OutputFormat::Utf8;
+        } else if (value == "ansi") {
+            o.draw.format = OutputFormat::Ansi;
+        } else if (value == "html") {
+            o.draw.format = OutputFormat::Html;
+        } else {
+            error = "--format is png, utf8, ansi or html";
+            return false;
+        }
+        formatGiven = true;
+    } else if (name == "colors") {
+        if (value == "24bit" || value == "truecolor") {
+            o.draw.textColours = TextColours::True;
+        } else if (value == "256") {
+            o.draw.textColours = TextColours::Xterm256;
+        } else if (value == "16") {
+            o.draw.textColours = TextColours::Sixteen;
+        } else {
+            error = "--colors is 24bit, 256 or 16";
+            return false;
+        }
+    } else if (name == "mode") {
+        // ansilove's rendering modes: only the transparent one has a meaning here.
+        if (value != "transparent") {
+            error = "-m takes transparent (ansilove's ced and workbench modes are not drawn)";
+            return false;
+        }
+        d.transparent = true;
     }
     return true;
 }
@@ -128,10 +164,52 @@ bool isSwitch(std::string_view name) {
     return name == "ice" || name == "aspect" || name == "animate";
 }
 
+// The options that are only there or not.
+bool* flagNamed(std::string_view name, Options& o) {
+    if (name == "recursive") return &o.recursive;
+    if (name == "quiet") return &o.quiet;
+    if (name == "sauce") return &o.printSauce;
+    if (name == "json") return &o.json;
+    if (name == "gallery") return &o.gallery;
+    if (name == "transparent") return &o.draw.transparent;
+    return nullptr;
+}
+
 }  // namespace
+
+const char* extensionOf(OutputFormat format) {
+    switch (format) {
+        case OutputFormat::Utf8:
+            return "txt";
+        case OutputFormat::Ansi:
+            return "ans";
+        case OutputFormat::Html:
+            return "html";
+        case OutputFormat::Png:
+            break;
+    }
+    return "png";
+}
+
+bool formatOfName(std::string_view name, OutputFormat& format) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || name.find('/', dot) != std::string_view::npos)
+        return false;
+    std::string ext(name.substr(dot + 1));
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (OutputFormat f :
+         {OutputFormat::Png, OutputFormat::Utf8, OutputFormat::Ansi, OutputFormat::Html}) {
+        if (ext == extensionOf(f)) {
+            format = f;
+            return true;
+        }
+    }
+    return false;
+}
 
 Command parseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
     bool optionsEnd = false;
+    bool formatGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (optionsEnd || arg == "-" || arg.size() < 2 || arg[0] != '-') {
@@ -151,12 +229,12 @@ Command parseOptions(const std::vector<std::string>& args, Options& o, std::stri
             }
             if (name == "help") return Command::Help;
             if (name == "version") return Command::Version;
-            if (name == "recursive" || name == "quiet") {
+            if (bool* flag = flagNamed(name, o)) {
                 if (value) {
                     error = "--" + std::string(name) + " takes no value";
                     return Command::UsageError;
                 }
-                (name == "recursive" ? o.recursive : o.quiet) = true;
+                *flag = true;
                 continue;
             }
             if (isSwitch(name)) {
@@ -174,18 +252,28 @@ Command parseOptions(const std::vector<std::string>& args, Options& o, std::stri
                 }
                 value = args[++i];
             }
-            if (!setValue(name, *value, o, error)) return Command::UsageError;
+            if (!setValue(name, *value, o, formatGiven, error)) return Command::UsageError;
             continue;
         }
-        // Short options: -r, -q, -h and -o DIR, -j N (the value also joined: -j4).
+        // Short options, several in one argument (-rq), a value joined or apart (-j4, -j 4).
         for (size_t k = 1; k < arg.size(); ++k) {
             const char letter = arg[k];
             if (letter == 'r') {
                 o.recursive = true;
             } else if (letter == 'q') {
                 o.quiet = true;
+            } else if (letter == 's') {
+                o.printSauce = true;
+            } else if (letter == 'i') {
+                o.draw.ice = true;
+            } else if (letter == 'd') {
+                o.draw.aspect = true;
+            } else if (letter == 'S') {
+                // ansilove's "use the SAUCE record": always done here.
             } else if (letter == 'h') {
                 return Command::Help;
+            } else if (letter == 'v') {
+                return Command::Version;
             } else if (const Valued* v = valuedByLetter(letter)) {
                 std::string_view value = arg.substr(k + 1);
                 if (value.empty()) {
@@ -195,7 +283,7 @@ Command parseOptions(const std::vector<std::string>& args, Options& o, std::stri
                     }
                     value = args[++i];
                 }
-                if (!setValue(v->name, value, o, error)) return Command::UsageError;
+                if (!setValue(v->name, value, o, formatGiven, error)) return Command::UsageError;
                 break;
             } else {
                 error = std::string("unknown option -") + letter;
@@ -207,12 +295,33 @@ Command parseOptions(const std::vector<std::string>& args, Options& o, std::stri
         error = "no input: give art files or folders";
         return Command::UsageError;
     }
+    if (o.json) o.printSauce = true;
     if (o.output == "-" && o.inputs.size() != 1) {
-        error = "-o - writes one picture: give exactly one input file";
+        error = "-o - writes one file: give exactly one input file";
         return Command::UsageError;
     }
-    if (o.draw.thumbnailWidth > 0 && o.draw.scale > 1) {
+    // An output named like a file of a format is that format, unless --format says otherwise.
+    OutputFormat named;
+    if (!formatGiven && !o.gallery && formatOfName(o.output, named)) o.draw.format = named;
+    if (o.draw.thumbnailSize > 0 && o.draw.scale > 1) {
         error = "--scale and --thumbnail cannot be used together";
+        return Command::UsageError;
+    }
+    if (o.draw.format != OutputFormat::Png &&
+        (o.draw.thumbnailSize > 0 || o.draw.scale > 1 || o.draw.animate || o.draw.transparent ||
+         o.draw.aspect.value_or(false))) {
+        error = std::string(
+                    "--thumbnail, --scale, --animate, --transparent and --aspect draw "
+                    "pictures, not the ") +
+                extensionOf(o.draw.format) + " output";
+        return Command::UsageError;
+    }
+    if (o.gallery && (o.output.empty() || o.output == "-")) {
+        error = "--gallery needs -o SITE, the folder the site is written in";
+        return Command::UsageError;
+    }
+    if (o.gallery && o.draw.format != OutputFormat::Png) {
+        error = "--gallery makes pictures: --format is png there";
         return Command::UsageError;
     }
     return Command::Run;

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "art/read.h"
+#include "outputs.h"
+#include "thumbnail.h"
 
 namespace exporter {
 
@@ -26,8 +28,8 @@ Look chooseLook(const DrawOptions& options, const art::Sauce& sauce,
     look.ice = options.ice.value_or(sauce.iceColours());
     look.stretch = options.aspect.value_or(sauce.aspect() == art::AspectHint::Stretch);
     look.scale = options.scale;
-    look.thumbnailWidth = options.thumbnailWidth;
     look.animate = options.animate;
+    look.transparent = options.transparent;
     return look;
 }
 
@@ -61,63 +63,77 @@ bool tooLarge(const art::Canvas& canvas, std::string& error) {
     return false;
 }
 
-bool writePicture(const art::Canvas& canvas, int32_t columns, const Look& look,
-                  const png::ByteSink& sink, std::string& error) {
-    Prepared prepared;
-    if (!preparePicture(canvas, columns, look, prepared, error)) return false;
-    return png::writePng(prepared.picture, prepared.rows, sink, error);
-}
-
 // A file of one of the other formats, through its reader.
-bool exportFormat(std::span<const uint8_t> file, const art::Sauce& sauce, art::ArtFormat format,
-                  const DrawOptions& options, const png::ByteSink& sink,
-                  std::vector<std::string>& warnings, std::string& error) {
+bool drawFormat(std::span<const uint8_t> file, art::ArtFormat format, const DrawOptions& options,
+                DrawnArt& out, std::vector<std::string>& warnings, std::string& error) {
     art::SpanInput input(file);
     art::FormatLayout layout;
-    if (!art::readLayout(input, sauce, format, layout, error)) return false;
+    if (!art::readLayout(input, out.sauce, format, layout, error)) return false;
     int32_t columns = layout.columns;
     // The viewer shows 80 columns: the first of wider art.
     if (options.rules == art::RuleSet::Viewer) columns = art::StandardColumns;
     if (options.columns > 0) columns = std::min(options.columns, art::CanvasColumnLimit);
-    art::Canvas canvas(columns);
-    art::CanvasSink cells(canvas);
+    out.canvas = std::make_unique<art::Canvas>(columns);
+    art::CanvasSink cells(*out.canvas);
     if (std::string note = art::decodeCells(input, layout, cells); !note.empty())
         warnings.push_back(note);
-    if (tooLarge(canvas, error)) return false;
-    Font fileFont;
+    if (tooLarge(*out.canvas, error)) return false;
     if (layout.glyphCount != 0) {
-        fileFont.name = "the file's own";
-        fileFont.height = layout.fontHeight;
-        fileFont.glyphs = file.data() + layout.fontAt;
-        fileFont.banks = layout.glyphCount / 256;
+        out.fileFont.name = "the file's own";
+        out.fileFont.height = layout.fontHeight;
+        out.fileFont.glyphs = file.data() + layout.fontAt;
+        out.fileFont.banks = layout.glyphCount / 256;
     }
-    const Look look =
-        formatLook(options, sauce, layout, layout.glyphCount ? &fileFont : nullptr, warnings);
-    return writePicture(canvas, canvas.columns(), look, sink, error);
+    out.look = formatLook(options, out.sauce, layout, layout.glyphCount ? &out.fileFont : nullptr,
+                          warnings);
+    out.columns = out.canvas->columns();
+    return true;
 }
 
 }  // namespace
 
-bool exportArt(std::span<const uint8_t> file, std::string_view name, const DrawOptions& options,
-               const png::ByteSink& sink, std::vector<std::string>& warnings, std::string& error) {
+bool drawArt(std::span<const uint8_t> file, std::string_view name, const DrawOptions& options,
+             DrawnArt& out, std::vector<std::string>& warnings, std::string& error) {
     if (file.empty()) {
         error = "empty file";
         return false;
     }
-    const art::Sauce sauce = art::readSauce(file);
+    out.sauce = art::readSauce(file);
     art::SpanInput input(file);
-    const art::ArtFormat format = art::chooseFormat(sauce, name, input);
-    if (format != art::ArtFormat::Ansi)
-        return exportFormat(file, sauce, format, options, sink, warnings, error);
-    if (std::string why = art::binaryReason(file.first(sauce.artBytes)); !why.empty()) {
-        error = "not text art: " + why;
-        return false;
+    const art::ArtFormat format = art::chooseFormat(out.sauce, name, input);
+    if (format != art::ArtFormat::Ansi) {
+        if (!drawFormat(file, format, options, out, warnings, error)) return false;
+    } else {
+        if (std::string why = art::binaryReason(file.first(out.sauce.artBytes)); !why.empty()) {
+            error = "not text art: " + why;
+            return false;
+        }
+        out.canvas = std::make_unique<art::Canvas>(
+            art::drawingColumns(out.sauce, options.rules, options.columns));
+        art::readAnsi(file, out.sauce, options.rules, *out.canvas);
+        if (tooLarge(*out.canvas, error)) return false;
+        out.look = chooseLook(options, out.sauce, warnings);
+        out.columns = art::pictureColumns(*out.canvas, options.columns);
     }
-    art::Canvas canvas(art::drawingColumns(sauce, options.rules, options.columns));
-    art::readAnsi(file, sauce, options.rules, canvas);
-    if (tooLarge(canvas, error)) return false;
-    const Look look = chooseLook(options, sauce, warnings);
-    return writePicture(canvas, art::pictureColumns(canvas, options.columns), look, sink, error);
+    if (options.thumbnailSize > 0) fitThumbnail(out, options.thumbnailSize);
+    return true;
+}
+
+bool writePicture(const DrawnArt& art, const png::ByteSink& sink, std::string& error) {
+    Prepared prepared;
+    if (!preparePicture(*art.canvas, art.columns, art.look, prepared, error)) return false;
+    if (art.look.transparent) {
+        prepared.picture.hasTransparent = true;
+        prepared.picture.transparent = art.look.colours[0];
+    }
+    return png::writePng(prepared.picture, prepared.rows, sink, error);
+}
+
+bool exportArt(std::span<const uint8_t> file, std::string_view name, const DrawOptions& options,
+               const png::ByteSink& sink, std::vector<std::string>& warnings, std::string& error) {
+    DrawnArt art;
+    return drawArt(file, name, options, art, warnings, error) &&
+           writeOutput(art, options, name, sink, warnings, error);
 }
 
 }  // namespace exporter

@@ -1,6 +1,7 @@
 #include "art/sauce.h"
 
 #include <cstring>
+#include <vector>
 
 namespace art {
 
@@ -9,6 +10,13 @@ namespace {
 // Field offsets in the record.
 constexpr size_t TitleAt = 7;
 constexpr size_t TitleBytes = 35;
+constexpr size_t AuthorAt = 42;
+constexpr size_t AuthorBytes = 20;
+constexpr size_t GroupAt = 62;
+constexpr size_t GroupBytes = 20;
+constexpr size_t DateAt = 82;
+constexpr size_t DateBytes = 8;
+constexpr size_t FileSizeAt = 90;
 constexpr size_t DataTypeAt = 94;
 constexpr size_t FileTypeAt = 95;
 constexpr size_t TInfo1At = 96;
@@ -92,7 +100,12 @@ Sauce readSauce(ByteInput& file) {
     if (std::memcmp(r, "SAUCE", 5) != 0) return s;
     s.present = true;
     s.artBytes = size_t(recordAt);
+    s.version = std::string(reinterpret_cast<const char*>(r + 5), 2);
     s.title = trimmed(r + TitleAt, TitleBytes);
+    s.author = trimmed(r + AuthorAt, AuthorBytes);
+    s.group = trimmed(r + GroupAt, GroupBytes);
+    s.date = trimmed(r + DateAt, DateBytes);
+    s.fileSize = uint32_t(word(r + FileSizeAt) | word(r + FileSizeAt + 2) << 16);
     s.dataType = r[DataTypeAt];
     s.fileType = r[FileTypeAt];
     s.tInfo1 = word(r + TInfo1At);
@@ -104,10 +117,15 @@ Sauce readSauce(ByteInput& file) {
     s.fontName = trimmed(r + FontNameAt, FontNameBytes);
     // The comment block is "COMNT" and 64 bytes a line, right before the record.
     const uint64_t block = 5 + SauceCommentLineBytes * s.comments;
-    uint8_t mark[5];
-    if (s.comments > 0 && block <= recordAt && file.read(recordAt - block, mark, 5) == 5 &&
-        std::memcmp(mark, "COMNT", 5) == 0)
+    std::vector<uint8_t> comments(block);
+    if (s.comments > 0 && block <= recordAt &&
+        file.read(recordAt - block, comments.data(), block) == block &&
+        std::memcmp(comments.data(), "COMNT", 5) == 0) {
         s.artBytes = size_t(recordAt - block);
+        for (size_t line = 0; line < s.comments; ++line)
+            s.commentLines.push_back(
+                trimmed(comments.data() + 5 + line * SauceCommentLineBytes, SauceCommentLineBytes));
+    }
     return s;
 }
 

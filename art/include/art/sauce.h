@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "art/input.h"
 
@@ -56,7 +57,14 @@ struct Sauce {
     uint8_t comments = 0;  // comment lines the record announces
     uint8_t flags = 0;
     std::string fontName;  // TInfoS without its trailing NULs and spaces
+    // The text fields without the NULs and spaces around them.
     std::string title;
+    std::string author;
+    std::string group;
+    std::string date;       // CCYYMMDD as stored
+    uint32_t fileSize = 0;  // as the record says, which is not trusted
+    std::string version;
+    std::vector<std::string> commentLines;  // the comment block's lines, when its mark is there
 
     // The flags and font name mean something for character art and binary text only.
     bool hasDrawingHints() const;
