@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "batch.h"
+#include "gallery.h"
 #include "inputs.h"
 #include "options.h"
 #include "sauce_print.h"
@@ -138,6 +139,25 @@ int main(int argc, char** argv) {
         const bool allRead = printSauce(list.jobs, options.json, stdout, stderr);
         return allRead && list.refused.empty() ? Made : SomeFailed;
     }
+    if (options.gallery) {
+        GallerySettings gallery;
+        gallery.draw = options.draw;
+        gallery.site = options.output;
+        gallery.jobs = jobs;
+        gallery.warnings = !options.quiet;
+        const GalleryCounts counts = makeGallery(list.jobs, gallery, stderr);
+        if (!options.quiet) {
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            std::fprintf(stderr,
+                         "ombrel-export: %zu pieces in %s/index.html, %zu drawn anew, %zu failed, "
+                         "%.2f s\n",
+                         counts.pieces, options.output.c_str(), counts.drawn,
+                         counts.failed + list.refused.size(), seconds);
+        }
+        return counts.failed == 0 && counts.written && list.refused.empty() ? Made : SomeFailed;
+    }
+
     BatchSettings settings;
     settings.draw = options.draw;
     settings.toStandardOutput = toStandardOutput;

@@ -1,0 +1,146 @@
+// The gallery of a collection: its pages and pictures, the links between them, and a second
+// run that draws and writes again only what changed.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "files.h"
+#include "png_decode.h"
+#include "run_program.h"
+#include "temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using testsupport::filesBelow;
+using testsupport::readBytes;
+using testsupport::runProgram;
+using testsupport::RunResult;
+using testsupport::TempDir;
+
+RunResult exportWith(std::vector<std::string> args) {
+    args.insert(args.begin(), EXPORTER);
+    return runProgram(args);
+}
+
+// Art with a SAUCE record naming its title, author and group.
+std::string piece(const std::string& text, const std::string& title, const std::string& author,
+                  const std::string& group) {
+    auto field = [](std::string s, size_t n) {
+        s.resize(n, ' ');
+        return s;
+    };
+    return text + "\r\n\x1a" + "SAUCE00" + field(title, 35) + field(author, 20) + field(group, 20) +
+           "19960704" + std::string(4, '\0') + "\x01\x01" + std::string(8, '\0') +
+           std::string(2, '\0') + std::string(22, '\0');
+}
+
+void writeCollection(const TempDir& t) {
+    t.write("art/acid/FILE_ID.DIZ", "ACID PACK 1996\r\nsixty pieces of art");
+    t.write("art/acid/BLUE.ANS", piece("\x1b[44mblue", "Blue Sky", "Ann Ink", "Acid & Co"));
+    t.write("art/acid/RED.ANS", piece("\x1b[41mred", "Red <Sun>", "Bo Byte", "Acid & Co"));
+    t.write("art/ice/GREEN.ANS", piece("\x1b[42mgreen", "Green", "Ann Ink", "Ice Crew"));
+    t.write("art/ice/odd name #1.ans", "\x1b[43modd");
+}
+
+// Every src and href of a page that names a file of the site resolves to one.
+void expectLinksResolve(const fs::path& page) {
+    const std::string html = readBytes(page);
+    std::smatch m;
+    size_t links = 0;
+    for (std::string rest = html;
+         std::regex_search(rest, m, std::regex("(?:src|href)=\"([^\"#]+)\"")); rest = m.suffix()) {
+        std::string target = m[1];
+        if (target.starts_with("http")) continue;
+        std::string decoded;
+        for (size_t i = 0; i < target.size(); ++i) {
+            if (target[i] == '%' && i + 2 < target.size()) {
+                decoded += char(std::stoi(target.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else {
+                decoded += target[i];
+            }
+        }
+        EXPECT_TRUE(fs::exists(page.parent_path() / decoded)) << page << " links " << target;
+        ++links;
+    }
+    EXPECT_GT(links, 0u) << page;
+}
+
+TEST(Gallery, PagesOfPacksAuthorsAndGroupsWithTheirPictures) {
+    TempDir t;
+    writeCollection(t);
+    const RunResult r = exportWith({"--gallery", "-r", "-o", (t / "site").string(),
+                                    (t / "art/acid").string(), (t / "art/ice").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::regex_search(r.err, std::regex("5 pieces in .*, 5 drawn anew, 0 failed")))
+        << r.err;
+    std::set<std::string> files = filesBelow(t / "site");
+    for (const char* want :
+         {"index.html", "authors.html", "groups.html", "gallery.css", "gallery.js",
+          "packs/acid.html", "packs/ice.html", "authors/Ann_Ink.html", "authors/Bo_Byte.html",
+          "groups/Acid___Co.html", "groups/Ice_Crew.html", "pictures/BLUE.ANS.png",
+          "thumbs/BLUE.ANS.png", "thumbs/odd name #1.ans.png"})
+        EXPECT_TRUE(files.count(want)) << want;
+    for (const std::string& f : files)
+        if (f.ends_with(".html")) expectLinksResolve(t / "site" / f);
+
+    const std::string index = readBytes(t / "site/index.html");
+    EXPECT_NE(index.find("ACID PACK 1996\nsixty pieces of art"), std::string::npos);
+    EXPECT_NE(index.find("<td>3</td><td>1996</td>"), std::string::npos) << index;
+    const std::string acid = readBytes(t / "site/packs/acid.html");
+    EXPECT_NE(acid.find("<td>Red &lt;Sun&gt;</td>"), std::string::npos);
+    EXPECT_NE(acid.find("<td>1996-07-04</td>"), std::string::npos);
+    const std::string ann = readBytes(t / "site/authors/Ann_Ink.html");
+    EXPECT_NE(ann.find("BLUE.ANS"), std::string::npos);
+    EXPECT_NE(ann.find("GREEN.ANS"), std::string::npos);
+    EXPECT_EQ(ann.find("RED.ANS"), std::string::npos);
+    // Thumbnails fit the grid's square.
+    const exporttest::Decoded thumb =
+        exporttest::decodePng(readBytes(t / "site/thumbs/BLUE.ANS.png"));
+    EXPECT_EQ(thumb.width, 200u);
+    EXPECT_LE(thumb.height, 200u);
+}
+
+TEST(Gallery, ASecondRunWritesOnlyWhatChanged) {
+    TempDir t;
+    writeCollection(t);
+    const std::vector<std::string> args = {"-q", "--gallery",           "-r",
+                                           "-o", (t / "site").string(), (t / "art").string()};
+    ASSERT_EQ(exportWith(args).status, 0);
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    for (const std::string& f : filesBelow(t / "site")) fs::last_write_time(t / "site" / f, old);
+
+    // One piece's art changes (its record stays), one piece goes.
+    t.write("art/ice/GREEN.ANS", piece("\x1b[42mgreen!", "Green", "Ann Ink", "Ice Crew"));
+    fs::remove(t / "art/acid/RED.ANS");
+    const RunResult r =
+        exportWith({"--gallery", "-r", "-o", (t / "site").string(), (t / "art").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("4 pieces in"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("1 drawn anew"), std::string::npos) << r.err;
+    std::set<std::string> rewritten;
+    for (const std::string& f : filesBelow(t / "site"))
+        if (fs::last_write_time(t / "site" / f) > old + std::chrono::hours(1)) rewritten.insert(f);
+    // The changed piece, and the pages that named the piece that went.
+    EXPECT_EQ(rewritten,
+              (std::set<std::string>{".ombrel-gallery", "pictures/ice/GREEN.ANS.png",
+                                     "thumbs/ice/GREEN.ANS.png", "index.html", "authors.html",
+                                     "groups.html", "packs/acid.html", "groups/Acid___Co.html"}));
+    EXPECT_FALSE(fs::exists(t / "site/pictures/acid/RED.ANS.png"));
+    EXPECT_FALSE(fs::exists(t / "site/authors/Bo_Byte.html"));
+}
+
+TEST(Gallery, NeedsASiteFolder) {
+    const RunResult r = exportWith({"--gallery", "art"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--gallery needs -o SITE"), std::string::npos);
+}
+
+}  // namespace
