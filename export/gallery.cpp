@@ -454,7 +454,48 @@ std::string namesPage(const std::string& title,
     return out + "</table>\n" + Tail;
 }
 
+// The name of an input folder: its last part, or the real folder's for "." and "..".
+std::string folderName(const std::string& input) {
+    std::error_code ec;
+    fs::path path = fs::path(input).lexically_normal();
+    if (!path.has_filename()) path = path.parent_path();
+    if (path.filename() == "." || path.filename() == ".." || path.empty())
+        path = fs::weakly_canonical(fs::absolute(input, ec), ec);
+    const std::string name = path.filename().string();
+    return name.empty() ? std::string("art") : name;
+}
+
 }  // namespace
+
+JobList galleryJobs(const std::vector<std::string>& inputs, bool recursive) {
+    if (inputs.size() < 2) return collectJobs(inputs, recursive);
+    JobList all;
+    std::set<std::string> folders;
+    std::set<fs::path> pictures;
+    for (const std::string& input : inputs) {
+        JobList one = collectJobs({input}, recursive);
+        fs::path folder;
+        std::error_code ec;
+        if (fs::is_directory(input, ec)) {
+            const std::string name = folderName(input);
+            std::string unique = name;
+            for (int n = 2; !folders.insert(lowered(unique)).second; ++n)
+                unique = name + "-" + std::to_string(n);
+            folder = unique;
+        }
+        for (Job& job : one.jobs) {
+            job.picture = folder / job.picture;
+            if (!pictures.insert(job.picture).second) {
+                all.refused.push_back(
+                    {job.label, "another input makes the same picture " + job.picture.string()});
+                continue;
+            }
+            all.jobs.push_back(std::move(job));
+        }
+        all.refused.insert(all.refused.end(), one.refused.begin(), one.refused.end());
+    }
+    return all;
+}
 
 std::string packOf(const Job& job) {
     const fs::path folder = job.picture.parent_path();

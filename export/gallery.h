@@ -31,6 +31,11 @@ struct GalleryCounts {
     bool written = true;  // false when a page could not be written
 };
 
+// The jobs of a gallery's inputs. With one input its subfolders and archives are the packs;
+// with several, each input folder is a pack, its pictures in a folder of its name (a second
+// folder of that name takes "-2").
+JobList galleryJobs(const std::vector<std::string>& inputs, bool recursive);
+
 // The pack of a job: the first folder of its picture's path (an archive or a subfolder of the
 // input), else the folder the file lies in.
 std::string packOf(const Job& job);

@@ -125,7 +125,8 @@ int main(int argc, char** argv) {
         return usageError("-o " + options.output + " takes the output of one file, and " +
                           options.inputs[0] + " is a folder");
 
-    JobList list = collectJobs(options.inputs, options.recursive);
+    JobList list = options.gallery ? galleryJobs(options.inputs, options.recursive)
+                                   : collectJobs(options.inputs, options.recursive);
     if ((toStandardOutput || outputIsFile) && list.jobs.size() > 1)
         return usageError("-o " + options.output + " takes the output of one file, and " +
                           options.inputs[0] + " holds " + std::to_string(list.jobs.size()) +

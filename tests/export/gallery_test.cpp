@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "files.h"
+#include "gallery_fixture.h"
 #include "png_decode.h"
 #include "run_program.h"
 #include "temp_dir.h"
@@ -18,6 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using exporttest::pieceWithSauce;
+using exporttest::writeCollection;
 using testsupport::filesBelow;
 using testsupport::readBytes;
 using testsupport::runProgram;
@@ -27,26 +30,6 @@ using testsupport::TempDir;
 RunResult exportWith(std::vector<std::string> args) {
     args.insert(args.begin(), EXPORTER);
     return runProgram(args);
-}
-
-// Art with a SAUCE record naming its title, author and group.
-std::string piece(const std::string& text, const std::string& title, const std::string& author,
-                  const std::string& group) {
-    auto field = [](std::string s, size_t n) {
-        s.resize(n, ' ');
-        return s;
-    };
-    return text + "\r\n\x1a" + "SAUCE00" + field(title, 35) + field(author, 20) + field(group, 20) +
-           "19960704" + std::string(4, '\0') + "\x01\x01" + std::string(8, '\0') +
-           std::string(2, '\0') + std::string(22, '\0');
-}
-
-void writeCollection(const TempDir& t) {
-    t.write("art/acid/FILE_ID.DIZ", "ACID PACK 1996\r\nsixty pieces of art");
-    t.write("art/acid/BLUE.ANS", piece("\x1b[44mblue", "Blue Sky", "Ann Ink", "Acid & Co"));
-    t.write("art/acid/RED.ANS", piece("\x1b[41mred", "Red <Sun>", "Bo Byte", "Acid & Co"));
-    t.write("art/ice/GREEN.ANS", piece("\x1b[42mgreen", "Green", "Ann Ink", "Ice Crew"));
-    t.write("art/ice/odd name #1.ans", "\x1b[43modd");
 }
 
 // Every src and href of a page that names a file of the site resolves to one.
@@ -85,8 +68,8 @@ TEST(Gallery, PagesOfPacksAuthorsAndGroupsWithTheirPictures) {
     for (const char* want :
          {"index.html", "authors.html", "groups.html", "gallery.css", "gallery.js",
           "packs/acid.html", "packs/ice.html", "authors/Ann_Ink.html", "authors/Bo_Byte.html",
-          "groups/Acid___Co.html", "groups/Ice_Crew.html", "pictures/BLUE.ANS.png",
-          "thumbs/BLUE.ANS.png", "thumbs/odd name #1.ans.png"})
+          "groups/Acid___Co.html", "groups/Ice_Crew.html", "pictures/acid/BLUE.ANS.png",
+          "thumbs/acid/BLUE.ANS.png", "thumbs/ice/odd name #1.ans.png"})
         EXPECT_TRUE(files.count(want)) << want;
     for (const std::string& f : files)
         if (f.ends_with(".html")) expectLinksResolve(t / "site" / f);
@@ -103,7 +86,7 @@ TEST(Gallery, PagesOfPacksAuthorsAndGroupsWithTheirPictures) {
     EXPECT_EQ(ann.find("RED.ANS"), std::string::npos);
     // Thumbnails fit the grid's square.
     const exporttest::Decoded thumb =
-        exporttest::decodePng(readBytes(t / "site/thumbs/BLUE.ANS.png"));
+        exporttest::decodePng(readBytes(t / "site/thumbs/acid/BLUE.ANS.png"));
     EXPECT_EQ(thumb.width, 200u);
     EXPECT_LE(thumb.height, 200u);
 }
@@ -117,8 +100,8 @@ TEST(Gallery, ASecondRunWritesOnlyWhatChanged) {
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
     for (const std::string& f : filesBelow(t / "site")) fs::last_write_time(t / "site" / f, old);
 
-    // One piece's art changes (its record stays), one piece goes.
-    t.write("art/ice/GREEN.ANS", piece("\x1b[42mgreen!", "Green", "Ann Ink", "Ice Crew"));
+    // One piece's art changes (its size and record stay), one piece goes.
+    t.write("art/ice/GREEN.ANS", pieceWithSauce("\x1b[42mGREEN", "Green", "Ann Ink", "Ice Crew"));
     fs::remove(t / "art/acid/RED.ANS");
     const RunResult r =
         exportWith({"--gallery", "-r", "-o", (t / "site").string(), (t / "art").string()});
@@ -135,6 +118,28 @@ TEST(Gallery, ASecondRunWritesOnlyWhatChanged) {
                                      "groups.html", "packs/acid.html", "groups/Acid___Co.html"}));
     EXPECT_FALSE(fs::exists(t / "site/pictures/acid/RED.ANS.png"));
     EXPECT_FALSE(fs::exists(t / "site/authors/Bo_Byte.html"));
+}
+
+// Each input folder is a pack of its own: files of the same name in two packs, and two
+// folders of the same name, make pictures of their own.
+TEST(Gallery, EveryInputFolderIsAPack) {
+    TempDir t;
+    t.write("one/acid/FILE_ID.DIZ", "first\r\n");
+    t.write("one/acid/A.ANS", "\x1b[31ma");
+    t.write("two/acid/FILE_ID.DIZ", "second\r\n");
+    t.write("two/acid/A.ANS", "\x1b[32ma");
+    t.write("ice/FILE_ID.DIZ", "third\r\n");
+    const RunResult r =
+        exportWith({"--gallery", "-o", (t / "site").string(), (t / "one/acid").string(),
+                    (t / "two/acid/").string(), (t / "ice").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::set<std::string> files = filesBelow(t / "site/pictures");
+    EXPECT_EQ(files,
+              (std::set<std::string>{"acid/A.ANS.png", "acid/FILE_ID.DIZ.png", "acid-2/A.ANS.png",
+                                     "acid-2/FILE_ID.DIZ.png", "ice/FILE_ID.DIZ.png"}));
+    const std::string index = readBytes(t / "site/index.html");
+    for (const char* diz : {"first", "second", "third"})
+        EXPECT_NE(index.find(std::string("<pre class=\"diz\">") + diz), std::string::npos) << diz;
 }
 
 TEST(Gallery, NeedsASiteFolder) {
