@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using exporttest::expectLinksResolve;
 using exporttest::pieceWithSauce;
 using exporttest::writeCollection;
 using testsupport::filesBelow;
@@ -30,30 +31,6 @@ using testsupport::TempDir;
 RunResult exportWith(std::vector<std::string> args) {
     args.insert(args.begin(), EXPORTER);
     return runProgram(args);
-}
-
-// Every src and href of a page that names a file of the site resolves to one.
-void expectLinksResolve(const fs::path& page) {
-    const std::string html = readBytes(page);
-    std::smatch m;
-    size_t links = 0;
-    for (std::string rest = html;
-         std::regex_search(rest, m, std::regex("(?:src|href)=\"([^\"#]+)\"")); rest = m.suffix()) {
-        std::string target = m[1];
-        if (target.starts_with("http")) continue;
-        std::string decoded;
-        for (size_t i = 0; i < target.size(); ++i) {
-            if (target[i] == '%' && i + 2 < target.size()) {
-                decoded += char(std::stoi(target.substr(i + 1, 2), nullptr, 16));
-                i += 2;
-            } else {
-                decoded += target[i];
-            }
-        }
-        EXPECT_TRUE(fs::exists(page.parent_path() / decoded)) << page << " links " << target;
-        ++links;
-    }
-    EXPECT_GT(links, 0u) << page;
 }
 
 TEST(Gallery, PagesOfPacksAuthorsAndGroupsWithTheirPictures) {
@@ -72,7 +49,7 @@ TEST(Gallery, PagesOfPacksAuthorsAndGroupsWithTheirPictures) {
           "thumbs/acid/BLUE.ANS.png", "thumbs/ice/odd name #1.ans.png"})
         EXPECT_TRUE(files.count(want)) << want;
     for (const std::string& f : files)
-        if (f.ends_with(".html")) expectLinksResolve(t / "site" / f);
+        if (f.ends_with(".html")) expectLinksResolve(t / "site" / f, readBytes(t / "site" / f));
 
     const std::string index = readBytes(t / "site/index.html");
     EXPECT_NE(index.find("ACID PACK 1996\nsixty pieces of art"), std::string::npos);
