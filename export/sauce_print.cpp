@@ -189,6 +189,7 @@ std::string sauceAsText(const std::string& label, const art::Sauce& s) {
 std::string sauceAsJson(const std::string& label, const art::Sauce& s) {
     std::string out = "{\"file\": " + jsonString(label) + ", \"sauce\": ";
     if (!s.present) return out + "null}";
+    out += "{";
     auto field = [&out](const char* name, const std::string& json) {
         out += "\n    ";
         out += jsonString(name) + ": " + json + ",";

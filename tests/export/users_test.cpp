@@ -167,6 +167,29 @@ TEST(FirstCommands, AnsiloveOptionsTakeTheirMeaning) {
     EXPECT_EQ(exporter::parseOptions({"-m", "ced", "x"}, o, error), exporter::Command::UsageError);
 }
 
+// Whether every bracket and brace of JSON text outside its strings closes in order.
+bool bracketsPair(const std::string& json) {
+    std::string open;
+    bool inString = false;
+    for (size_t i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            open += c;
+        } else if (c == ']' || c == '}') {
+            if (open.empty() || open.back() != (c == ']' ? '[' : '{')) return false;
+            open.pop_back();
+        }
+    }
+    return open.empty() && !inString;
+}
+
 TEST(FirstCommands, SauceRecordsArePrintedWholeAndNoPictureIsMade) {
     TempDir t;
     t.write("in/BLUE.ANS", withSauce(Art, "IBM VGA", 0x0B));  // iCE, 8 dots, stretched
@@ -192,6 +215,8 @@ TEST(FirstCommands, SauceRecordsArePrintedWholeAndNoPictureIsMade) {
           "\"dots\": 8", "\"aspect\": \"stretch\"", "\"iceColours\": true", "\"sauce\": null"})
         EXPECT_NE(json.out.find(want), std::string::npos) << want << "\n" << json.out;
     EXPECT_TRUE(json.out.starts_with("[") && json.out.ends_with("]\n"));
+    EXPECT_NE(json.out.find("\"sauce\": {\n    \"version\": \"00\","), std::string::npos);
+    EXPECT_TRUE(bracketsPair(json.out)) << json.out;
 }
 
 TEST(FirstCommands, TheClosingLineAndQuietRuns) {
