@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <string_view>
@@ -51,6 +52,34 @@ const Valued* valuedByName(std::string_view name) {
     return nullptr;
 }
 
+// ansilove's font names as SAUCE names: "80x25", "80x50", a code page ("850": the VGA font of
+// that code page) and the Amiga fonts; any other name is a SAUCE name already.
+std::string sauceFontName(std::string_view name) {
+    struct Alias {
+        std::string_view ansilove, sauce;
+    };
+    static constexpr Alias Aliases[] = {
+        {"80x25", "IBM VGA"},
+        {"80x50", "IBM VGA50"},
+        {"437", "IBM VGA"},
+        {"topaz", "Amiga Topaz 2"},
+        {"topaz+", "Amiga Topaz 2+"},
+        {"topaz500", "Amiga Topaz 1"},
+        {"topaz500+", "Amiga Topaz 1+"},
+        {"microknight", "Amiga MicroKnight"},
+        {"microknight+", "Amiga MicroKnight+"},
+        {"mosoul", "Amiga mOsOul"},
+        {"pot-noodle", "Amiga P0T-NOoDLE"},
+    };
+    for (const Alias& a : Aliases)
+        if (name == a.ansilove) return std::string(a.sauce);
+    if (name.size() == 3 && std::all_of(name.begin(), name.end(), [](char c) {
+            return std::isdigit(static_cast<unsigned char>(c));
+        }))
+        return "IBM VGA " + std::string(name);
+    return std::string(name);
+}
+
 bool setValue(std::string_view name, std::string_view value, Options& o, bool& formatGiven,
               std::string& error) {
     DrawOptions& d = o.draw;
@@ -93,7 +122,7 @@ bool setValue(std::string_view name, std::string_view value, Options& o, bool& f
             error = "--font needs a font name, such as \"IBM VGA\"";
             return false;
         }
-        d.font = std::string(value);
+        d.font = sauceFontName(value);
     } else if (name == "scale") {
         if (!toInt(value, n) || n < 1 || n > MaxScale) {
             error = "--scale takes a whole number from 1 to " + std::to_string(MaxScale);
