@@ -367,39 +367,63 @@ lha, tar, cab, iso) gives the art files inside it, and those of the archives ins
 folder of its name (PACK.ZIP -> PACK.ZIP/BLUE.ANS.png).
 
 Input and output:
-  -o, --output=DIR     write the pictures into DIR (default: the current folder); with -r
-                       the subfolders of an input folder are kept; -o - writes the one
-                       picture of a single input to standard output
+  -o, --output=DIR     write the pictures into DIR (default: the current folder; an archive
+                       exported where it lies goes to a folder of its name without the
+                       extension: PACK.zip -> PACK/); with -r the subfolders of an input
+                       folder are kept
+  -o FILE              with one input file, a name ending in .png (.txt, .ans, .html) or an
+                       existing file is the output itself
+  -o -                 the one picture or text of a single input to standard output (a PNG
+                       is not written to a terminal)
   -r, --recursive      take the files of subfolders and of the archives in them too
   -j, --jobs=N         files drawn at once (default: one a core)
-  -q, --quiet          no progress line (it is only shown on a terminal anyway)
+  -q, --quiet          no progress line, warnings or closing line; errors stay
+  -s, --sauce          print each input's SAUCE record and its drawing hints, no picture
+  --json               the same as JSON
+
+Outputs:
+  --format=png         PNG pictures (the default)
+  --format=utf8        UTF-8 text with colours for terminals (cat, less -R), .txt
+  --colors=24bit|256|16  the colours of the UTF-8 text (default: 24bit)
+  --format=ansi        plain CP437 ANSI for an 80-column DOS terminal, .ans
+  --format=html        a self-contained web page, the text drawn in the VGA font, .html
+  --gallery -o SITE    a static web site of the inputs: an index of the packs, a page a pack,
+                       author and group, thumbnails and a filter box; a second run draws
+                       again only what changed
 
 Drawing (where an option is not given, the file's SAUCE record decides):
   --rules=terminal     what a DOS ANSI driver or a BBS terminal shows (the default): LF starts
                        a new row, CR goes to column 0, ESC[2J clears, ESC[K erases to the end
                        of the row, rows wrap at the width
   --rules=viewer       cell for cell what ombrel's text view shows, without its row limit
-  --columns=N          the width in characters (default: 80, or the SAUCE width when the art
+  -c, --columns=N      the width in characters (default: 80, or the SAUCE width when the art
                        really draws past column 80; the width of BIN, XBin and IDF files)
-  --dots=8|9           the width of a character cell (default: SAUCE letter spacing, else 9,
+  -b, --dots=8|9       the width of a character cell (default: SAUCE letter spacing, else 9,
                        with the VGA's repeated eighth column for C0h-DFh)
-  --font=NAME          a SAUCE font name: "IBM VGA" (8x16, the default), "IBM VGA50" (8x8),
+  -f, --font=NAME      a SAUCE font name: "IBM VGA" (8x16, the default), "IBM VGA50" (8x8),
                        "IBM EGA" (8x14), "IBM EGA43" (8x8), also in place of a file's own
-                       font; an unknown font is replaced by IBM VGA with a warning
-  --ice[=yes|no]       bright backgrounds instead of blinking (default: the SAUCE flag, or
+                       font, or ansilove's (80x25, 80x50, 850, topaz...); an unknown font
+                       is replaced by IBM VGA with a warning
+  -i, --ice[=yes|no]   bright backgrounds instead of blinking (default: the SAUCE flag, or
                        the format's own: XBin's flag, ADF, IDF and TND); a blinking cell is
                        drawn in its visible phase
   --animate            an animated PNG with both blink phases, each 16 frames of 70.086 Hz
-  --aspect[=yes|no]    stretch rows as a 4:3 monitor shows them, by repeating pixel rows
+  -d, --aspect[=yes|no]  stretch rows as a 4:3 monitor shows them, by repeating pixel rows
                        (default: the SAUCE aspect flag)
-  --scale=N            every pixel N times (nearest neighbour), N from 1 to 16
-  --thumbnail=WIDTH    area-averaged down to WIDTH pixels wide (not with --scale)
+  -R, --scale=N        every pixel N times (nearest neighbour), N from 1 to 16
+  --thumbnail=SIZE     area-averaged down to fit SIZE x SIZE pixels, tall art keeping its
+                       top (not with --scale)
+  --transparent, -m transparent
+                       colour 0 transparent
 
+  -S                   ansilove's "use SAUCE": always done
   -h, --help           this text
-  --version            the version
+  -v, --version        the version
 
 A file's own palette, 256-colour and 24-bit colours are drawn as they are: a picture with more
 than 256 colours is truecolour.
+
+ansilove's options mean the same here, but -r, which is recursive (a Retina picture is -R 2).
 
 Exit status: 0 when every file made its picture, 1 when some failed (each failure is one line
 on standard error), 2 for a usage error.
