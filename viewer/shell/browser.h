@@ -14,6 +14,8 @@ extern int markedFiles[MaxMarks];
 extern int markedCount;
 extern uint16_t cursorRow;
 extern uint16_t topIndex;
+// 1 until the list first shows: then the bar goes on the file the viewer was started on.
+extern uint16_t startFilePending;
 
 void viewMarkedFiles();
 // 1 when files are to be viewed, 0 when the user chose Quit to DOS.
