@@ -13,6 +13,7 @@
 #include "files.h"
 #include "png_decode.h"
 #include "run_program.h"
+#include "snapshot_reader.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -171,6 +172,28 @@ TEST_F(Installed, TheDesktopEntryOpensAFileOrFolderInTheWindow) {
     if (valid.status == 127) GTEST_SKIP() << "desktop-file-validate is not there";
     EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
     EXPECT_EQ(valid.out + valid.err, "");
+
+    // Run as a file manager runs it on an art file, with the screen headless: the browser
+    // opens on the file's folder with the bar on the file.
+    TempDir t;
+    t.write("pack/A.ANS", "a\r\n");
+    t.write("pack/BLUE.ANS", "\x1b[44mblue\r\n");
+    t.write("pack/C.ANS", "c\r\n");
+    std::vector<std::string> args =
+        execArguments(entryValue(entry, "Exec"), {{"%f", (t / "pack/BLUE.ANS").string()}});
+    args[0] = (prefix_->path() / "bin" / args[0]).string();
+    for (const std::string& option :
+         {std::string("--display=none"), "--home=" + (t / "home").string(),
+          "--snap-dir=" + t.path().string(),
+          std::string("--keys=idle; key Enter; idle; snap list")})
+        args.push_back(option);
+    const RunResult run = runProgram(args);
+    EXPECT_EQ(run.status, 124) << run.err;  // the key script used up
+    const testsupport::Snapshot list = testsupport::readSnapshot(t.path(), "list");
+    ASSERT_TRUE(list.found);
+    EXPECT_EQ(list.text(16, 3, 8), "BLUE.ANS");
+    EXPECT_NE(list.attr(3, 16), list.attr(3, 15));  // the bar
+    EXPECT_EQ(list.attr(3, 15), list.attr(3, 17));
 }
 
 }  // namespace
