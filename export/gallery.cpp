@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "html_output.h"
@@ -210,14 +212,19 @@ std::string pageName(const std::string& name, std::set<std::string>& taken) {
     return page;
 }
 
+bool digits(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
 std::string yearOf(const std::string& date) {
-    if (date.size() < 4 || !std::all_of(date.begin(), date.begin() + 4, ::isdigit)) return {};
+    if (date.size() < 4 || !digits(std::string_view(date).substr(0, 4))) return {};
     const int year = std::stoi(date.substr(0, 4));
     return year >= 1980 && year <= 2100 ? date.substr(0, 4) : std::string();
 }
 
 std::string dateShown(const std::string& date) {
-    if (date.size() == 8 && std::all_of(date.begin(), date.end(), ::isdigit))
+    if (date.size() == 8 && digits(date))
         return date.substr(0, 4) + "-" + date.substr(4, 2) + "-" + date.substr(6, 2);
     return date;
 }
@@ -588,7 +595,8 @@ GalleryCounts makeGallery(const std::vector<Job>& jobs, const GallerySettings& s
         for (auto it = fs::directory_iterator(settings.site / folder, ec);
              !ec && it != fs::directory_iterator(); it.increment(ec)) {
             const fs::path relative = fs::path(folder) / it->path().filename();
-            if (!kept.count(relative)) fs::remove(it->path(), ec);
+            std::error_code removed;
+            if (!kept.count(relative)) fs::remove(it->path(), removed);
         }
     }
     std::set<std::string> present;
