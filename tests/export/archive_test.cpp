@@ -130,8 +130,8 @@ TEST(Archives, DamagedAndHostileEntriesFailOneLineEachAndStayInside) {
         makeArchive(ArchiveFormat::ZipStore, {{"OLD.ANS", "old art"}}), 6);
     t.write("in/OLD.ZIP", imploded);
 
-    const RunResult r = exportWith({"-q", "-o", (t / "out").string(), (t / "in/H.ZIP").string(),
-                                    (t / "in/OLD.ZIP").string()});
+    const RunResult r = exportWith(
+        {"-q", "-o", (t / "out").string(), (t / "in/H.ZIP").string(), (t / "in/OLD.ZIP").string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
     EXPECT_NE(r.err.find("H.ZIP/BAD.ANS: damaged in the archive: ZIP bad CRC"), std::string::npos)

@@ -48,7 +48,8 @@ TEST(Program, FoldersGiveTheirArtFilesAndRecursionKeepsSubfolders) {
     EXPECT_EQ(flat.status, 0) << flat.err;
     // Not a terminal: no progress line, only the closing one.
     EXPECT_TRUE(std::regex_match(
-        flat.err, std::regex("ombrel-export: 2 pictures in .*/flat/, 0 failed, [0-9]+\\.[0-9]{2} s\n")))
+        flat.err,
+        std::regex("ombrel-export: 2 pictures in .*/flat/, 0 failed, [0-9]+\\.[0-9]{2} s\n")))
         << flat.err;
     EXPECT_EQ(filesBelow(t / "flat"), (std::set<std::string>{"BLUE.ANS.png", "info.nfo.png"}));
 
@@ -92,8 +93,8 @@ TEST(Program, AnOutputFolderThatCannotBeWrittenFailsEachFile) {
     t.write("a.ans", Art);
     t.write("b.ans", Art);
     t.write("blocker", "a file where the folder should be");
-    RunResult r = exportWith({"-q", "-o", (t / "blocker/pictures").string(),
-                              (t / "a.ans").string(), (t / "b.ans").string()});
+    RunResult r = exportWith({"-q", "-o", (t / "blocker/pictures").string(), (t / "a.ans").string(),
+                              (t / "b.ans").string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(lines(r.err), 2u) << r.err;
     EXPECT_NE(r.err.find("cannot make the folder"), std::string::npos) << r.err;
