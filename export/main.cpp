@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "batch.h"
+#include "fonts.h"
 #include "gallery.h"
 #include "inputs.h"
 #include "options.h"
@@ -98,6 +99,9 @@ int main(int argc, char** argv) {
             return Made;
         case Command::Version:
             std::printf("ombrel-export %s\n", OMBREL_VERSION);
+            return Made;
+        case Command::ListFonts:
+            std::fputs(fontList().c_str(), stdout);
             return Made;
         case Command::UsageError:
             return usageError(error);

@@ -1,6 +1,5 @@
 #include "options.h"
 
-#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <string_view>
@@ -52,34 +51,6 @@ const Valued* valuedByName(std::string_view name) {
     return nullptr;
 }
 
-// ansilove's font names as SAUCE names: "80x25", "80x50", a code page ("850": the VGA font of
-// that code page) and the Amiga fonts; any other name is a SAUCE name already.
-std::string sauceFontName(std::string_view name) {
-    struct Alias {
-        std::string_view ansilove, sauce;
-    };
-    static constexpr Alias Aliases[] = {
-        {"80x25", "IBM VGA"},
-        {"80x50", "IBM VGA50"},
-        {"437", "IBM VGA"},
-        {"topaz", "Amiga Topaz 2"},
-        {"topaz+", "Amiga Topaz 2+"},
-        {"topaz500", "Amiga Topaz 1"},
-        {"topaz500+", "Amiga Topaz 1+"},
-        {"microknight", "Amiga MicroKnight"},
-        {"microknight+", "Amiga MicroKnight+"},
-        {"mosoul", "Amiga mOsOul"},
-        {"pot-noodle", "Amiga P0T-NOoDLE"},
-    };
-    for (const Alias& a : Aliases)
-        if (name == a.ansilove) return std::string(a.sauce);
-    if (name.size() == 3 && std::all_of(name.begin(), name.end(), [](char c) {
-            return std::isdigit(static_cast<unsigned char>(c));
-        }))
-        return "IBM VGA " + std::string(name);
-    return std::string(name);
-}
-
 bool setValue(std::string_view name, std::string_view value, Options& o, bool& formatGiven,
               std::string& error) {
     DrawOptions& d = o.draw;
@@ -122,7 +93,7 @@ bool setValue(std::string_view name, std::string_view value, Options& o, bool& f
             error = "--font needs a font name, such as \"IBM VGA\"";
             return false;
         }
-        d.font = sauceFontName(value);
+        d.font = std::string(value);
     } else if (name == "scale") {
         if (!toInt(value, n) || n < 1 || n > MaxScale) {
             error = "--scale takes a whole number from 1 to " + std::to_string(MaxScale);
@@ -258,6 +229,7 @@ Command parseOptions(const std::vector<std::string>& args, Options& o, std::stri
             }
             if (name == "help") return Command::Help;
             if (name == "version") return Command::Version;
+            if (name == "list-fonts") return Command::ListFonts;
             if (bool* flag = flagNamed(name, o)) {
                 if (value) {
                     error = "--" + std::string(name) + " takes no value";
@@ -400,10 +372,13 @@ Drawing (where an option is not given, the file's SAUCE record decides):
                        really draws past column 80; the width of BIN, XBin and IDF files)
   -b, --dots=8|9       the width of a character cell (default: SAUCE letter spacing, else 9,
                        with the VGA's repeated eighth column for C0h-DFh)
-  -f, --font=NAME      a SAUCE font name: "IBM VGA" (8x16, the default), "IBM VGA50" (8x8),
-                       "IBM EGA" (8x14), "IBM EGA43" (8x8), also in place of a file's own
-                       font, or ansilove's (80x25, 80x50, 850, topaz...); an unknown font
-                       is replaced by IBM VGA with a warning
+  -f, --font=NAME      a SAUCE font name ("IBM VGA", the default, "IBM VGA50", "IBM EGA 866",
+                       "Amiga Topaz 1", ...) or a short name as ansilove's (437, 850, 866,
+                       80x25, 80x50, topaz, topaz+, topaz500, microknight, mosoul,
+                       pot-noodle), also in place of a file's own font; a font this build
+                       lacks is drawn in SAUCE's fallback, an unknown name in IBM VGA (an
+                       Amiga one in Topaz) with a warning
+  --list-fonts         every font name, the font it is drawn in, and their sources
   -i, --ice[=yes|no]   bright backgrounds instead of blinking (default: the SAUCE flag, or
                        the format's own: XBin's flag, ADF, IDF and TND); a blinking cell is
                        drawn in its visible phase

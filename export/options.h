@@ -56,7 +56,7 @@ constexpr int MaxScale = 16;
 constexpr int MaxJobs = 1024;
 constexpr int MaxThumbnail = 4096;
 
-enum class Command { Run, Help, Version, UsageError };
+enum class Command { Run, Help, Version, ListFonts, UsageError };
 
 // Reads the arguments after the program name; a usage error gives its message in `error`.
 Command parseOptions(const std::vector<std::string>& args, Options& options, std::string& error);

@@ -10,22 +10,19 @@ namespace exporter {
 Look chooseLook(const DrawOptions& options, const art::ArtFile& file, const Font* fileFont,
                 std::vector<std::string>& warnings) {
     Look look;
-    std::string fontName = options.font;
-    if (fontName.empty()) fontName = std::string(file.fontName());
-    look.font = &vgaFont();
-    if (!fontName.empty()) {
-        if (const Font* f = findFont(fontName))
-            look.font = f;
-        else
-            warnings.push_back("no font \"" + fontName + "\": drawn with IBM VGA");
-    }
-    if (fileFont != nullptr && options.font.empty()) look.font = fileFont;
+    if (fileFont != nullptr && options.font.empty())
+        look.font = fileFont;
+    else
+        look.font = &chooseFont(options.font.empty() ? file.fontName() : options.font, warnings);
     if (options.dots) {
         look.dots = *options.dots;
     } else {
-        look.dots = file.letterSpacing() == art::LetterSpacing::EightDots ? 8 : 9;
+        // An Amiga font has no ninth column.
+        const bool eight = file.letterSpacing() == art::LetterSpacing::EightDots;
+        look.dots = eight || look.font->eightDots ? 8 : 9;
     }
     look.ice = options.ice.value_or(file.iceColours());
+    look.eightColours = options.rules == art::RuleSet::Viewer && look.font->banks == 2;
     look.stretch = options.aspect.value_or(file.aspect() == art::AspectHint::Stretch);
     if (const art::Palette16* palette = file.palette()) {
         for (int i = 0; i < 16; ++i) {

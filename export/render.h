@@ -17,8 +17,8 @@
 namespace exporter {
 
 // The look of a file: each option given, else the file's own font and palette and the SAUCE
-// hints, else what a VGA does in mode 03h. A font that is not there becomes IBM VGA with a
-// warning. `fileFont` is the font the file brings, or nullptr.
+// hints, else what a VGA does in mode 03h. A font this build lacks is drawn in SAUCE's fallback;
+// a name outside SAUCE's list adds a warning. `fileFont` is the font the file brings, or nullptr.
 Look chooseLook(const DrawOptions& options, const art::ArtFile& file, const Font* fileFont,
                 std::vector<std::string>& warnings);
 

@@ -196,6 +196,16 @@ std::set<std::string> optionNames(const std::string& text) {
     return out;
 }
 
+TEST(Program, ListFontsSaysWhatEachNameIsDrawnIn) {
+    const RunResult r = exportWith({"--list-fonts"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* line :
+         {"  IBM VGA 866             IBM VGA 866\n", "  IBM VGA25G 850          IBM VGA 850\n",
+          "  IBM EGA KAM             IBM EGA\n", "  Amiga MicroKnight       Amiga Topaz 1\n",
+          "  Atari ATASCII           IBM VGA\n", "  pot-noodle              Amiga Topaz 1\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line;
+}
+
 TEST(Program, HelpAndManPageNameTheSameOptions) {
     RunResult help = exportWith({"--help"});
     EXPECT_EQ(help.status, 0);

@@ -1,6 +1,6 @@
-// The layer's command-line options. Every argument that begins with "--" is ours, and so is
-// one that names a host folder or archive; the others are handed to the program in their
-// order.
+// The layer's command-line options. Every argument that begins with "--" is ours, and so are
+// "-h" and one that names a host folder or archive; the others are handed to the program in
+// their order.
 #include <sys/stat.h>
 
 #include <cctype>
@@ -197,6 +197,10 @@ bool applyOption(std::string_view arg, Options& o, std::string& error) {
         o.help = true;
         return true;
     }
+    if (name == "version") {
+        o.version = true;
+        return true;
+    }
     if (name == "fullscreen") {
         o.frontEndOptions.push_back("fullscreen");
         return true;
@@ -293,6 +297,8 @@ bool parseOptions(int& argc, char** argv, Options& options, std::string& error) 
         const std::string_view arg = argv[i];
         if (arg.size() > 2 && arg.substr(0, 2) == "--") {
             if (!applyOption(arg, options, error)) return false;
+        } else if (arg == "-h") {
+            options.help = true;
         } else if (const bool drive = namesDrive(argv[i]); drive || namesFile(argv[i])) {
             if (!options.drive.empty()) {
                 error = "both " + named + " and " + std::string(arg) +
@@ -362,7 +368,8 @@ std::string optionsHelp() {
            "  --scale=aspect|square|integer\n"
            "                          window scaling (default: aspect)\n"
            "  --fullscreen            start the window full screen\n"
-           "  --help                  this text\n";
+           "  --help, -h              this text\n"
+           "  --version               the program's name and version\n";
 }
 
 }  // namespace pc
