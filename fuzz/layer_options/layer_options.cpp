@@ -1,7 +1,7 @@
 // Command lines from anywhere: the input is a list of arguments separated by NUL bytes. The
 // layer's options come out or are refused with a reason, the program's arguments keep their
-// order (less -h and the one that names a folder, archive or file for drive C:, such as "."),
-// and nothing crashes. (--keys=@FILE is left out: it reads a host file.)
+// order (less "-h" and the one that names a folder, archive or file for drive C:, such as
+// "."), and nothing crashes. (--keys=@FILE is left out: it reads a host file.)
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -52,7 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool driveSeen = options.drive.empty();
     for (size_t i = 1; i < given.size(); ++i) {
         if (given[i].size() > 2 && given[i].compare(0, 2, "--") == 0) continue;
-        if (given[i] == "-h") continue;
+        if (given[i] == "-h") {
+            if (!options.help) std::abort();
+            continue;
+        }
         if (!driveSeen && gaveDrive(given[i], options)) {
             driveSeen = true;
             continue;
