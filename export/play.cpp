@@ -7,11 +7,26 @@
 #include <memory>
 
 #include "art/playback.h"
+#include "picture.h"
 #include "png/animation.h"
+#include "render.h"
 
 namespace exporter {
 
 namespace {
+
+// One screen as it stood for `frames` frames of the VGA.
+struct PlayedScreen {
+    std::vector<art::Cell> cells;  // rows * 80
+    bool visible = true;           // the blink phase
+    uint32_t frames = 0;
+};
+
+struct Played {
+    int32_t columns = 80;
+    int32_t rows = 25;
+    std::vector<PlayedScreen> screens;
+};
 
 constexpr int32_t ScreenColumns = 80;
 constexpr uint32_t BlinkPhaseFrames = 16;
@@ -159,9 +174,9 @@ uint64_t unitsAt(uint64_t frames, uint32_t units) {
 // The frames of the animation: each screen (for a GIF, screens gathered until at least
 // `shortest` units have passed, as browsers slow shorter GIF frames down), the rectangle of
 // pixels that changed from the frame before, frames that change nothing merged.
-bool buildFrames(const Played& played, const Look& look, uint32_t units, uint32_t shortest,
-                 uint32_t& width, uint32_t& height, std::vector<OutFrame>& frames,
-                 std::string& error) {
+bool buildFrames(const Played& played, const Look& look, int thumbnailSize, uint32_t units,
+                 uint32_t shortest, uint32_t& width, uint32_t& height,
+                 std::vector<OutFrame>& frames, std::string& error) {
     ScreenPixels pixels(played, look);
     std::vector<uint8_t> full, shown, before;
     uint64_t framesSoFar = 0;
@@ -175,10 +190,12 @@ bool buildFrames(const Played& played, const Look& look, uint32_t units, uint32_
         if (!pixels.render(played.screens[i], full, fullWidth, fullHeight, error)) return false;
         width = fullWidth;
         height = fullHeight;
-        if (look.thumbnailWidth > 0 && uint32_t(look.thumbnailWidth) < fullWidth) {
-            width = uint32_t(look.thumbnailWidth);
-            height = uint32_t(
-                std::max<uint64_t>(1, (uint64_t(fullHeight) * width + fullWidth / 2) / fullWidth));
+        // A thumbnail fits the screen into its square, as a still picture's does.
+        const uint64_t longest = std::max(fullWidth, fullHeight);
+        if (thumbnailSize > 0 && uint64_t(thumbnailSize) < longest) {
+            width = uint32_t(std::max<uint64_t>(1, fullWidth * uint64_t(thumbnailSize) / longest));
+            height =
+                uint32_t(std::max<uint64_t>(1, fullHeight * uint64_t(thumbnailSize) / longest));
             pickPixels(full, fullWidth, fullHeight, width, height, shown);
         } else {
             shown.swap(full);
@@ -218,11 +235,12 @@ bool buildFrames(const Played& played, const Look& look, uint32_t units, uint32_
     return true;
 }
 
-bool writeApng(const Played& played, const Look& look, const png::ByteSink& sink,
+bool writeApng(const Played& played, const Look& look, int thumbnailSize, const png::ByteSink& sink,
                std::string& error) {
     std::vector<OutFrame> frames;
     png::Animation a;
-    if (!buildFrames(played, look, 1000, 1, a.width, a.height, frames, error)) return false;
+    if (!buildFrames(played, look, thumbnailSize, 1000, 1, a.width, a.height, frames, error))
+        return false;
     a.palette.assign(look.colours.begin(), look.colours.end());
     for (OutFrame& f : frames) {
         png::AnimationFrame out{f.x, f.y, f.width, f.height, 0, 1000, std::move(f.pixels)};
@@ -250,12 +268,13 @@ int gifOutput(GifFileType* gif, const GifByteType* data, int n) {
     return sink(data, size_t(n)) ? n : 0;
 }
 
-bool writeGif(const Played& played, const Look& look, const png::ByteSink& sink,
+bool writeGif(const Played& played, const Look& look, int thumbnailSize, const png::ByteSink& sink,
               std::string& error) {
     std::vector<OutFrame> frames;
     uint32_t width = 0, height = 0;
     // Browsers show a GIF frame of less than 2 hundredths for 10.
-    if (!buildFrames(played, look, 100, 2, width, height, frames, error)) return false;
+    if (!buildFrames(played, look, thumbnailSize, 100, 2, width, height, frames, error))
+        return false;
     if (width > 65535 || height > 65535) {
         error = "the picture would be " + std::to_string(width) + "x" + std::to_string(height) +
                 " pixels, more than GIF allows (65535 a side)";
@@ -309,8 +328,6 @@ bool writeGif(const Played& played, const Look& look, const png::ByteSink& sink,
     return true;
 }
 
-}  // namespace
-
 Played playArt(const art::ArtFile& file, art::ByteInput& input, const DrawOptions& options,
                bool ice) {
     Played played;
@@ -330,9 +347,31 @@ Played playArt(const art::ArtFile& file, art::ByteInput& input, const DrawOption
     return played;
 }
 
-bool writePlayed(const Played& played, const Look& look, const DrawOptions& options,
-                 const png::ByteSink& sink, std::string& error) {
-    return options.gif ? writeGif(played, look, sink, error) : writeApng(played, look, sink, error);
+}  // namespace
+
+bool exportPlayed(std::span<const uint8_t> bytes, std::string_view name, const DrawOptions& options,
+                  const png::ByteSink& sink, std::vector<std::string>& warnings,
+                  std::string& error) {
+    if (bytes.empty()) {
+        error = "empty file";
+        return false;
+    }
+    art::SpanInput input(bytes);
+    const art::ArtFile file = art::open(input, name);
+    if (!file.drawable()) {
+        error = file.refusal;
+        return false;
+    }
+    // Only a stream of bytes arrives over a line.
+    if (file.format != art::ArtFormat::Ansi) {
+        error = "--play plays ANSI art, and this file is not";
+        return false;
+    }
+    const Look look = chooseLook(options, file, nullptr, warnings);
+    const Played played = playArt(file, input, options, look.ice);
+    if (options.format == OutputFormat::Gif)
+        return writeGif(played, look, options.thumbnailSize, sink, error);
+    return writeApng(played, look, options.thumbnailSize, sink, error);
 }
 
 }  // namespace exporter

@@ -4,37 +4,21 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "art/art_file.h"
 #include "options.h"
-#include "picture.h"
 #include "png/writer.h"
 
 namespace exporter {
 
-// One screen as it stood for `frames` frames of the VGA.
-struct PlayedScreen {
-    std::vector<art::Cell> cells;  // rows * 80
-    bool visible = true;           // the blink phase
-    uint32_t frames = 0;
-};
-
-struct Played {
-    int32_t columns = 80;
-    int32_t rows = 25;
-    std::vector<PlayedScreen> screens;
-};
-
-// Plays the file at options.playRate under options.rules; `ice` says whether blinking cells
-// show a second phase.
-Played playArt(const art::ArtFile& file, art::ByteInput& input, const DrawOptions& options,
-               bool ice);
-
-// Writes what was played as an animated PNG, or GIF where options.gif; gives false with a
-// reason (empty when the sink refused bytes).
-bool writePlayed(const Played& played, const Look& look, const DrawOptions& options,
-                 const png::ByteSink& sink, std::string& error);
+// Plays the file's bytes at options.playRate under options.rules and writes the animation
+// (a GIF where options.format asks for one) into `sink`; gives false with a reason as
+// exportArt does. Only ANSI art plays.
+bool exportPlayed(std::span<const uint8_t> file, std::string_view name, const DrawOptions& options,
+                  const png::ByteSink& sink, std::vector<std::string>& warnings,
+                  std::string& error);
 
 }  // namespace exporter

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "outputs.h"
 #include "play.h"
+#include "thumbnail.h"
 
 namespace exporter {
 
@@ -30,8 +32,8 @@ Look chooseLook(const DrawOptions& options, const art::ArtFile& file, const Font
         }
     }
     look.scale = options.scale;
-    look.thumbnailWidth = options.thumbnailWidth;
     look.animate = options.animate;
+    look.transparent = options.transparent;
     return look;
 }
 
@@ -52,8 +54,8 @@ bool tooLarge(const art::Canvas& canvas, std::string& error) {
 
 }  // namespace
 
-bool exportArt(std::span<const uint8_t> bytes, std::string_view name, const DrawOptions& options,
-               const png::ByteSink& sink, std::vector<std::string>& warnings, std::string& error) {
+bool drawArt(std::span<const uint8_t> bytes, std::string_view name, const DrawOptions& options,
+             DrawnArt& out, std::vector<std::string>& warnings, std::string& error) {
     if (bytes.empty()) {
         error = "empty file";
         return false;
@@ -65,34 +67,41 @@ bool exportArt(std::span<const uint8_t> bytes, std::string_view name, const Draw
         return false;
     }
     art::readInWidth(file, options.columns);
-    if (options.playRate > 0) {
-        // Only a stream of bytes arrives over a line.
-        if (file.format != art::ArtFormat::Ansi) {
-            error = "--play plays ANSI art, and this file is not";
-            return false;
-        }
-        const Look look = chooseLook(options, file, nullptr, warnings);
-        const Played played = playArt(file, input, options, look.ice);
-        return writePlayed(played, look, options, sink, error);
-    }
-    art::Canvas canvas(art::drawingColumns(file, options.rules, options.columns));
-    art::CanvasSink cells(canvas);
+    out.sauce = file.sauce;
+    out.canvas =
+        std::make_unique<art::Canvas>(art::drawingColumns(file, options.rules, options.columns));
+    art::CanvasSink cells(*out.canvas);
     if (const art::Drawn drawn = art::draw(file, input, options.rules, cells); !drawn.note.empty())
         warnings.push_back(drawn.note);
-    if (tooLarge(canvas, error)) return false;
-    Font fileFont;
+    if (tooLarge(*out.canvas, error)) return false;
     if (file.hasOwnFont()) {
-        fileFont.name = "the file's own";
-        fileFont.height = file.layout.fontHeight;
-        fileFont.glyphs = bytes.data() + file.layout.fontAt;
-        fileFont.banks = file.layout.glyphCount / 256;
+        out.fileFont.name = "the file's own";
+        out.fileFont.height = file.layout.fontHeight;
+        out.fileFont.glyphs = bytes.data() + file.layout.fontAt;
+        out.fileFont.banks = file.layout.glyphCount / 256;
     }
-    const Look look = chooseLook(options, file, file.hasOwnFont() ? &fileFont : nullptr, warnings);
+    out.look = chooseLook(options, file, file.hasOwnFont() ? &out.fileFont : nullptr, warnings);
+    out.columns = art::pictureColumns(file, *out.canvas, options.columns);
+    if (options.thumbnailSize > 0) fitThumbnail(out, options.thumbnailSize);
+    return true;
+}
+
+bool writePicture(const DrawnArt& art, const png::ByteSink& sink, std::string& error) {
     Prepared prepared;
-    if (!preparePicture(canvas, art::pictureColumns(file, canvas, options.columns), look, prepared,
-                        error))
-        return false;
+    if (!preparePicture(*art.canvas, art.columns, art.look, prepared, error)) return false;
+    if (art.look.transparent) {
+        prepared.picture.hasTransparent = true;
+        prepared.picture.transparent = art.look.colours[0];
+    }
     return png::writePng(prepared.picture, prepared.rows, sink, error);
+}
+
+bool exportArt(std::span<const uint8_t> file, std::string_view name, const DrawOptions& options,
+               const png::ByteSink& sink, std::vector<std::string>& warnings, std::string& error) {
+    if (options.playRate > 0) return exportPlayed(file, name, options, sink, warnings, error);
+    DrawnArt art;
+    return drawArt(file, name, options, art, warnings, error) &&
+           writeOutput(art, options, name, sink, warnings, error);
 }
 
 }  // namespace exporter

@@ -63,7 +63,7 @@ void exportPiece(benchmark::State& state, exporter::DrawOptions options) {
     for (auto _ : state) written = exportOnce(options);
     if (written.empty()) state.SkipWithError("the export failed");
     state.counters["KB"] = double(written.size()) / 1024;
-    if (options.playRate != 0 && !options.gif)
+    if (options.playRate != 0 && options.format == exporter::OutputFormat::Png)
         state.counters["frames"] = double(apngFrames(written));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(piece().size()));
 }
@@ -71,7 +71,7 @@ void exportPiece(benchmark::State& state, exporter::DrawOptions options) {
 exporter::DrawOptions played(bool gif) {
     exporter::DrawOptions o;
     o.playRate = 28800;
-    o.gif = gif;
+    if (gif) o.format = exporter::OutputFormat::Gif;
     return o;
 }
 

@@ -165,7 +165,7 @@ TEST(Picture, ScaleAndThumbnail) {
     // 18x16 pixels, the left half white: three columns of six pixels average to white, half
     // white and black.
     DrawOptions small = two;
-    small.thumbnailWidth = 3;
+    small.thumbnailSize = 3;
     const Decoded thumb = picture(art, small);
     ASSERT_EQ(thumb.width, 3u);
     ASSERT_EQ(thumb.height, 3u);  // 16 * 3 / 18, rounded
@@ -175,7 +175,7 @@ TEST(Picture, ScaleAndThumbnail) {
     EXPECT_EQ(thumb.colourType, SPNG_COLOR_TYPE_INDEXED);
 
     // A thumbnail no narrower than the picture leaves it as it is.
-    small.thumbnailWidth = 100;
+    small.thumbnailSize = 100;
     EXPECT_EQ(picture(art, small).width, 18u);
 }
 

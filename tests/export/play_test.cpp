@@ -42,7 +42,7 @@ std::string exported(const std::string& art, const DrawOptions& options) {
 DrawOptions played(uint32_t rate, bool gif = false) {
     DrawOptions o;
     o.playRate = rate;
-    o.gif = gif;
+    if (gif) o.format = exporter::OutputFormat::Gif;
     return o;
 }
 
@@ -354,27 +354,39 @@ INSTANTIATE_TEST_SUITE_P(
                  played(28800), 720, 160},
         SizeCase{"RowsAsked", "x", with([](DrawOptions& o) { o.screenRows = 30; }), 720, 480},
         SizeCase{"Scaled", "x", with([](DrawOptions& o) { o.scale = 2; }), 1440, 800},
-        SizeCase{"Thumbnail", "x", with([](DrawOptions& o) { o.thumbnailWidth = 360; }), 360, 200}),
+        SizeCase{"Thumbnail", "x", with([](DrawOptions& o) { o.thumbnailSize = 360; }), 360, 200}),
     [](const auto& c) { return std::string(c.param.name); });
 
 TEST(Play, OptionsOfThePlayedPicture) {
+    using exporter::OutputFormat;
     struct Case {
         std::vector<std::string> args;
         bool ok;
         uint32_t rate;
+        OutputFormat format;
     };
-    for (const Case& c :
-         {Case{{"--play", "A"}, true, 28800}, Case{{"--play=2400", "A"}, true, 2400},
-          Case{{"--play=600", "A"}, false, 0}, Case{{"--play=0", "A"}, false, 0},
-          Case{{"--format=gif", "A"}, false, 0}, Case{{"--play", "--format=gif", "A"}, true, 28800},
-          Case{{"--play", "--hold=61", "A"}, false, 0},
-          Case{{"--play", "--max-frames=1", "A"}, false, 0}}) {
+    const OutputFormat Png = OutputFormat::Png, Gif = OutputFormat::Gif;
+    for (const Case& c : {
+             Case{{"--play", "A"}, true, 28800, Png},
+             Case{{"--play=2400", "A"}, true, 2400, Png},
+             Case{{"--play=600", "A"}, false, 0, Png},
+             Case{{"--play=0", "A"}, false, 0, Png},
+             Case{{"--format=gif", "A"}, false, 0, Gif},
+             Case{{"--play", "--format=gif", "A"}, true, 28800, Gif},
+             Case{{"--play", "-o", "movie.GIF", "A"}, true, 28800, Gif},
+             Case{{"-o", "movie.gif", "A"}, false, 0, Gif},
+             Case{{"--play", "--format=utf8", "A"}, false, 0, Png},
+             Case{{"--play", "--gallery", "-o", "site", "A"}, false, 0, Png},
+             Case{{"--play", "--hold=61", "A"}, false, 0, Png},
+             Case{{"--play", "--max-frames=1", "A"}, false, 0, Png},
+         }) {
         exporter::Options o;
         std::string error;
         const exporter::Command command = exporter::parseOptions(c.args, o, error);
-        EXPECT_EQ(command == exporter::Command::Run, c.ok) << c.args[0] << " " << error;
+        EXPECT_EQ(command == exporter::Command::Run, c.ok) << c.args[1] << " " << error;
         if (c.ok) {
-            EXPECT_EQ(o.draw.playRate, c.rate) << c.args[0];
+            EXPECT_EQ(o.draw.playRate, c.rate) << c.args[1];
+            EXPECT_EQ(o.draw.format, c.format) << c.args[1];
         }
     }
 }

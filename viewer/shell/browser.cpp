@@ -5,12 +5,14 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/browser_flags.h"
 #include "base/farbuf.h"
 #include "base/settings.h"
 #include "graphics/gif.h"
 #include "pc/interrupts.h"
+#include "pc/program.h"
 #include "sauce/sauce_screen.h"
 #include "textart/textview.h"
 #include "textui/menus.h"
@@ -24,6 +26,7 @@ int markedFiles[MaxMarks];
 int markedCount = 0;
 uint16_t cursorRow = 0;
 uint16_t topIndex = 0;
+uint16_t startFilePending = 1;
 uint16_t masksChanged = 1;
 uint16_t quitRequested = 0;
 uint16_t restartRequested = 0;
@@ -307,6 +310,21 @@ void keepBarOnList() {
     if (cursorRow >= listRows()) cursorRow = uint16_t(std::max(listRows() - 1, 0));
 }
 
+// Started on a file (ombrel PATH/BLUE.ANS): the bar on it where the masks list it, the list
+// scrolled no more than it takes to show it.
+void putBarOnStartFile() {
+    const std::string name = pc::startFile();
+    const int rows = listRows();
+    if (name.empty() || rows == 0) return;
+    for (int k = 0; k < fileCount; ++k) {
+        if (name != fileList[k]) continue;
+        const int position = folderList.upEntry + k;
+        topIndex = uint16_t(std::max(position - (rows - 1), 0));
+        cursorRow = uint16_t(position - topIndex);
+        return;
+    }
+}
+
 void openMenuBar() {
     saveRect(rowSave, 0, 0, 80, 1);
     drawMenuBar();
@@ -581,6 +599,10 @@ int browse() {
         if (left != nullptr) barOnFolderLeft(left);
         left = nullptr;
         keepBarOnList();
+        if (startFilePending == 1) {
+            startFilePending = 0;
+            putBarOnStartFile();
+        }
         if (listsFolders()) drawFolderPath();
         drawFileList();
         for (;;) {

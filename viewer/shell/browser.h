@@ -14,6 +14,8 @@ extern int markedFiles[MaxMarks];
 extern int markedCount;
 extern uint16_t cursorRow;
 extern uint16_t topIndex;
+// 1 until the list first shows: then the bar goes on the file the viewer was started on.
+extern uint16_t startFilePending;
 
 // The folders and archives of the folder being listed, which follow its files in the list
 // (none while Show Folders is off): DOS names in name order, the kind mark shown in the title

@@ -369,3 +369,18 @@ void resetDos(Machine& m) {
 }
 
 }  // namespace pc::detail
+
+namespace pc {
+
+std::string startFile() {
+    detail::Machine& m = detail::machine();
+    if (m.options.startFile.empty()) return {};
+    const detail::DosDrive& c = m.dos.drives[2];
+    if (!c.mounted || c.archive) return {};
+    for (const detail::DosEntry& e : detail::driveFolder(m.dos, c, c.root, m.options.startFile))
+        if (e.hostName == m.options.startFile && !(e.attributes & detail::DosDirectory))
+            return e.dosName;
+    return {};
+}
+
+}  // namespace pc
