@@ -190,15 +190,17 @@ bool applyOption(std::string_view arg, Options& o, std::string& error) {
         o.help = true;
         return true;
     }
-    if (name == "fullscreen") {
-        o.frontEndOptions.push_back("fullscreen");
+    if (name == "fullscreen" || name == "text-as-pixels") {
+        o.frontEndOptions.emplace_back(name);
         return true;
     }
-    static constexpr std::string_view valued[] = {
-        "display",      "speed",       "keys",       "snap-dir",
-        "snap-at-exit", "video",       "vesa-modes", "vesa-granularity",
-        "free-memory",  "multitasker", "home",       "char-width",
-        "scale"};
+    static constexpr std::string_view valued[] = {"display",      "speed",
+                                                  "keys",         "snap-dir",
+                                                  "snap-at-exit", "video",
+                                                  "vesa-modes",   "vesa-granularity",
+                                                  "free-memory",  "multitasker",
+                                                  "home",         "char-width",
+                                                  "scale",        "terminal-graphics"};
     bool known = false;
     for (std::string_view k : valued) known = known || k == name;
     if (!known) {
@@ -269,6 +271,10 @@ bool applyOption(std::string_view arg, Options& o, std::string& error) {
             o.charWidth = 9;
         else
             return bad("8 or 9");
+    } else if (name == "terminal-graphics") {
+        if (v != "auto" && v != "kitty" && v != "sixel" && v != "text")
+            return bad("auto, kitty, sixel or text");
+        o.frontEndOptions.push_back("terminal-graphics=" + v);
     } else {  // scale
         if (v != "aspect" && v != "square" && v != "integer")
             return bad("aspect, square or integer");
@@ -345,6 +351,12 @@ std::string optionsHelp() {
            "  --scale=aspect|square|integer\n"
            "                          window scaling (default: aspect)\n"
            "  --fullscreen            start the window full screen\n"
+           "  --terminal-graphics=auto|kitty|sixel|text\n"
+           "                          how a terminal shows graphics modes: as pixels through\n"
+           "                          the kitty graphics protocol or sixel, or as half-block\n"
+           "                          characters (auto: what the terminal answers it has)\n"
+           "  --text-as-pixels        in a terminal drawing pixels, text modes too (the\n"
+           "                          program's own font and 9-dot cells, as the window shows)\n"
            "  --help                  this text\n";
 }
 

@@ -1,0 +1,346 @@
+// Frames as kitty images or sixels, and the choice between them and characters.
+#include "terminal_graphics.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace pc::term {
+
+namespace {
+
+void appendNumber(int v, std::string& out) {
+    out += std::to_string(v);
+}
+
+// A sixel colour register takes percentages.
+int percent(uint8_t v) {
+    return (v * 100 + 127) / 255;
+}
+
+// The first shown row at or below source row `r`.
+int firstShownRow(const PixelFit& fit, int r) {
+    return int(std::lower_bound(fit.sourceRow.begin(), fit.sourceRow.end(), r) -
+               fit.sourceRow.begin());
+}
+
+// Kitty image ids of the strips; the query's id 31 stays apart.
+constexpr int FirstStripId = 1000;
+
+}  // namespace
+
+GraphicsSettings graphicsSettings(const std::vector<std::string>& frontEndOptions) {
+    GraphicsSettings s;
+    for (const std::string& o : frontEndOptions) {
+        if (o == "terminal-graphics=kitty") s.choice = GraphicsSettings::Choice::Kitty;
+        if (o == "terminal-graphics=sixel") s.choice = GraphicsSettings::Choice::Sixel;
+        if (o == "terminal-graphics=text") s.choice = GraphicsSettings::Choice::Text;
+        if (o == "terminal-graphics=auto") s.choice = GraphicsSettings::Choice::Auto;
+        if (o == "text-as-pixels") s.textAsPixels = true;
+    }
+    return s;
+}
+
+bool insideMultiplexer(const char* tmux, const char* sty, const char* term) {
+    if ((tmux && *tmux) || (sty && *sty)) return true;
+    if (!term) return false;
+    return std::strncmp(term, "screen", 6) == 0 || std::strncmp(term, "tmux", 4) == 0;
+}
+
+GraphicsProtocol chooseProtocol(const GraphicsSettings& settings, const TerminalTraits& traits) {
+    using Choice = GraphicsSettings::Choice;
+    const bool cells = traits.cellWidth > 0 && traits.cellHeight > 0;
+    if (settings.choice == Choice::Text || !cells) return GraphicsProtocol::Text;
+    if (settings.choice == Choice::Kitty)
+        return traits.multiplexer ? GraphicsProtocol::Text : GraphicsProtocol::Kitty;
+    if (settings.choice == Choice::Sixel) return GraphicsProtocol::Sixel;
+    if (traits.kittyGraphics && !traits.multiplexer) return GraphicsProtocol::Kitty;
+    if (traits.sixel) return GraphicsProtocol::Sixel;
+    return GraphicsProtocol::Text;
+}
+
+void appendBase64(const uint8_t* data, size_t n, std::string& out) {
+    static constexpr char Alphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    out.reserve(out.size() + (n + 2) / 3 * 4);
+    size_t i = 0;
+    for (; i + 3 <= n; i += 3) {
+        uint32_t v = uint32_t(data[i]) << 16 | uint32_t(data[i + 1]) << 8 | data[i + 2];
+        out += Alphabet[v >> 18];
+        out += Alphabet[(v >> 12) & 63];
+        out += Alphabet[(v >> 6) & 63];
+        out += Alphabet[v & 63];
+    }
+    if (i < n) {
+        uint32_t v = uint32_t(data[i]) << 16 | (i + 1 < n ? uint32_t(data[i + 1]) << 8 : 0);
+        out += Alphabet[v >> 18];
+        out += Alphabet[(v >> 12) & 63];
+        out += i + 1 < n ? Alphabet[(v >> 6) & 63] : '=';
+        out += '=';
+    }
+}
+
+void appendKittyCommand(std::string_view keys, const std::vector<uint8_t>& payload,
+                        std::string& out) {
+    // Three bytes make four base64 characters: whole chunks of 3072 bytes.
+    constexpr size_t ChunkSource = KittyChunkBytes / 4 * 3;
+    size_t at = 0;
+    bool first = true;
+    do {
+        const size_t n = std::min(ChunkSource, payload.size() - at);
+        const bool last = at + n >= payload.size();
+        out += "\x1b_G";
+        if (first) {
+            out += keys;
+            out += ',';
+        }
+        out += last ? "m=0;" : "m=1;";
+        appendBase64(payload.data() + at, n, out);
+        out += "\x1b\\";
+        at += n;
+        first = false;
+    } while (at < payload.size());
+}
+
+void appendSixel(const uint8_t* indexes, const uint8_t* drawn, int width, int height,
+                 const std::vector<Rgb>& palette, std::string& out) {
+    // P2 = 1: pixels not drawn keep what the terminal shows.
+    out += "\x1bP0;1;0q\"1;1;";
+    appendNumber(width, out);
+    out += ';';
+    appendNumber(height, out);
+    std::array<bool, 256> used{};
+    for (size_t i = 0; i < size_t(width) * size_t(height); ++i) {
+        if (drawn[i]) used[indexes[i]] = true;
+    }
+    for (int c = 0; c < 256; ++c) {
+        if (!used[size_t(c)] || size_t(c) >= palette.size()) continue;
+        const Rgb rgb = palette[size_t(c)];
+        out += '#';
+        appendNumber(c, out);
+        out += ";2;";
+        appendNumber(percent(rgb.r), out);
+        out += ';';
+        appendNumber(percent(rgb.g), out);
+        out += ';';
+        appendNumber(percent(rgb.b), out);
+    }
+    // The six bits of each column for each colour of the band; only the rows of colours that
+    // appear are touched and cleared.
+    std::vector<uint8_t> bits(size_t(256) * size_t(width), 0);
+    std::vector<int> colours;
+    int skipped = 0;  // bands stepped over, not yet moved past
+    for (int band = 0; band * 6 < height; ++band) {
+        std::array<bool, 256> present{};
+        colours.clear();
+        const int rows = std::min(6, height - band * 6);
+        for (int r = 0; r < rows; ++r) {
+            const size_t row = size_t(band * 6 + r) * size_t(width);
+            for (int x = 0; x < width; ++x) {
+                if (!drawn[row + size_t(x)]) continue;
+                const uint8_t c = indexes[row + size_t(x)];
+                if (!present[c]) {
+                    present[c] = true;
+                    colours.push_back(c);
+                }
+                bits[size_t(c) * size_t(width) + size_t(x)] |= uint8_t(1 << r);
+            }
+        }
+        if (colours.empty()) {
+            ++skipped;
+            continue;
+        }
+        for (; skipped > 0; --skipped) out += '-';
+        bool firstColour = true;
+        for (int c : colours) {
+            uint8_t* line = &bits[size_t(c) * size_t(width)];
+            int end = width;
+            while (end > 0 && line[end - 1] == 0) --end;
+            if (!firstColour) out += '$';
+            firstColour = false;
+            out += '#';
+            appendNumber(c, out);
+            for (int x = 0; x < end;) {
+                int run = 1;
+                while (x + run < end && line[x + run] == line[x]) ++run;
+                const char ch = char('?' + line[x]);
+                if (run > 3) {
+                    out += '!';
+                    appendNumber(run, out);
+                    out += ch;
+                } else {
+                    out.append(size_t(run), ch);
+                }
+                x += run;
+            }
+            std::fill(line, line + width, uint8_t(0));
+        }
+        skipped = 1;  // the next band begins after a graphics new line
+    }
+    out += "\x1b\\";
+}
+
+PixelFit fitPixels(int sourceWidth, int sourceHeight, int areaWidth, int areaHeight) {
+    PixelFit fit;
+    if (sourceWidth <= 0 || sourceHeight <= 0 || areaWidth <= 0 || areaHeight <= 0) return fit;
+    auto shapeHeight = [](int64_t w) { return int((w * 3 + 2) / 4); };
+    int k = 0;
+    while (int64_t(k + 1) * sourceWidth <= areaWidth &&
+           shapeHeight(int64_t(k + 1) * sourceWidth) <= areaHeight)
+        ++k;
+    if (k >= 1) {
+        fit.width = k * sourceWidth;
+    } else {
+        fit.width = std::min(areaWidth, int(int64_t(areaHeight) * 4 / 3));
+    }
+    fit.height = std::min(areaHeight, shapeHeight(fit.width));
+    fit.scale = k;
+    if (fit.width <= 0 || fit.height <= 0) return PixelFit{};
+    fit.left = (areaWidth - fit.width) / 2;
+    fit.top = (areaHeight - fit.height) / 2;
+    fit.sourceColumn.resize(size_t(fit.width));
+    for (int x = 0; x < fit.width; ++x)
+        fit.sourceColumn[size_t(x)] = int(int64_t(x) * sourceWidth / fit.width);
+    fit.sourceRow.resize(size_t(fit.height));
+    for (int y = 0; y < fit.height; ++y)
+        fit.sourceRow[size_t(y)] = int(int64_t(y) * sourceHeight / fit.height);
+    return fit;
+}
+
+// ---- PixelPainter ----
+
+void PixelPainter::resize(int columns, int rows, int cellWidth, int cellHeight) {
+    columns_ = columns;
+    rows_ = rows;
+    cellWidth_ = cellWidth;
+    cellHeight_ = cellHeight;
+    valid_ = false;
+}
+
+void PixelPainter::clear(std::string& out) {
+    if (protocol_ == GraphicsProtocol::Kitty) out += KittyDeleteImages;
+    out += "\x1b[0m\x1b[2J";
+    valid_ = false;
+    shown_ = IndexedImage{};
+}
+
+void PixelPainter::paint(const IndexedImage& frame, std::string& out) {
+    if (cellWidth_ <= 0 || cellHeight_ <= 0 || frame.width <= 0 || frame.height <= 0) return;
+    const bool sameSize = frame.width == shown_.width && frame.height == shown_.height;
+    std::vector<bool> changed(size_t(frame.height), !valid_ || !sameSize);
+    if (!valid_ || !sameSize) {
+        clear(out);
+        // A sixel that reaches the last row would scroll the screen: that row stays free.
+        const int areaRows = protocol_ == GraphicsProtocol::Sixel ? rows_ - 1 : rows_;
+        fit_ = fitPixels(frame.width, frame.height, columns_ * cellWidth_, areaRows * cellHeight_);
+    } else {
+        std::array<bool, 256> recoloured{};
+        bool anyRecoloured = false;
+        for (size_t i = 0; i < 256; ++i) {
+            const Rgb a = i < frame.palette.size() ? frame.palette[i] : Rgb{};
+            const Rgb b = i < shown_.palette.size() ? shown_.palette[i] : Rgb{};
+            recoloured[i] = !(a == b);
+            anyRecoloured = anyRecoloured || recoloured[i];
+        }
+        const size_t w = size_t(frame.width);
+        for (int y = 0; y < frame.height; ++y) {
+            const uint8_t* now = &frame.indexes[size_t(y) * w];
+            const uint8_t* was = &shown_.indexes[size_t(y) * w];
+            bool c = std::memcmp(now, was, w) != 0;
+            for (size_t x = 0; x < w && anyRecoloured && !c; ++x) c = recoloured[now[x]];
+            changed[size_t(y)] = c;
+        }
+    }
+    shown_ = frame;
+    valid_ = true;
+    if (fit_.width == 0 || std::find(changed.begin(), changed.end(), true) == changed.end()) return;
+    const size_t start = out.size();
+    if (protocol_ == GraphicsProtocol::Kitty)
+        paintKitty(changed, out);
+    else
+        paintSixel(changed, out);
+    // The terminal shows the whole update at once where it can.
+    out.insert(start, "\x1b[?2026h");
+    out += "\x1b[?2026l";
+}
+
+void PixelPainter::paintKitty(const std::vector<bool>& changedRows, std::string& out) {
+    const int strips = (shown_.height + StripRows - 1) / StripRows;
+    const int column = fit_.left / cellWidth_, offsetX = fit_.left % cellWidth_;
+    std::vector<uint8_t> packed;
+    for (int s = 0; s < strips; ++s) {
+        const int r0 = s * StripRows, r1 = std::min(shown_.height, r0 + StripRows);
+        if (std::find(changedRows.begin() + r0, changedRows.begin() + r1, true) ==
+            changedRows.begin() + r1)
+            continue;
+        const int y0 = firstShownRow(fit_, r0), y1 = firstShownRow(fit_, r1);
+        if (y1 <= y0) continue;
+        buffer_.resize(size_t(fit_.width) * size_t(y1 - y0) * 3);
+        uint8_t* p = buffer_.data();
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* src =
+                &shown_.indexes[size_t(fit_.sourceRow[size_t(y)]) * size_t(shown_.width)];
+            for (int x = 0; x < fit_.width; ++x) {
+                const Rgb c = shown_.palette[src[fit_.sourceColumn[size_t(x)]]];
+                *p++ = c.r;
+                *p++ = c.g;
+                *p++ = c.b;
+            }
+        }
+        uLongf size = compressBound(uLong(buffer_.size()));
+        packed.resize(size);
+        if (compress2(packed.data(), &size, buffer_.data(), uLong(buffer_.size()), 1) != Z_OK)
+            continue;
+        packed.resize(size);
+        const int top = fit_.top + y0;
+        out += "\x1b[";
+        appendNumber(top / cellHeight_ + 1, out);
+        out += ';';
+        appendNumber(column + 1, out);
+        out += 'H';
+        std::string keys = "a=T,f=24,o=z,q=2,C=1,p=1,i=" + std::to_string(FirstStripId + s) +
+                           ",s=" + std::to_string(fit_.width) + ",v=" + std::to_string(y1 - y0) +
+                           ",X=" + std::to_string(offsetX) +
+                           ",Y=" + std::to_string(top % cellHeight_);
+        appendKittyCommand(keys, packed, out);
+    }
+}
+
+void PixelPainter::paintSixel(const std::vector<bool>& changedRows, std::string& out) {
+    int y0 = -1, y1 = -1;  // the shown rows from the first changed to the last
+    for (int y = 0; y < fit_.height; ++y) {
+        if (!changedRows[size_t(fit_.sourceRow[size_t(y)])]) continue;
+        if (y0 < 0) y0 = y;
+        y1 = y + 1;
+    }
+    if (y0 < 0) return;
+    // The sixel starts at the top of the cell row that holds the first changed row; rows
+    // above it and unchanged rows are left as they are.
+    const int cellRow = (fit_.top + y0) / cellHeight_;
+    const int originY = cellRow * cellHeight_;
+    const int column = fit_.left / cellWidth_;
+    const int offsetX = fit_.left - column * cellWidth_;
+    const int width = offsetX + fit_.width, height = fit_.top + y1 - originY;
+    buffer_.assign(size_t(width) * size_t(height), 0);
+    drawn_.assign(buffer_.size(), 0);
+    for (int j = 0; j < height; ++j) {
+        const int y = originY + j - fit_.top;
+        if (y < y0 || y >= y1) continue;
+        const int sourceRow = fit_.sourceRow[size_t(y)];
+        if (!changedRows[size_t(sourceRow)]) continue;
+        const uint8_t* src = &shown_.indexes[size_t(sourceRow) * size_t(shown_.width)];
+        uint8_t* dst = &buffer_[size_t(j) * size_t(width) + size_t(offsetX)];
+        for (int x = 0; x < fit_.width; ++x) dst[x] = src[fit_.sourceColumn[size_t(x)]];
+        std::fill_n(&drawn_[size_t(j) * size_t(width) + size_t(offsetX)], fit_.width, 1);
+    }
+    out += "\x1b[";
+    appendNumber(cellRow + 1, out);
+    out += ';';
+    appendNumber(column + 1, out);
+    out += 'H';
+    appendSixel(buffer_.data(), drawn_.data(), width, height, shown_.palette, out);
+}
+
+}  // namespace pc::term
