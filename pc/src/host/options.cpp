@@ -194,13 +194,18 @@ bool applyOption(std::string_view arg, Options& o, std::string& error) {
         o.frontEndOptions.emplace_back(name);
         return true;
     }
-    static constexpr std::string_view valued[] = {"display",      "speed",
-                                                  "keys",         "snap-dir",
-                                                  "snap-at-exit", "video",
-                                                  "vesa-modes",   "vesa-granularity",
-                                                  "free-memory",  "multitasker",
-                                                  "home",         "char-width",
-                                                  "scale",        "terminal-graphics"};
+    if (name == "terminal-graphics") {
+        if (!needValue()) return false;
+        if (v != "auto" && v != "kitty" && v != "sixel" && v != "text")
+            return bad("auto, kitty, sixel or text");
+        o.frontEndOptions.push_back("terminal-graphics=" + v);
+        return true;
+    }
+    static constexpr std::string_view valued[] = {
+        "display",      "speed",       "keys",       "snap-dir",
+        "snap-at-exit", "video",       "vesa-modes", "vesa-granularity",
+        "free-memory",  "multitasker", "home",       "char-width",
+        "scale"};
     bool known = false;
     for (std::string_view k : valued) known = known || k == name;
     if (!known) {
@@ -271,10 +276,6 @@ bool applyOption(std::string_view arg, Options& o, std::string& error) {
             o.charWidth = 9;
         else
             return bad("8 or 9");
-    } else if (name == "terminal-graphics") {
-        if (v != "auto" && v != "kitty" && v != "sixel" && v != "text")
-            return bad("auto, kitty, sixel or text");
-        o.frontEndOptions.push_back("terminal-graphics=" + v);
     } else {  // scale
         if (v != "aspect" && v != "square" && v != "integer")
             return bad("aspect, square or integer");
