@@ -93,8 +93,8 @@ class RealTerminal : public ::testing::Test {
         fs::create_directories(dir_ / "home");
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
-        xvfb_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                       "1600x1200x24", "-nolisten", "tcp"},
+        xvfb_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1600x1200x24",
+                       "-nolisten", "tcp"},
                       {}, dir_ / "xvfb.log", fds[1]);
         ::close(fds[1]);
         std::string number;
@@ -119,13 +119,34 @@ class RealTerminal : public ::testing::Test {
         const std::string script = "cd " + quote(dir_.string()) + " && " + command;
         std::vector<std::string> argv;
         if (which == "kitty") {
-            argv = {"kitty", "--config", "NONE", "-o", "font_size=10", "-o",
-                    "initial_window_width=1500", "-o", "initial_window_height=1150", "-o",
-                    "remember_window_size=no", "sh", "-c", script};
+            argv = {"kitty",
+                    "--config",
+                    "NONE",
+                    "-o",
+                    "font_size=10",
+                    "-o",
+                    "initial_window_width=1500",
+                    "-o",
+                    "initial_window_height=1150",
+                    "-o",
+                    "remember_window_size=no",
+                    "sh",
+                    "-c",
+                    script};
         } else {
-            argv = {"xterm", "-ti", "vt340", "-xrm", "XTerm*numColorRegisters: 256", "-xrm",
-                    "XTerm*maxGraphicSize: 2000x2000", "-geometry", "240x85+0+0", "-e", "sh",
-                    "-c", script};
+            argv = {"xterm",
+                    "-ti",
+                    "vt340",
+                    "-xrm",
+                    "XTerm*numColorRegisters: 256",
+                    "-xrm",
+                    "XTerm*maxGraphicSize: 2000x2000",
+                    "-geometry",
+                    "240x85+0+0",
+                    "-e",
+                    "sh",
+                    "-c",
+                    script};
         }
         terminal_ = spawn(argv,
                           {"DISPLAY=" + display_, "XDG_CONFIG_HOME=" + (dir_ / "home").string(),
@@ -138,8 +159,8 @@ class RealTerminal : public ::testing::Test {
         Window root = DefaultRootWindow(x_);
         XWindowAttributes a;
         XGetWindowAttributes(x_, root, &a);
-        XImage* image = XGetImage(x_, root, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes,
-                                  ZPixmap);
+        XImage* image =
+            XGetImage(x_, root, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
         if (!image) return s;
         s.width = a.width;
         s.height = a.height;
@@ -154,8 +175,7 @@ class RealTerminal : public ::testing::Test {
 
     // Whether the screenshot shows `picture` widened `scale` times in the 4:3 shape (each row
     // the source row it falls in), anywhere; colours within `tolerance` on each channel.
-    static bool shows(const Shot& shot, const testsupport::Png& picture, int scale,
-                      int tolerance) {
+    static bool shows(const Shot& shot, const testsupport::Png& picture, int scale, int tolerance) {
         const int w = picture.width * scale, h = (w * 3 + 2) / 4;
         if (w > shot.width || h > shot.height) return false;
         auto near = [tolerance](uint32_t a, uint32_t b) {
@@ -181,23 +201,50 @@ class RealTerminal : public ::testing::Test {
         return false;
     }
 
+    testsupport::Png snapshot(const std::string& name) const {
+        const fs::path png = dir_ / (name + ".png");
+        return fs::exists(png) ? testsupport::readPng(png.string()) : testsupport::Png{};
+    }
+
+    // The whole scale at which the terminal shows `picture` now, or 0.
+    int shownScale(const testsupport::Png& picture, int tolerance) const {
+        if (picture.width == 0) return 0;
+        const Shot shot = screenshot();
+        for (int scale = 8; scale >= 1; --scale) {
+            if (shows(shot, picture, scale, tolerance)) return scale;
+        }
+        return 0;
+    }
+
     // Waits until the terminal shows the snapshot NAME at some whole scale; gives the scale,
     // or 0 when it never did.
     int waitForPicture(const std::string& name, int tolerance) {
         const auto until = Clock::now() + std::chrono::seconds(20);
         testsupport::Png picture;
         while (Clock::now() < until) {
-            if (picture.width == 0 && fs::exists(dir_ / (name + ".png")))
-                picture = testsupport::readPng((dir_ / (name + ".png")).string());
-            if (picture.width > 0) {
-                const Shot shot = screenshot();
-                for (int scale = 8; scale >= 1; --scale) {
-                    if (shows(shot, picture, scale, tolerance)) return scale;
-                }
-            }
+            if (picture.width == 0) picture = snapshot(name);
+            if (int scale = shownScale(picture, tolerance)) return scale;
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
         }
         return 0;
+    }
+
+    // Waits until the terminal no longer shows the snapshot NAME.
+    bool waitForPictureGone(const std::string& name, int tolerance) {
+        const auto until = Clock::now() + std::chrono::seconds(10);
+        const testsupport::Png picture = snapshot(name);
+        while (Clock::now() < until) {
+            if (shownScale(picture, tolerance) == 0) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        return false;
+    }
+
+    pid_t programPid() const {
+        std::ifstream f(dir_ / "pid");
+        pid_t pid = 0;
+        f >> pid;
+        return pid;
     }
 
     void requireTerminal(const std::string& which) {
@@ -232,13 +279,24 @@ TEST_P(RealTerminalPictures, GifPictureAndBrowserAsPixels) {
     const std::string keys =
         "idle; key Enter; idle; snap browser; wait 3000ms; key Down; key Down; key Down; "
         "key Down; key Down; key Down; key Enter; idle; snap picture";
-    startTerminal(c.terminal, "cd " + quote(PACK_DIR) + " && " +
-                                  program(OMBREL_PROGRAM, std::string("--terminal-graphics=") +
-                                                              c.graphics +
-                                                              " --text-as-pixels --keys=" +
-                                                              quote(keys)));
+    startTerminal(c.terminal,
+                  "cd " + quote(PACK_DIR) + " && " +
+                      program(OMBREL_PROGRAM, std::string("--terminal-graphics=") + c.graphics +
+                                                  " --text-as-pixels --keys=" + quote(keys)));
     EXPECT_GE(waitForPicture("browser", c.tolerance), 1) << "the browser never showed";
     EXPECT_GE(waitForPicture("picture", c.tolerance), 1) << "the picture never showed";
+}
+
+// The images go with the program when a signal ends it.
+TEST_P(RealTerminalPictures, ImagesGoWhenASignalEndsTheProgram) {
+    const TerminalCase& c = GetParam();
+    requireTerminal(c.terminal);
+    startTerminal(c.terminal, "echo $$ > pid && exec " +
+                                  program(FRONT_PROBE, "--keys='idle; snap quarters' graphics"));
+    ASSERT_GE(waitForPicture("quarters", c.tolerance), 1);
+    ASSERT_GT(programPid(), 0);
+    ::kill(programPid(), SIGTERM);
+    EXPECT_TRUE(waitForPictureGone("quarters", c.tolerance));
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, RealTerminalPictures,
