@@ -105,10 +105,13 @@ void appendKittyCommand(std::string_view keys, const std::vector<uint8_t>& paylo
 }
 
 void appendSixel(const uint8_t* indexes, const uint8_t* drawn, int width, int height,
-                 const std::vector<Rgb>& palette, std::string& out) {
+                 const std::vector<Rgb>& palette, std::string& out, const int* repeats) {
+    auto repeat = [repeats](int x) { return repeats ? repeats[x] : 1; };
+    int shownWidth = 0;
+    for (int x = 0; x < width; ++x) shownWidth += repeat(x);
     // P2 = 1: pixels not drawn keep what the terminal shows.
     out += "\x1bP0;1;0q\"1;1;";
-    appendNumber(width, out);
+    appendNumber(shownWidth, out);
     out += ';';
     appendNumber(height, out);
     std::array<bool, 256> used{};
@@ -163,8 +166,8 @@ void appendSixel(const uint8_t* indexes, const uint8_t* drawn, int width, int he
             out += '#';
             appendNumber(c, out);
             for (int x = 0; x < end;) {
-                int run = 1;
-                while (x + run < end && line[x + run] == line[x]) ++run;
+                int run = repeat(x), next = x + 1;
+                for (; next < end && line[next] == line[x]; ++next) run += repeat(next);
                 const char ch = char('?' + line[x]);
                 if (run > 3) {
                     out += '!';
@@ -173,7 +176,7 @@ void appendSixel(const uint8_t* indexes, const uint8_t* drawn, int width, int he
                 } else {
                     out.append(size_t(run), ch);
                 }
-                x += run;
+                x = next;
             }
             std::fill(line, line + width, uint8_t(0));
         }
@@ -210,6 +213,34 @@ PixelFit fitPixels(int sourceWidth, int sourceHeight, int areaWidth, int areaHei
 }
 
 // ---- PixelPainter ----
+
+// A deflate state allocated once: setting one up for every strip cost more than compressing.
+struct PixelPainter::Deflater {
+    z_stream stream{};
+    bool ready = false;
+    Deflater() { ready = deflateInit(&stream, 1) == Z_OK; }
+    ~Deflater() {
+        if (ready) deflateEnd(&stream);
+    }
+};
+
+PixelPainter::PixelPainter(GraphicsProtocol protocol)
+    : protocol_(protocol), deflater_(std::make_unique<Deflater>()) {}
+
+PixelPainter::~PixelPainter() = default;
+
+bool PixelPainter::compressBuffer() {
+    z_stream& z = deflater_->stream;
+    if (!deflater_->ready || deflateReset(&z) != Z_OK) return false;
+    packed_.resize(deflateBound(&z, uLong(buffer_.size())));
+    z.next_in = buffer_.data();
+    z.avail_in = uInt(buffer_.size());
+    z.next_out = packed_.data();
+    z.avail_out = uInt(packed_.size());
+    if (deflate(&z, Z_FINISH) != Z_STREAM_END) return false;
+    packed_.resize(z.total_out);
+    return true;
+}
 
 void PixelPainter::resize(int columns, int rows, int cellWidth, int cellHeight) {
     columns_ = columns;
@@ -269,7 +300,6 @@ void PixelPainter::paint(const IndexedImage& frame, std::string& out) {
 void PixelPainter::paintKitty(const std::vector<bool>& changedRows, std::string& out) {
     const int strips = (shown_.height + StripRows - 1) / StripRows;
     const int column = fit_.left / cellWidth_, offsetX = fit_.left % cellWidth_;
-    std::vector<uint8_t> packed;
     for (int s = 0; s < strips; ++s) {
         const int r0 = s * StripRows, r1 = std::min(shown_.height, r0 + StripRows);
         if (std::find(changedRows.begin() + r0, changedRows.begin() + r1, true) ==
@@ -279,7 +309,13 @@ void PixelPainter::paintKitty(const std::vector<bool>& changedRows, std::string&
         if (y1 <= y0) continue;
         buffer_.resize(size_t(fit_.width) * size_t(y1 - y0) * 3);
         uint8_t* p = buffer_.data();
+        const size_t rowBytes = size_t(fit_.width) * 3;
         for (int y = y0; y < y1; ++y) {
+            if (y > y0 && fit_.sourceRow[size_t(y)] == fit_.sourceRow[size_t(y - 1)]) {
+                std::memcpy(p, p - rowBytes, rowBytes);  // a source row shown again
+                p += rowBytes;
+                continue;
+            }
             const uint8_t* src =
                 &shown_.indexes[size_t(fit_.sourceRow[size_t(y)]) * size_t(shown_.width)];
             for (int x = 0; x < fit_.width; ++x) {
@@ -289,11 +325,7 @@ void PixelPainter::paintKitty(const std::vector<bool>& changedRows, std::string&
                 *p++ = c.b;
             }
         }
-        uLongf size = compressBound(uLong(buffer_.size()));
-        packed.resize(size);
-        if (compress2(packed.data(), &size, buffer_.data(), uLong(buffer_.size()), 1) != Z_OK)
-            continue;
-        packed.resize(size);
+        if (!compressBuffer()) continue;
         const int top = fit_.top + y0;
         out += "\x1b[";
         appendNumber(top / cellHeight_ + 1, out);
@@ -304,7 +336,7 @@ void PixelPainter::paintKitty(const std::vector<bool>& changedRows, std::string&
                            ",s=" + std::to_string(fit_.width) + ",v=" + std::to_string(y1 - y0) +
                            ",X=" + std::to_string(offsetX) +
                            ",Y=" + std::to_string(top % cellHeight_);
-        appendKittyCommand(keys, packed, out);
+        appendKittyCommand(keys, packed_, out);
     }
 }
 
@@ -317,12 +349,24 @@ void PixelPainter::paintSixel(const std::vector<bool>& changedRows, std::string&
     }
     if (y0 < 0) return;
     // The sixel starts at the top of the cell row that holds the first changed row; rows
-    // above it and unchanged rows are left as they are.
+    // above it and unchanged rows are left as they are. Its columns are the source columns,
+    // each repeated as often as it is widened, after a transparent one up to the picture.
     const int cellRow = (fit_.top + y0) / cellHeight_;
     const int originY = cellRow * cellHeight_;
     const int column = fit_.left / cellWidth_;
     const int offsetX = fit_.left - column * cellWidth_;
-    const int width = offsetX + fit_.width, height = fit_.top + y1 - originY;
+    repeats_.assign(1, offsetX);
+    sources_.clear();
+    for (int x = 0; x < fit_.width; ++x) {
+        const int source = fit_.sourceColumn[size_t(x)];
+        if (x > 0 && source == fit_.sourceColumn[size_t(x - 1)]) {
+            ++repeats_.back();
+        } else {
+            repeats_.push_back(1);
+            sources_.push_back(source);
+        }
+    }
+    const int width = int(repeats_.size()), height = fit_.top + y1 - originY;
     buffer_.assign(size_t(width) * size_t(height), 0);
     drawn_.assign(buffer_.size(), 0);
     for (int j = 0; j < height; ++j) {
@@ -331,16 +375,16 @@ void PixelPainter::paintSixel(const std::vector<bool>& changedRows, std::string&
         const int sourceRow = fit_.sourceRow[size_t(y)];
         if (!changedRows[size_t(sourceRow)]) continue;
         const uint8_t* src = &shown_.indexes[size_t(sourceRow) * size_t(shown_.width)];
-        uint8_t* dst = &buffer_[size_t(j) * size_t(width) + size_t(offsetX)];
-        for (int x = 0; x < fit_.width; ++x) dst[x] = src[fit_.sourceColumn[size_t(x)]];
-        std::fill_n(&drawn_[size_t(j) * size_t(width) + size_t(offsetX)], fit_.width, 1);
+        uint8_t* dst = &buffer_[size_t(j) * size_t(width) + 1];
+        for (size_t x = 0; x < sources_.size(); ++x) dst[x] = src[sources_[x]];
+        std::fill_n(&drawn_[size_t(j) * size_t(width) + 1], sources_.size(), 1);
     }
     out += "\x1b[";
     appendNumber(cellRow + 1, out);
     out += ';';
     appendNumber(column + 1, out);
     out += 'H';
-    appendSixel(buffer_.data(), drawn_.data(), width, height, shown_.palette, out);
+    appendSixel(buffer_.data(), drawn_.data(), width, height, shown_.palette, out, repeats_.data());
 }
 
 }  // namespace pc::term

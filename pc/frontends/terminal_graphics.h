@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,11 +53,11 @@ void appendKittyCommand(std::string_view keys, const std::vector<uint8_t>& paylo
                         std::string& out);
 
 // A sixel image of `width` x `height` palette indexes, drawn from the cursor's cell: pixels
-// whose `drawn` flag is 0 are left as they are (transparent), the rest are set. Bands of six
-// rows where no pixel is drawn are stepped over. Colour registers are set for the colours
-// the drawn pixels use.
+// whose `drawn` flag is 0 are left as they are (transparent), the rest are set. Column x is
+// shown `repeats[x]` times (once each without repeats). Bands of six rows where no pixel is
+// drawn are stepped over. Colour registers are set for the colours the drawn pixels use.
 void appendSixel(const uint8_t* indexes, const uint8_t* drawn, int width, int height,
-                 const std::vector<Rgb>& palette, std::string& out);
+                 const std::vector<Rgb>& palette, std::string& out, const int* repeats = nullptr);
 
 // Where a picture of sourceWidth x sourceHeight goes in an area of areaWidth x areaHeight
 // pixels: the 4:3 shape of the monitor, each source column widened by the largest whole
@@ -75,7 +76,10 @@ PixelFit fitPixels(int sourceWidth, int sourceHeight, int areaWidth, int areaHei
 // whose rows changed is sent again in its place. Sixel: the bands of six rows that changed.
 class PixelPainter {
   public:
-    explicit PixelPainter(GraphicsProtocol protocol) : protocol_(protocol) {}
+    explicit PixelPainter(GraphicsProtocol protocol);
+    ~PixelPainter();
+    PixelPainter(const PixelPainter&) = delete;
+    PixelPainter& operator=(const PixelPainter&) = delete;
 
     // The terminal's size in cells and the size of a cell in pixels: the next paint draws all.
     void resize(int columns, int rows, int cellWidth, int cellHeight);
@@ -92,6 +96,8 @@ class PixelPainter {
   private:
     void paintKitty(const std::vector<bool>& changedRows, std::string& out);
     void paintSixel(const std::vector<bool>& changedRows, std::string& out);
+    // Compresses buffer_ into packed_ with the one deflate state kept for every strip.
+    bool compressBuffer();
 
     GraphicsProtocol protocol_;
     int columns_ = 0, rows_ = 0, cellWidth_ = 0, cellHeight_ = 0;
@@ -100,6 +106,11 @@ class PixelPainter {
     PixelFit fit_;
     std::vector<uint8_t> buffer_;
     std::vector<uint8_t> drawn_;
+    std::vector<uint8_t> packed_;
+    std::vector<int> repeats_;  // a sixel's columns: how often each is shown
+    std::vector<int> sources_;  // and the source column of each after the first
+    struct Deflater;
+    std::unique_ptr<Deflater> deflater_;
 };
 
 // Takes every image of ours off the screen (kitty), quietly.
