@@ -212,35 +212,170 @@ PixelFit fitPixels(int sourceWidth, int sourceHeight, int areaWidth, int areaHei
     return fit;
 }
 
-// ---- PixelPainter ----
+// ---- Deflate for scaled pictures ----
 
-// A deflate state allocated once: setting one up for every strip cost more than compressing.
-struct PixelPainter::Deflater {
-    z_stream stream{};
-    bool ready = false;
-    Deflater() { ready = deflateInit(&stream, 1) == Z_OK; }
-    ~Deflater() {
-        if (ready) deflateEnd(&stream);
+namespace {
+
+// Bits in deflate's order, from the lowest; Huffman codes are stored reversed for that.
+class BitWriter {
+  public:
+    explicit BitWriter(std::vector<uint8_t>& out) : out_(out) {}
+    void put(uint64_t bits, int count) {
+        acc_ |= bits << filled_;
+        filled_ += count;
+        if (filled_ >= 32) {
+            for (int i = 0; i < 4; ++i) out_.push_back(uint8_t(acc_ >> (8 * i)));
+            acc_ >>= 32;
+            filled_ -= 32;
+        }
     }
+    void flush() {
+        for (; filled_ > 0; filled_ -= 8, acc_ >>= 8) out_.push_back(uint8_t(acc_));
+        filled_ = 0;
+        acc_ = 0;
+    }
+
+  private:
+    std::vector<uint8_t>& out_;
+    uint64_t acc_ = 0;
+    int filled_ = 0;
 };
 
-PixelPainter::PixelPainter(GraphicsProtocol protocol)
-    : protocol_(protocol), deflater_(std::make_unique<Deflater>()) {}
-
-PixelPainter::~PixelPainter() = default;
-
-bool PixelPainter::compressBuffer() {
-    z_stream& z = deflater_->stream;
-    if (!deflater_->ready || deflateReset(&z) != Z_OK) return false;
-    packed_.resize(deflateBound(&z, uLong(buffer_.size())));
-    z.next_in = buffer_.data();
-    z.avail_in = uInt(buffer_.size());
-    z.next_out = packed_.data();
-    z.avail_out = uInt(packed_.size());
-    if (deflate(&z, Z_FINISH) != Z_STREAM_END) return false;
-    packed_.resize(z.total_out);
-    return true;
+constexpr uint32_t reversed(uint32_t code, int length) {
+    uint32_t r = 0;
+    for (int i = 0; i < length; ++i) r |= ((code >> i) & 1) << (length - 1 - i);
+    return r;
 }
+
+struct Code {
+    uint32_t bits = 0;
+    int length = 0;
+};
+
+// Deflate's fixed codes: every literal, and every match length and distance with its extra
+// bits, ready to write.
+struct FixedCodes {
+    Code literal[256];
+    Code length[259];
+    static constexpr int MaxDistanceCode = 29;
+    Code distance[MaxDistanceCode + 1];
+};
+
+const FixedCodes& fixedCodes() {
+    static const FixedCodes codes = [] {
+        FixedCodes c;
+        for (uint32_t v = 0; v < 256; ++v) {
+            c.literal[v] =
+                v < 144 ? Code{reversed(0x30 + v, 8), 8} : Code{reversed(0x190 + v - 144, 9), 9};
+        }
+        static constexpr int LengthBase[29] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                               15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                               67, 83, 99, 115, 131, 163, 195, 227, 258};
+        static constexpr int LengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                                2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+        for (int length = 3, i = 0; length <= 258; ++length) {
+            while (i < 28 && LengthBase[i + 1] <= length) ++i;
+            const uint32_t symbol = 257u + uint32_t(i);
+            Code code = symbol < 280 ? Code{reversed(symbol - 256, 7), 7}
+                                     : Code{reversed(0xC0 + symbol - 280, 8), 8};
+            code.bits |= uint32_t(length - LengthBase[i]) << code.length;
+            code.length += LengthExtra[i];
+            c.length[length] = code;
+        }
+        for (uint32_t d = 0; d <= FixedCodes::MaxDistanceCode; ++d)
+            c.distance[d] = {reversed(d, 5), 5};
+        return c;
+    }();
+    return codes;
+}
+
+constexpr int DistanceBase[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                  33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                  1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+
+// `length` bytes copied from `distance` back, in matches of at most 258 and at least 3.
+void putCopy(BitWriter& w, const FixedCodes& codes, int length, int distance) {
+    int d = 29;
+    while (DistanceBase[d] > distance) --d;
+    const int extra = d < 4 ? 0 : d / 2 - 1;
+    const uint64_t distanceBits = codes.distance[d].bits | uint64_t(distance - DistanceBase[d])
+                                                               << 5;
+    while (length > 0) {
+        int n = std::min(length, 258);
+        if (length - n > 0 && length - n < 3) n = length - 3;
+        const Code& l = codes.length[n];
+        w.put(l.bits | distanceBits << l.length, l.length + 5 + extra);
+        length -= n;
+    }
+}
+
+// Deflate's copies reach 32768 bytes back.
+constexpr size_t MaxDistance = 32768;
+constexpr uint64_t AdlerBase = 65521;
+
+}  // namespace
+
+void deflateShownRows(const IndexedImage& frame, const PixelFit& fit, int y0, int y1,
+                      std::vector<uint8_t>& out) {
+    const FixedCodes& codes = fixedCodes();
+    out.clear();
+    out.push_back(0x78);  // zlib: deflate, 32 KB window
+    out.push_back(0x01);
+    BitWriter w(out);
+    w.put(0b011, 3);  // the last block, of fixed codes
+    // The shown columns as source columns, each shown `count` times.
+    std::vector<std::pair<int, int>> columns;
+    for (int x = 0; x < fit.width; ++x) {
+        const int source = fit.sourceColumn[size_t(x)];
+        if (!columns.empty() && columns.back().first == source)
+            ++columns.back().second;
+        else
+            columns.emplace_back(source, 1);
+    }
+    const size_t rowBytes = size_t(fit.width) * 3;
+    uint64_t a = 1, b = 0;        // the Adler-32 sums of all the bytes so far
+    uint64_t rowA = 0, rowB = 0;  // of the last row alone, from zero
+    for (int y = y0; y < y1; ++y) {
+        const int sourceRow = fit.sourceRow[size_t(y)];
+        if (y == y0 || sourceRow != fit.sourceRow[size_t(y - 1)] || rowBytes > MaxDistance) {
+            const uint8_t* src = &frame.indexes[size_t(sourceRow) * size_t(frame.width)];
+            rowA = rowB = 0;
+            // Each run of one colour: its first pixel, then a copy of the pixel before.
+            for (size_t i = 0; i < columns.size();) {
+                const Rgb c = frame.palette[src[columns[i].first]];
+                uint64_t n = uint64_t(columns[i].second);
+                for (++i; i < columns.size() && frame.palette[src[columns[i].first]] == c; ++i)
+                    n += uint64_t(columns[i].second);
+                const Code& r = codes.literal[c.r];
+                const Code& g = codes.literal[c.g];
+                const Code& bl = codes.literal[c.b];
+                w.put(r.bits | uint64_t(g.bits) << r.length |
+                          uint64_t(bl.bits) << (r.length + g.length),
+                      r.length + g.length + bl.length);
+                if (n > 1) putCopy(w, codes, int(3 * (n - 1)), 3);
+                // n pixels of r, g, b: each adds s to the first sum and 3A + 3r + 2g + b to
+                // the second, A being the first sum before it.
+                const uint64_t sum = uint64_t(c.r) + c.g + c.b;
+                const uint64_t weight = 3 * uint64_t(c.r) + 2 * uint64_t(c.g) + c.b;
+                rowB = (rowB + 3 * (n * rowA + sum * (n * (n - 1) / 2)) + n * weight) % AdlerBase;
+                rowA = (rowA + n * sum) % AdlerBase;
+            }
+        } else {
+            putCopy(w, codes, int(rowBytes), int(rowBytes));  // the row above again
+        }
+        // The row after the bytes so far: each of its bytes adds the first sum before it.
+        b = (b + rowB + (rowBytes % AdlerBase) * a) % AdlerBase;
+        a = (a + rowA) % AdlerBase;
+    }
+    w.put(0, 7);  // the end of the block
+    w.flush();
+    const uint32_t adler = uint32_t(b << 16 | a);
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(adler >> shift));
+}
+
+// ---- PixelPainter ----
+
+PixelPainter::PixelPainter(GraphicsProtocol protocol) : protocol_(protocol) {}
 
 void PixelPainter::resize(int columns, int rows, int cellWidth, int cellHeight) {
     columns_ = columns;
@@ -307,25 +442,7 @@ void PixelPainter::paintKitty(const std::vector<bool>& changedRows, std::string&
             continue;
         const int y0 = firstShownRow(fit_, r0), y1 = firstShownRow(fit_, r1);
         if (y1 <= y0) continue;
-        buffer_.resize(size_t(fit_.width) * size_t(y1 - y0) * 3);
-        uint8_t* p = buffer_.data();
-        const size_t rowBytes = size_t(fit_.width) * 3;
-        for (int y = y0; y < y1; ++y) {
-            if (y > y0 && fit_.sourceRow[size_t(y)] == fit_.sourceRow[size_t(y - 1)]) {
-                std::memcpy(p, p - rowBytes, rowBytes);  // a source row shown again
-                p += rowBytes;
-                continue;
-            }
-            const uint8_t* src =
-                &shown_.indexes[size_t(fit_.sourceRow[size_t(y)]) * size_t(shown_.width)];
-            for (int x = 0; x < fit_.width; ++x) {
-                const Rgb c = shown_.palette[src[fit_.sourceColumn[size_t(x)]]];
-                *p++ = c.r;
-                *p++ = c.g;
-                *p++ = c.b;
-            }
-        }
-        if (!compressBuffer()) continue;
+        deflateShownRows(shown_, fit_, y0, y1, packed_);
         const int top = fit_.top + y0;
         out += "\x1b[";
         appendNumber(top / cellHeight_ + 1, out);

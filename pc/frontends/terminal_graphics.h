@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,15 +70,18 @@ struct PixelFit {
 };
 PixelFit fitPixels(int sourceWidth, int sourceHeight, int areaWidth, int areaHeight);
 
+// Shown rows y0 to y1 of `frame` as `fit` shows them, RGB, as a zlib stream for kitty's o=z.
+// Written for pictures of widened pixels without searching: each run of one colour is its
+// first pixel and a copy, each row that shows the source row above again a copy of that row.
+void deflateShownRows(const IndexedImage& frame, const PixelFit& fit, int y0, int y1,
+                      std::vector<uint8_t>& out);
+
 // Turns frames into images in the terminal, sending what changed since the last one: nothing
 // for a still screen. Kitty: the picture is strips of rows, each its own image, and a strip
 // whose rows changed is sent again in its place. Sixel: the bands of six rows that changed.
 class PixelPainter {
   public:
     explicit PixelPainter(GraphicsProtocol protocol);
-    ~PixelPainter();
-    PixelPainter(const PixelPainter&) = delete;
-    PixelPainter& operator=(const PixelPainter&) = delete;
 
     // The terminal's size in cells and the size of a cell in pixels: the next paint draws all.
     void resize(int columns, int rows, int cellWidth, int cellHeight);
@@ -96,8 +98,6 @@ class PixelPainter {
   private:
     void paintKitty(const std::vector<bool>& changedRows, std::string& out);
     void paintSixel(const std::vector<bool>& changedRows, std::string& out);
-    // Compresses buffer_ into packed_ with the one deflate state kept for every strip.
-    bool compressBuffer();
 
     GraphicsProtocol protocol_;
     int columns_ = 0, rows_ = 0, cellWidth_ = 0, cellHeight_ = 0;
@@ -109,8 +109,6 @@ class PixelPainter {
     std::vector<uint8_t> packed_;
     std::vector<int> repeats_;  // a sixel's columns: how often each is shown
     std::vector<int> sources_;  // and the source column of each after the first
-    struct Deflater;
-    std::unique_ptr<Deflater> deflater_;
 };
 
 // Takes every image of ours off the screen (kitty), quietly.

@@ -372,6 +372,43 @@ TEST(TerminalGraphics, SixelStepsOverBandsWithNothingDrawn) {
     EXPECT_EQ(out, "\x1bP0;1;0q\"1;1;4;18#1;2;100;100;100--#1!4A\x1b\\");
 }
 
+// The stream inflates to what the fit shows, byte for byte: narrow and wide, long runs of one
+// colour, rows repeated, rows too wide to be copied whole.
+TEST(TerminalGraphics, DeflatedRowsInflateToTheShownPixels) {
+    struct Case {
+        int width, height, areaWidth, areaHeight;
+    };
+    for (const Case& c : {Case{320, 200, 1700, 1250}, Case{1, 3, 7, 20}, Case{640, 480, 700, 500},
+                          Case{1200, 10, 12000, 9000}, Case{320, 200, 300, 200}}) {
+        IndexedImage frame = picture(c.width, c.height, 3);
+        // A long run of one colour across the first rows.
+        for (int x = 0; x < c.width; ++x) frame.indexes[size_t(x)] = 7;
+        const PixelFit fit = fitPixels(c.width, c.height, c.areaWidth, c.areaHeight);
+        ASSERT_GT(fit.height, 0);
+        std::vector<uint8_t> packed;
+        deflateShownRows(frame, fit, 0, fit.height, packed);
+        std::vector<uint8_t> want;
+        for (int y = 0; y < fit.height; ++y) {
+            for (int x = 0; x < fit.width; ++x) {
+                const Rgb rgb =
+                    frame.palette[frame.indexes[size_t(fit.sourceRow[size_t(y)]) * size_t(c.width) +
+                                                size_t(fit.sourceColumn[size_t(x)])]];
+                want.insert(want.end(), {rgb.r, rgb.g, rgb.b});
+            }
+        }
+        std::vector<uint8_t> got(want.size() + 16);
+        uLongf size = uLongf(got.size());
+        ASSERT_EQ(uncompress(got.data(), &size, packed.data(), uLong(packed.size())), Z_OK)
+            << c.width << "x" << c.height;
+        got.resize(size);
+        EXPECT_TRUE(got == want) << c.width << "x" << c.height;
+        // Widened pixels and repeated rows cost far less than the pixels themselves.
+        if (fit.scale >= 2) {
+            EXPECT_LT(packed.size() * 4, want.size());
+        }
+    }
+}
+
 struct FitCase {
     int sourceWidth, sourceHeight, areaWidth, areaHeight;
     int scale, width, height, left, top;
