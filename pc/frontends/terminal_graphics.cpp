@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 
 namespace pc::term {
 
@@ -315,10 +316,59 @@ constexpr uint64_t AdlerBase = 65521;
 
 }  // namespace
 
-void deflateShownRows(const IndexedImage& frame, const PixelFit& fit, int y0, int y1,
-                      std::vector<uint8_t>& out) {
+namespace {
+
+void appendBigEndian(uint32_t v, std::vector<uint8_t>& out) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
+}
+
+// A PNG chunk's length, type and CRC around the body from `body` to the end of `out`.
+void closeChunk(std::vector<uint8_t>& out, size_t body) {
+    const uint32_t length = uint32_t(out.size() - body);
+    for (int i = 0; i < 4; ++i) out[body - 8 + size_t(i)] = uint8_t(length >> (24 - 8 * i));
+    const uLong crc = crc32(0, out.data() + body - 4, uInt(length + 4));
+    appendBigEndian(uint32_t(crc), out);
+}
+
+size_t openChunk(const char* type, std::vector<uint8_t>& out) {
+    out.insert(out.end(), 4, 0);
+    out.insert(out.end(), type, type + 4);
+    return out.size();
+}
+
+}  // namespace
+
+void pngOfShownRows(const IndexedImage& frame, const PixelFit& fit, int y0, int y1,
+                    std::vector<uint8_t>& out) {
     const FixedCodes& codes = fixedCodes();
+    // The colours the rows use, each once: pixels of one colour under two indexes make one run.
+    std::array<int, 256> compact;
+    compact.fill(-1);
+    std::vector<Rgb> colours;
+    for (int y = y0; y < y1; ++y) {
+        if (y > y0 && fit.sourceRow[size_t(y)] == fit.sourceRow[size_t(y - 1)]) continue;
+        const uint8_t* src = &frame.indexes[size_t(fit.sourceRow[size_t(y)]) * size_t(frame.width)];
+        for (int x = 0; x < frame.width; ++x) {
+            int& c = compact[src[x]];
+            if (c >= 0) continue;
+            const Rgb rgb = frame.palette[src[x]];
+            c = int(std::find(colours.begin(), colours.end(), rgb) - colours.begin());
+            if (size_t(c) == colours.size()) colours.push_back(rgb);
+        }
+    }
     out.clear();
+    static constexpr uint8_t Signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    out.insert(out.end(), std::begin(Signature), std::end(Signature));
+    size_t body = openChunk("IHDR", out);
+    appendBigEndian(uint32_t(fit.width), out);
+    appendBigEndian(uint32_t(y1 - y0), out);
+    out.insert(out.end(), {8, 3, 0, 0, 0});  // 8-bit indexes into the palette, no interlace
+    closeChunk(out, body);
+    body = openChunk("PLTE", out);
+    for (const Rgb& c : colours) out.insert(out.end(), {c.r, c.g, c.b});
+    closeChunk(out, body);
+
+    body = openChunk("IDAT", out);
     out.push_back(0x78);  // zlib: deflate, 32 KB window
     out.push_back(0x01);
     BitWriter w(out);
@@ -332,33 +382,33 @@ void deflateShownRows(const IndexedImage& frame, const PixelFit& fit, int y0, in
         else
             columns.emplace_back(source, 1);
     }
-    const size_t rowBytes = size_t(fit.width) * 3;
+    // A row is its filter byte (0: none) and an index a pixel.
+    const size_t rowBytes = size_t(fit.width) + 1;
     uint64_t a = 1, b = 0;        // the Adler-32 sums of all the bytes so far
     uint64_t rowA = 0, rowB = 0;  // of the last row alone, from zero
     for (int y = y0; y < y1; ++y) {
         const int sourceRow = fit.sourceRow[size_t(y)];
         if (y == y0 || sourceRow != fit.sourceRow[size_t(y - 1)] || rowBytes > MaxDistance) {
             const uint8_t* src = &frame.indexes[size_t(sourceRow) * size_t(frame.width)];
+            w.put(codes.literal[0].bits, codes.literal[0].length);
             rowA = rowB = 0;
             // Each run of one colour: its first pixel, then a copy of the pixel before.
             for (size_t i = 0; i < columns.size();) {
-                const Rgb c = frame.palette[src[columns[i].first]];
+                const int v = compact[src[columns[i].first]];
                 uint64_t n = uint64_t(columns[i].second);
-                for (++i; i < columns.size() && frame.palette[src[columns[i].first]] == c; ++i)
+                for (++i; i < columns.size() && compact[src[columns[i].first]] == v; ++i)
                     n += uint64_t(columns[i].second);
-                const Code& r = codes.literal[c.r];
-                const Code& g = codes.literal[c.g];
-                const Code& bl = codes.literal[c.b];
-                w.put(r.bits | uint64_t(g.bits) << r.length |
-                          uint64_t(bl.bits) << (r.length + g.length),
-                      r.length + g.length + bl.length);
-                if (n > 1) putCopy(w, codes, int(3 * (n - 1)), 3);
-                // n pixels of r, g, b: each adds s to the first sum and 3A + 3r + 2g + b to
-                // the second, A being the first sum before it.
-                const uint64_t sum = uint64_t(c.r) + c.g + c.b;
-                const uint64_t weight = 3 * uint64_t(c.r) + 2 * uint64_t(c.g) + c.b;
-                rowB = (rowB + 3 * (n * rowA + sum * (n * (n - 1) / 2)) + n * weight) % AdlerBase;
-                rowA = (rowA + n * sum) % AdlerBase;
+                const Code& literal = codes.literal[v];
+                w.put(literal.bits, literal.length);
+                if (n >= 4) {
+                    putCopy(w, codes, int(n - 1), 1);
+                } else {
+                    for (uint64_t k = 1; k < n; ++k) w.put(literal.bits, literal.length);
+                }
+                // n bytes of v add n v to the first sum and, to the second, n times the first
+                // sum before them and v (1 + 2 + ... + n).
+                rowB = (rowB + n * rowA + uint64_t(v) * (n * (n + 1) / 2)) % AdlerBase;
+                rowA = (rowA + n * uint64_t(v)) % AdlerBase;
             }
         } else {
             putCopy(w, codes, int(rowBytes), int(rowBytes));  // the row above again
@@ -369,8 +419,10 @@ void deflateShownRows(const IndexedImage& frame, const PixelFit& fit, int y0, in
     }
     w.put(0, 7);  // the end of the block
     w.flush();
-    const uint32_t adler = uint32_t(b << 16 | a);
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(adler >> shift));
+    appendBigEndian(uint32_t(b << 16 | a), out);
+    closeChunk(out, body);
+    body = openChunk("IEND", out);
+    closeChunk(out, body);
 }
 
 // ---- PixelPainter ----
@@ -442,15 +494,14 @@ void PixelPainter::paintKitty(const std::vector<bool>& changedRows, std::string&
             continue;
         const int y0 = firstShownRow(fit_, r0), y1 = firstShownRow(fit_, r1);
         if (y1 <= y0) continue;
-        deflateShownRows(shown_, fit_, y0, y1, packed_);
+        pngOfShownRows(shown_, fit_, y0, y1, packed_);
         const int top = fit_.top + y0;
         out += "\x1b[";
         appendNumber(top / cellHeight_ + 1, out);
         out += ';';
         appendNumber(column + 1, out);
         out += 'H';
-        std::string keys = "a=T,f=24,o=z,q=2,C=1,p=1,i=" + std::to_string(FirstStripId + s) +
-                           ",s=" + std::to_string(fit_.width) + ",v=" + std::to_string(y1 - y0) +
+        std::string keys = "a=T,f=100,q=2,C=1,p=1,i=" + std::to_string(FirstStripId + s) +
                            ",X=" + std::to_string(offsetX) +
                            ",Y=" + std::to_string(top % cellHeight_);
         appendKittyCommand(keys, packed_, out);

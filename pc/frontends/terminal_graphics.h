@@ -70,11 +70,12 @@ struct PixelFit {
 };
 PixelFit fitPixels(int sourceWidth, int sourceHeight, int areaWidth, int areaHeight);
 
-// Shown rows y0 to y1 of `frame` as `fit` shows them, RGB, as a zlib stream for kitty's o=z.
-// Written for pictures of widened pixels without searching: each run of one colour is its
-// first pixel and a copy, each row that shows the source row above again a copy of that row.
-void deflateShownRows(const IndexedImage& frame, const PixelFit& fit, int y0, int y1,
-                      std::vector<uint8_t>& out);
+// Shown rows y0 to y1 of `frame` as `fit` shows them, as a PNG of 8-bit indexes into the
+// colours they use (kitty's f=100). Deflated for pictures of widened pixels without searching:
+// each run of one colour is its first pixel and a copy, each row that shows the source row
+// above again a copy of that row.
+void pngOfShownRows(const IndexedImage& frame, const PixelFit& fit, int y0, int y1,
+                    std::vector<uint8_t>& out);
 
 // Turns frames into images in the terminal, sending what changed since the last one: nothing
 // for a still screen. Kitty: the picture is strips of rows, each its own image, and a strip

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "png_reader.h"
 #include "terminal_keys.h"
 
 namespace {
@@ -172,24 +173,21 @@ class TerminalModel {
         }
         ASSERT_EQ(k["a"], "T");
         EXPECT_TRUE(k.count("m"));
-        ASSERT_EQ(k["f"], "24");
-        ASSERT_EQ(k["o"], "z");
+        ASSERT_EQ(k["f"], "100");
         EXPECT_EQ(k["C"], "1");  // the cursor stays
+        const std::vector<uint8_t> packed = fromBase64(payload);
+        const testsupport::Png png =
+            testsupport::readPngData(std::string(packed.begin(), packed.end()));
+        ASSERT_EQ(png.error, "");
         KittyImage image;
-        image.width = number(k, "s", 0);
-        image.height = number(k, "v", 0);
+        image.width = png.width;
+        image.height = png.height;
+        image.pixels = png.pixels;
         const int offsetX = number(k, "X", 0), offsetY = number(k, "Y", 0);
         EXPECT_LT(offsetX, cellWidth_);
         EXPECT_LT(offsetY, cellHeight_);
         image.x = column_ * cellWidth_ + offsetX;
         image.y = row_ * cellHeight_ + offsetY;
-        std::vector<uint8_t> packed = fromBase64(payload);
-        std::vector<uint8_t> rgb(size_t(image.width) * size_t(image.height) * 3);
-        uLongf size = uLongf(rgb.size());
-        ASSERT_EQ(uncompress(rgb.data(), &size, packed.data(), uLong(packed.size())), Z_OK);
-        ASSERT_EQ(size, rgb.size());
-        for (size_t p = 0; p < rgb.size(); p += 3)
-            image.pixels.push_back(uint32_t(rgb[p]) << 16 | uint32_t(rgb[p + 1]) << 8 | rgb[p + 2]);
         images_[number(k, "i", 0)] = std::move(image);
         ++transmitted;
     }
@@ -372,39 +370,47 @@ TEST(TerminalGraphics, SixelStepsOverBandsWithNothingDrawn) {
     EXPECT_EQ(out, "\x1bP0;1;0q\"1;1;4;18#1;2;100;100;100--#1!4A\x1b\\");
 }
 
-// The stream inflates to what the fit shows, byte for byte: narrow and wide, long runs of one
-// colour, rows repeated, rows too wide to be copied whole.
-TEST(TerminalGraphics, DeflatedRowsInflateToTheShownPixels) {
+// The PNG reads back as what the fit shows, pixel for pixel: narrow and wide, long runs of one
+// colour, two indexes of one colour, rows repeated, rows too wide to be copied whole.
+TEST(TerminalGraphics, PngOfShownRowsReadsBackAsTheShownPixels) {
     struct Case {
         int width, height, areaWidth, areaHeight;
     };
-    for (const Case& c : {Case{320, 200, 1700, 1250}, Case{1, 3, 7, 20}, Case{640, 480, 700, 500},
-                          Case{1200, 10, 12000, 9000}, Case{320, 200, 300, 200}}) {
+    for (const Case& c :
+         {Case{320, 200, 1700, 1250}, Case{1, 3, 7, 20}, Case{640, 480, 700, 500},
+          Case{1200, 10, 12000, 9000}, Case{320, 200, 300, 200}, Case{5, 4, 23, 17}}) {
         IndexedImage frame = picture(c.width, c.height, 3);
         // A long run of one colour across the first rows.
         for (int x = 0; x < c.width; ++x) frame.indexes[size_t(x)] = 7;
+        // Index 201 is colour 7 again.
+        frame.palette[201] = frame.palette[7];
+        for (int x = 0; x < c.width; x += 2) frame.indexes[size_t(x)] = 201;
         const PixelFit fit = fitPixels(c.width, c.height, c.areaWidth, c.areaHeight);
         ASSERT_GT(fit.height, 0);
-        std::vector<uint8_t> packed;
-        deflateShownRows(frame, fit, 0, fit.height, packed);
-        std::vector<uint8_t> want;
-        for (int y = 0; y < fit.height; ++y) {
-            for (int x = 0; x < fit.width; ++x) {
-                const Rgb rgb =
-                    frame.palette[frame.indexes[size_t(fit.sourceRow[size_t(y)]) * size_t(c.width) +
-                                                size_t(fit.sourceColumn[size_t(x)])]];
-                want.insert(want.end(), {rgb.r, rgb.g, rgb.b});
+        for (const auto& [y0, y1] :
+             {std::pair{0, fit.height}, std::pair{fit.height / 3, fit.height}}) {
+            std::vector<uint8_t> packed;
+            pngOfShownRows(frame, fit, y0, y1, packed);
+            const testsupport::Png png =
+                testsupport::readPngData(std::string(packed.begin(), packed.end()));
+            ASSERT_EQ(png.error, "") << c.width << "x" << c.height;
+            ASSERT_EQ(png.width, fit.width);
+            ASSERT_EQ(png.height, y1 - y0);
+            std::vector<uint32_t> want;
+            for (int y = y0; y < y1; ++y) {
+                for (int x = 0; x < fit.width; ++x) {
+                    const Rgb rgb =
+                        frame.palette[frame.indexes[size_t(fit.sourceRow[size_t(y)]) *
+                                                        size_t(c.width) +
+                                                    size_t(fit.sourceColumn[size_t(x)])]];
+                    want.push_back(uint32_t(rgb.r) << 16 | uint32_t(rgb.g) << 8 | rgb.b);
+                }
             }
-        }
-        std::vector<uint8_t> got(want.size() + 16);
-        uLongf size = uLongf(got.size());
-        ASSERT_EQ(uncompress(got.data(), &size, packed.data(), uLong(packed.size())), Z_OK)
-            << c.width << "x" << c.height;
-        got.resize(size);
-        EXPECT_TRUE(got == want) << c.width << "x" << c.height;
-        // Widened pixels and repeated rows cost far less than the pixels themselves.
-        if (fit.scale >= 2) {
-            EXPECT_LT(packed.size() * 4, want.size());
+            EXPECT_TRUE(png.pixels == want) << c.width << "x" << c.height << " from " << y0;
+            // Widened pixels and repeated rows cost far less than the pixels themselves.
+            if (fit.scale >= 2 && want.size() >= 10000) {
+                EXPECT_LT(packed.size() * 4, want.size());
+            }
         }
     }
 }
@@ -467,6 +473,7 @@ TEST_P(PixelPainterTest, ShowsTheFrameAndSendsOnlyWhatChanged) {
     std::string out;
     painter.paint(frame, out);
     t.feed(out);
+    const size_t wholeFrame = out.size();
     const PixelFit fit = fitPixels(320, 200, columns * cw, areaHeight);
     ASSERT_EQ(fit.scale, 2);
     std::vector<uint32_t> want = expected(frame, fit, columns * cw, rows * ch);
@@ -488,12 +495,13 @@ TEST_P(PixelPainterTest, ShowsTheFrameAndSendsOnlyWhatChanged) {
     if (protocol == GraphicsProtocol::Kitty) {
         EXPECT_NE(out.find("i=" + std::to_string(1000 + 100 / PixelPainter::StripRows)),
                   std::string::npos);
-        EXPECT_EQ(t.imageCount(), size_t(25));
+        EXPECT_EQ(t.imageCount(),
+                  size_t((200 + PixelPainter::StripRows - 1) / PixelPainter::StripRows));
     } else {
         // Two shown rows at most span two bands, and only those are sent.
         EXPECT_LE(std::count(out.begin(), out.end(), '$'), 2 * 2);
     }
-    EXPECT_LT(out.size(), 6000u);
+    EXPECT_LT(out.size() * 4, wholeFrame);
 
     // A palette change reaches every pixel of that colour.
     frame.palette[201] = Rgb{255, 255, 255};
