@@ -287,6 +287,24 @@ TEST_P(RealTerminalPictures, GifPictureAndBrowserAsPixels) {
     EXPECT_GE(waitForPicture("picture", c.tolerance), 1) << "the picture never showed";
 }
 
+// The overviews of the first file in 320x200 and in VESA's 640x480, as graphics modes are drawn
+// without being asked: as pixels.
+TEST_P(RealTerminalPictures, OverviewsAsPixels) {
+    const TerminalCase& c = GetParam();
+    requireTerminal(c.terminal);
+    // The Mode menu is the fourth; its checked item is the one it opens at.
+    const std::string keys =
+        "idle; key Enter; idle; key Esc; key Right; key Right; key Right; wait 2; key Down; "
+        "key Down; key Enter; idle; key Enter; wait 60; snap overview; wait 3000ms; key Esc; "
+        "idle; key Esc; wait 2; key Down; key Enter; idle; key Enter; wait 60; snap vesa";
+    startTerminal(c.terminal,
+                  "cd " + quote(PACK_DIR) + " && " +
+                      program(OMBREL_PROGRAM, std::string("--terminal-graphics=") + c.graphics +
+                                                  " --keys=" + quote(keys)));
+    EXPECT_GE(waitForPicture("overview", c.tolerance), 1) << "the 320x200 overview never showed";
+    EXPECT_GE(waitForPicture("vesa", c.tolerance), 1) << "the 640x480 overview never showed";
+}
+
 // The images go with the program when a signal ends it.
 TEST_P(RealTerminalPictures, ImagesGoWhenASignalEndsTheProgram) {
     const TerminalCase& c = GetParam();
