@@ -37,17 +37,19 @@ export DISPLAY=":$number" XDG_CONFIG_HOME="$work/home" XDG_CACHE_HOME="$work/hom
 mkdir -p "$work/home"
 hz=$(getconf CLK_TCK)
 
-# The processor ticks and the bytes written of process $1 so far.
+# The processor ticks, the bytes written and the writes of process $1 so far.
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 written() { awk '/^wchar/ { print $2 }' "/proc/$1/io"; }
+writes() { awk '/^syscw/ { print $2 }' "/proc/$1/io"; }
 
-# Measures process $1 over the run: "ticks bytes nanoseconds".
+# Measures process $1 over the run: "ticks bytes nanoseconds writes". A frame is one write
+# where the terminal takes it whole.
 measure() {
-    local pid=$1 t0 w0 n0 t1 w1 n1
-    t0=$(ticks "$pid") w0=$(written "$pid") n0=$(date +%s%N)
+    local pid=$1 t0 w0 n0 c0 t1 w1 n1 c1
+    t0=$(ticks "$pid") w0=$(written "$pid") c0=$(writes "$pid") n0=$(date +%s%N)
     sleep "$seconds"
-    t1=$(ticks "$pid") w1=$(written "$pid") n1=$(date +%s%N)
-    echo "$((t1 - t0)) $((w1 - w0)) $((n1 - n0))"
+    t1=$(ticks "$pid") w1=$(written "$pid") c1=$(writes "$pid") n1=$(date +%s%N)
+    echo "$((t1 - t0)) $((w1 - w0)) $((n1 - n0)) $((c1 - c0))"
 }
 
 # Starts `program` in terminal $1 with the graphics option $2 and measures it after a second.
@@ -91,13 +93,13 @@ echo "each run ${seconds} s at real speed; processor time in % of one core"
 for program in prelude pellux; do
     read -r rt _ rn <<<"$(headless "$program")"
     for pair in kitty:kitty xterm:sixel; do
-        read -r t w n <<<"$(in_terminal "${pair%%:*}" "${pair##*:}" "$program")"
+        read -r t w n c <<<"$(in_terminal "${pair%%:*}" "${pair##*:}" "$program")"
         awk -v p="$program" -v which="${pair%%:*}" -v g="${pair##*:}" -v t="$t" -v w="$w" \
-            -v n="$n" -v rt="$rt" -v rn="$rn" -v hz="$hz" 'BEGIN {
+            -v n="$n" -v c="$c" -v rt="$rt" -v rn="$rn" -v hz="$hz" 'BEGIN {
             cpu = 100 * t / hz / (n / 1e9); ref = 100 * rt / hz / (rn / 1e9)
             rate = w / 1e6 / (n / 1e9); draw = cpu - ref
-            printf "%-7s %-5s (%s): %5.1f%% (headless %4.1f%%, drawing %4.1f%%), %6.3f MB/s", \
-                p, which, g, cpu, ref, draw, rate
+            printf "%-7s %-5s (%s): %5.1f%% (headless %4.1f%%, drawing %4.1f%%), %6.3f MB/s," \
+                " %3.0f writes/s", p, which, g, cpu, ref, draw, rate, c / (n / 1e9)
             if (g == "kitty")
                 printf "  budget 5%% and 2 MB/s: %.2f and %.2f of it", draw / 5, rate / 2
             printf "\n"
