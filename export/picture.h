@@ -23,7 +23,10 @@ struct Look {
     // The 16 colours of the attributes: the VGA's, or a palette the file brings.
     std::array<png::Rgb, 16> colours = VgaColours;
     int dots = 9;
-    bool ice = false;      // bright backgrounds; else attribute bit 7 blinks
+    bool ice = false;  // bright backgrounds; else attribute bit 7 blinks
+    // Colours 8-15 shown as 0-7, as the viewer sets the VGA's palette for a font of two banks.
+    // The palette serves backgrounds too, so bright backgrounds then show as 0-7.
+    bool eightColours = false;
     bool stretch = false;  // rows repeated as a 4:3 monitor shows 720x400 or 640x400
     int scale = 1;
     int thumbnailWidth = 0;

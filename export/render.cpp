@@ -23,6 +23,7 @@ Look chooseLook(const DrawOptions& options, const art::ArtFile& file, const Font
         look.dots = file.letterSpacing() == art::LetterSpacing::EightDots ? 8 : 9;
     }
     look.ice = options.ice.value_or(file.iceColours());
+    look.eightColours = options.rules == art::RuleSet::Viewer && look.font->banks == 2;
     look.stretch = options.aspect.value_or(file.aspect() == art::AspectHint::Stretch);
     if (const art::Palette16* palette = file.palette()) {
         for (int i = 0; i < 16; ++i) {

@@ -72,26 +72,37 @@ TEST(FormatPicture, XBinDrawsWithItsTwoBanksAndPalette) {
     // 'A' in colour 2 from the first bank, 'A' in colour 10 = bank two in colour 2, on bright
     // background 12 (non-blink), then a blank.
     x.cells = recipes::pairs("AA ", "02CA07");
-    DrawOptions eight;
-    eight.dots = 8;
-    const Output out = render(recipes::xbin(x), "ART.XB", eight);
-    ASSERT_TRUE(out.ok) << out.error;
-    EXPECT_TRUE(out.warnings.empty());
-    const Decoded& d = out.picture;
-    ASSERT_EQ(d.width, 3u * 8);
-    ASSERT_EQ(d.height, 8u);
-    for (int line = 0; line < 8; ++line) {
-        EXPECT_EQ(dotsOf(d, 0, 0, 8, line, recipeColour(2)), recipes::glyphRow('A', 0, line, 8))
-            << "line " << line;
-        EXPECT_EQ(dotsOf(d, 1, 0, 8, line, recipeColour(2)), recipes::glyphRow('A', 1, line, 8))
-            << "line " << line;
+    // A pixel of the second cell's background: bright colour 12 of the file's palette by the
+    // terminal rules; colour 4 by the viewer's, as the VGA shows it when its palette gives
+    // colours 8-15 the colours of 0-7 for the second bank's foregrounds, backgrounds alike.
+    struct Case {
+        art::RuleSet rules;
+        int background;
+    };
+    for (const Case& c : {Case{art::RuleSet::Terminal, 12}, Case{art::RuleSet::Viewer, 4}}) {
+        SCOPED_TRACE(c.rules == art::RuleSet::Viewer ? "viewer" : "terminal");
+        DrawOptions eight;
+        eight.dots = 8;
+        eight.rules = c.rules;
+        eight.columns = 3;
+        const Output out = render(recipes::xbin(x), "ART.XB", eight);
+        ASSERT_TRUE(out.ok) << out.error;
+        EXPECT_TRUE(out.warnings.empty());
+        const Decoded& d = out.picture;
+        ASSERT_EQ(d.width, 3u * 8);
+        ASSERT_EQ(d.height, 8u);
+        for (int line = 0; line < 8; ++line) {
+            EXPECT_EQ(dotsOf(d, 0, 0, 8, line, recipeColour(2)), recipes::glyphRow('A', 0, line, 8))
+                << "line " << line;
+            EXPECT_EQ(dotsOf(d, 1, 0, 8, line, recipeColour(2)), recipes::glyphRow('A', 1, line, 8))
+                << "line " << line;
+        }
+        uint32_t dot = 0;
+        while (recipes::glyphRow('A', 1, 0, 8) & (0x80 >> dot)) ++dot;
+        ASSERT_LT(dot, 8u);
+        EXPECT_EQ(d.pixel(8 + dot, 0), recipeColour(c.background));
+        EXPECT_EQ(d.pixel(16, 0), recipeColour(0));
     }
-    // A pixel of the second cell's background is bright colour 12 of the file's palette.
-    uint32_t dot = 0;
-    while (recipes::glyphRow('A', 1, 0, 8) & (0x80 >> dot)) ++dot;
-    ASSERT_LT(dot, 8u);
-    EXPECT_EQ(d.pixel(8 + dot, 0), recipeColour(12));
-    EXPECT_EQ(d.pixel(16, 0), recipeColour(0));
 }
 
 TEST(FormatPicture, TheFilesOwnFontAtNineDotsOrEightOrAnyFontByName) {

@@ -114,7 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const Options& o) {
                      return o.frontEndOptions == std::vector<std::string>{"text-as-pixels"};
                  }},
-        GoodCase{"--help", [](const Options& o) { return o.help; }}),
+        GoodCase{"--help", [](const Options& o) { return o.help; }},
+        GoodCase{"-h", [](const Options& o) { return o.help; }},
+        GoodCase{"--version", [](const Options& o) { return o.version && !o.help; }}),
     [](const auto& p) { return testsupport::caseName(p.index, p.param.arg); });
 
 class BadOption : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
@@ -212,7 +214,7 @@ TEST(Options, HelpNamesEveryOption) {
     for (const char* name :
          {"--display", "--speed", "--keys", "--snap-dir", "--snap-at-exit", "--video",
           "--vesa-modes", "--vesa-granularity", "--free-memory", "--multitasker", "--home",
-          "--char-width", "--scale", "--fullscreen", "--help"})
+          "--char-width", "--scale", "--fullscreen", "--help", "-h", "--version"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
 }
 

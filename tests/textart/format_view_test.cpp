@@ -32,6 +32,8 @@ using testsupport::TempDir;
 struct Seen {
     uint16_t mode = 0;
     int cellWidth = 0;
+    int cellHeight = 0;
+    int rows = 0;
     bool blink = true;
     std::vector<pc::TextCell> cells;
     std::array<pc::Rgb, 16> colours{};
@@ -57,6 +59,8 @@ class Watcher : public pc::FrontEnd {
         for (int i = 0; i < 256; ++i) s.dac[size_t(i)] = pc::screen::dacColour(uint8_t(i));
         if (pc::screen::isTextMode()) {
             s.cellWidth = pc::screen::cellWidth();
+            s.cellHeight = pc::screen::cellHeight();
+            s.rows = pc::screen::textRows();
             s.blink = pc::screen::blinkEnabled();
             for (int i = 0; i < 16; ++i) s.colours[size_t(i)] = pc::screen::textColour(i);
             s.glyphA = {pc::screen::fontGlyph('A', 0x07)[0], pc::screen::fontGlyph('A', 0x0F)[0]};
@@ -83,9 +87,10 @@ class FormatView : public ::testing::Test {
     // Shows `file` as `name` in `mode` while `keys` run; `blink` as the ICE Color option keeps it.
     void show(const std::string& file, const std::string& name, ViewMode mode,
               const std::string& keys = "wait 3; snap shown; key Esc", uint8_t scrollback = 1,
-              uint8_t blink = 1) {
-        pc::testing::boot({"--keys=" + keys, "--snap-dir=" + dir.path().string()},
-                          dir.path().string());
+              uint8_t blink = 1, std::vector<std::string> options = {}) {
+        options.push_back("--keys=" + keys);
+        options.push_back("--snap-dir=" + dir.path().string());
+        pc::testing::boot(options, dir.path().string());
         watcher = Watcher{};
         watcher.viewEntry = pc::handlerEntry(viewKeyHandler);
         pc::setFrontEnd(&watcher);
@@ -160,14 +165,74 @@ TEST_F(FormatView, AnXBinBringsItsTwoBanksAndPaletteIntoTheVgaAndTheBiosOnesCome
     EXPECT_EQ(s.cells[1].attr, 0xCA);
     EXPECT_EQ(s.glyphA[0], recipes::glyphRow('A', 0, 0, 16));
     EXPECT_EQ(s.glyphA[1], recipes::glyphRow('A', 1, 0, 16));
-    // Colour 10 shows colour 2: attribute bit 3 picks the bank; the non-blink flag gives the
-    // bright background 12 of the file, whatever ICE Color says.
+    // Colour 10 shows colour 2: attribute bit 3 picks the bank; the non-blink flag gives bright
+    // backgrounds, whatever ICE Color says. The VGA's 16 palette registers serve backgrounds as
+    // well as foregrounds, so the bright background 12 shows colour 4 of the file.
     EXPECT_EQ(s.colours[10], recipeColour(2));
     EXPECT_EQ(s.colours[2], recipeColour(2));
     EXPECT_FALSE(s.blink);
+    EXPECT_EQ(s.colours[12], recipeColour(4));
     EXPECT_EQ(s.colours[1], recipeColour(1));
     expectTheBiosLookBack();
 }
+
+struct FontRowsCase {
+    const char* name;
+    int fontHeight;
+    ViewMode mode;
+    uint8_t scrollback;
+    int rows;  // the rows the font's cells give on the card's lines
+    std::vector<std::string> options = {};
+};
+
+void PrintTo(const FontRowsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FontRows : public FormatView, public ::testing::WithParamInterface<FontRowsCase> {};
+
+// A file's font goes in as the BIOS loads a text font with AX=1110h: the cells take its height
+// and the screen as many rows as fit (400 lines, 350 on an EGA), in either text mode; the view
+// draws, scrolls and stops on those rows. Sixty rows, row r in the letter of r.
+TEST_P(FontRows, TheFontsHeightGivesTheRows) {
+    const FontRowsCase& c = GetParam();
+    recipes::XBin x;
+    x.width = 80;
+    x.height = 60;
+    x.fontHeight = c.fontHeight;
+    x.withFont = true;
+    for (int r = 0; r < 60; ++r)
+        x.cells += recipes::pairs(std::string(80, char('A' + r % 26)), "1E");
+    // Direct drawing scrolls a row a frame: 60 frames draw it all.
+    show(recipes::xbin(x), "FONT.XB", c.mode, "wait 70; hold End 1; wait 2; key Esc", c.scrollback,
+         1, c.options);
+    const Seen& s = watcher.last;
+    ASSERT_GT(watcher.frames, 0);
+    EXPECT_EQ(s.cellHeight, c.fontHeight);
+    ASSERT_EQ(s.rows, c.rows);
+    EXPECT_EQ(s.glyphA[0], recipes::glyphRow('A', 0, 0, c.fontHeight));
+    if (c.scrollback != 0) {
+        EXPECT_EQ(scrollOffset, (60 - c.rows) * 160) << "End shows the last row at the bottom";
+    }
+    // Either way the last of the sixty rows ends on the last screen row.
+    for (int r = 0; r < c.rows; ++r)
+        EXPECT_EQ(s.text(r, 0, 80), std::string(80, char('A' + (60 - c.rows + r) % 26))) << r;
+    EXPECT_EQ(pc::screen::textRows(), 25);
+    if (c.options.empty()) expectTheBiosLookBack();  // an EGA has 8x14 cells of 8 dots
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Heights, FontRows,
+    ::testing::Values(FontRowsCase{"Eight", 8, ViewMode::Text25, 1, 50},
+                      FontRowsCase{"EightDirect", 8, ViewMode::Text25, 0, 50},
+                      FontRowsCase{"EightIn80x50", 8, ViewMode::Text50, 1, 50},
+                      FontRowsCase{"Fourteen", 14, ViewMode::Text25, 1, 28},
+                      FontRowsCase{"FourteenDirect", 14, ViewMode::Text25, 0, 28},
+                      FontRowsCase{"SixteenIn80x50", 16, ViewMode::Text50, 1, 25},
+                      FontRowsCase{"EightOnAnEga", 8, ViewMode::Text25, 1, 43, {"--video=ega"}},
+                      FontRowsCase{
+                          "FourteenOnAnEga", 14, ViewMode::Text50, 1, 25, {"--video=ega"}}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 struct PaletteCase {
     const char* name;

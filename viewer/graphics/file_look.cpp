@@ -22,17 +22,18 @@ void videoBios(uint16_t ax, uint16_t bx, uint16_t cx = 0, uint16_t dx = 0, pc::F
 }
 
 // The font a file brings into block 0 (and its second bank into block 1, attribute bit 3 then
-// picking block 1 through the character map select), where its glyphs fit the mode's cells.
+// picking block 1 through the character map select). The first bank goes in as the BIOS loads
+// a text font (AX=1110h): the cells take the font's height and the rows follow, so a font of
+// 8 lines shows 50 rows and one of 14 lines 28, in either text mode. A font of one line would
+// make 400 rows, more than text memory holds: it is left out.
 void loadFileFont() {
     const art::FormatLayout& l = viewedFile.file.layout;
-    // The scan lines of the mode's characters, as the BIOS keeps them (0040:0085).
-    const uint16_t cellHeight = pc::peekWord(pc::FarPtr{pc::BiosDataSegment, 0x0085});
-    if (l.glyphCount == 0 || l.fontHeight > cellHeight) return;
+    if (l.glyphCount == 0 || l.fontHeight < 2) return;
     ProgramData& data = programData();
     if (viewedFile.input.read(l.fontAt, data.artFont, art::fontBytes(l)) != art::fontBytes(l))
         return;
     for (uint16_t bank = 0; bank < l.glyphCount / 256; ++bank)
-        videoBios(0x1100, uint16_t(l.fontHeight << 8 | bank), 256, 0,
+        videoBios(bank == 0 ? 0x1110 : 0x1100, uint16_t(l.fontHeight << 8 | bank), 256, 0,
                   farPointerTo(data.artFont + bank * 256 * l.fontHeight));
     viewedFile.display.fontLoaded = true;
     if (l.glyphCount != 512) return;

@@ -22,8 +22,8 @@ class ViewDestination : public art::CellSink {
     void putTrue(int32_t row, int32_t column, art::Cell cell, art::TrueColours colours) final;
 };
 
-// Onto the text screen of 25 or 50 rows, which scrolls up at its last row; the drawing pauses
-// while Enter or Space is held.
+// Onto the text screen of its rows (25, 50, or what a file's font gives), which scrolls up at its
+// last row; the drawing pauses while Enter or Space is held.
 class ScreenDestination final : public ViewDestination {
   public:
     static constexpr bool Pauses = true;

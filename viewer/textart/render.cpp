@@ -1,7 +1,7 @@
 #include "textart/render.h"
 
 #include "art/art_file.h"
-#include "base/settings.h"
+#include "graphics/modes.h"
 #include "pc/memory.h"
 #include "textart/colour_slots.h"
 #include "textart/destinations.h"
@@ -14,7 +14,7 @@ AnsiState ansiState;
 namespace {
 
 int32_t directHeight() {
-    return viewerSettings.viewMode == ViewMode::Text50 ? 50 : 25;
+    return textRowsShown();
 }
 
 template <class Destination>

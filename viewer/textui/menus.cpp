@@ -238,7 +238,11 @@ uint16_t applyMode(uint16_t index) {
         {ViewMode::Vesa, 0x107, 1280, 1024},
     };
     const ModeItem& item = modeItems[index];
-    if (item.mode == ViewMode::Vesa && queryVesaMode(item.vesaMode) != 0) {
+    // Without a VGA there is no mode 13h for the 320x200 overview either.
+    const bool refused = item.mode == ViewMode::Vesa
+                             ? queryVesaMode(item.vesaMode) != 0
+                             : item.mode == ViewMode::Vga320 && vgaPresent == 0;
+    if (refused) {
         messageBox("Your video card cannot support this mode");
         return 1;
     }

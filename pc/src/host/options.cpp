@@ -1,6 +1,6 @@
-// The layer's command-line options. Every argument that begins with "--" is ours, and so is
-// one that names a host folder or archive; the others are handed to the program in their
-// order.
+// The layer's command-line options. Every argument that begins with "--" is ours, and so are
+// "-h" and one that names a host folder or archive; the others are handed to the program in
+// their order.
 #include <sys/stat.h>
 
 #include <cctype>
@@ -190,6 +190,10 @@ bool applyOption(std::string_view arg, Options& o, std::string& error) {
         o.help = true;
         return true;
     }
+    if (name == "version") {
+        o.version = true;
+        return true;
+    }
     if (name == "fullscreen" || name == "text-as-pixels") {
         o.frontEndOptions.emplace_back(name);
         return true;
@@ -292,6 +296,8 @@ bool parseOptions(int& argc, char** argv, Options& options, std::string& error) 
         const std::string_view arg = argv[i];
         if (arg.size() > 2 && arg.substr(0, 2) == "--") {
             if (!applyOption(arg, options, error)) return false;
+        } else if (arg == "-h") {
+            options.help = true;
         } else if (namesDrive(argv[i])) {
             if (!options.drive.empty()) {
                 error = "both " + options.drive + " and " + std::string(arg) +
@@ -358,7 +364,8 @@ std::string optionsHelp() {
            "                          characters (auto: what the terminal answers it has)\n"
            "  --text-as-pixels        in a terminal drawing pixels, text modes too (the\n"
            "                          program's own font and 9-dot cells, as the window shows)\n"
-           "  --help                  this text\n";
+           "  --help, -h              this text\n"
+           "  --version               the program's name and version\n";
 }
 
 }  // namespace pc

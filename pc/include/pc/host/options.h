@@ -1,6 +1,7 @@
 // The options of the virtual PC. Every program argument that begins with "--" belongs to the
-// layer and is removed before the program's own main sees the rest; so is one argument that
-// names an existing host folder or archive, which becomes drive C:.
+// layer and is removed before the program's own main sees the rest; so are "-h" (no program
+// takes it as a DOS argument: a newcomer asks for help) and one argument that names an
+// existing host folder or archive, which becomes drive C:.
 #pragma once
 
 #include <cstdint>
@@ -51,7 +52,8 @@ struct Options {
     int charWidth = 9;
     // Options only a front end knows (such as the window's scaling), kept as "name=value".
     std::vector<std::string> frontEndOptions;
-    bool help = false;  // --help: the program prints its usage and these options
+    bool help = false;     // --help or -h: the program prints its usage and these options
+    bool version = false;  // --version: the program prints its name and version
     // A host folder or archive named among the arguments, as given: drive C:. Empty: the
     // folder the program was started in.
     std::string drive;
