@@ -320,6 +320,10 @@ class TerminalFrontEnd final : public FrontEnd {
     // What gives the terminal back, ready for the signal handlers before it is needed.
     void setRestoreSequence() {
         std::string s;
+        // A signal may come in the middle of an image: its string is ended first, so that
+        // what follows is read as sequences again.
+        if (protocol_ == GraphicsProtocol::Kitty) s += KittyEndImage;
+        if (protocol_ == GraphicsProtocol::Sixel) s += "\x1b\\";
         if (kitty_) s += KittyPop;
         // The images go with the alternate screen they were drawn on.
         if (protocol_ == GraphicsProtocol::Kitty) s += KittyDeleteImages;

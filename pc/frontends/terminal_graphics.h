@@ -112,6 +112,9 @@ class PixelPainter {
     std::vector<int> sources_;  // and the source column of each after the first
 };
 
+// Ends a kitty image cut off anywhere: its string, then its chunks with an empty last one (an
+// image left incomplete is dropped; where none was, the empty command fails, quietly).
+inline constexpr const char* KittyEndImage = "\x1b\\\x1b_Gm=0,q=2;\x1b\\";
 // Takes every image of ours off the screen (kitty), quietly.
 inline constexpr const char* KittyDeleteImages = "\x1b_Ga=d,d=A,q=2\x1b\\";
 // The kitty graphics query and the cell and text area size requests, sent before the device

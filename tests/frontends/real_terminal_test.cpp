@@ -7,10 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -114,9 +116,10 @@ class RealTerminal : public ::testing::Test {
         if (!dir_.empty()) fs::remove_all(dir_);
     }
 
-    // Runs `command` (a shell command line) in the terminal, in the test's folder.
+    // Runs `command` (a shell command line) in the terminal, in the test's folder; the terminal
+    // stays open a minute after it, showing what the command left.
     void startTerminal(const std::string& which, const std::string& command) {
-        const std::string script = "cd " + quote(dir_.string()) + " && " + command;
+        const std::string script = "cd " + quote(dir_.string()) + " && " + command + "; sleep 60";
         std::vector<std::string> argv;
         if (which == "kitty") {
             argv = {"kitty",
@@ -197,6 +200,29 @@ class RealTerminal : public ::testing::Test {
                 }
                 if (match) return true;
             }
+        }
+        return false;
+    }
+
+    // Pixels of the screen in other colours than the two most of it has: the X server's
+    // background and the terminal's.
+    static int pixelsApart(const Shot& shot) {
+        std::map<uint32_t, int> counts;
+        for (uint32_t p : shot.pixels) ++counts[p];
+        std::vector<int> n;
+        for (const auto& [colour, count] : counts) n.push_back(count);
+        std::sort(n.rbegin(), n.rend());
+        n.resize(std::max<size_t>(n.size(), 2));
+        return int(shot.pixels.size()) - n[0] - n[1];
+    }
+
+    // Waits until `pixelsApart` of the screen passes `test`.
+    template <class Test>
+    bool waitForPixelsApart(Test test) {
+        const auto until = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < until) {
+            if (test(pixelsApart(screenshot()))) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
         return false;
     }
@@ -309,12 +335,30 @@ TEST_P(RealTerminalPictures, OverviewsAsPixels) {
 TEST_P(RealTerminalPictures, ImagesGoWhenASignalEndsTheProgram) {
     const TerminalCase& c = GetParam();
     requireTerminal(c.terminal);
-    startTerminal(c.terminal, "echo $$ > pid && exec " +
-                                  program(FRONT_PROBE, "--keys='idle; snap quarters' graphics"));
+    startTerminal(c.terminal,
+                  "sh -c " + quote("echo $$ > pid && exec " +
+                                   program(FRONT_PROBE, "--keys='idle; snap quarters' graphics")));
     ASSERT_GE(waitForPicture("quarters", c.tolerance), 1);
     ASSERT_GT(programPid(), 0);
     ::kill(programPid(), SIGTERM);
     EXPECT_TRUE(waitForPictureGone("quarters", c.tolerance));
+}
+
+// Also in the middle of a frame: pellux's dots stream without pause, and a signal among them
+// still leaves the terminal as it was, a cursor on an empty screen.
+TEST_P(RealTerminalPictures, ImagesGoWhenASignalCutsAFrame) {
+    const TerminalCase& c = GetParam();
+    requireTerminal(c.terminal);
+    startTerminal(c.terminal, "sh -c " + quote("echo $$ > pid && cd " + quote(PACK_DIR) +
+                                               " && exec " + program(PELLUX_PROGRAM, "")));
+    // The dots are thousands of pixels; a cursor a few hundred.
+    ASSERT_TRUE(waitForPixelsApart([](int n) { return n > 3000; })) << "pellux never showed";
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ASSERT_GT(programPid(), 0);
+    ::kill(programPid(), SIGTERM);
+    int left = 0;
+    EXPECT_TRUE(waitForPixelsApart([&left](int n) { return (left = n) < 1000; }))
+        << left << " pixels still apart from the background";
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, RealTerminalPictures,
