@@ -117,9 +117,11 @@ class RealTerminal : public ::testing::Test {
     }
 
     // Runs `command` (a shell command line) in the terminal, in the test's folder; the terminal
-    // stays open a minute after it, showing what the command left.
-    void startTerminal(const std::string& which, const std::string& command) {
-        const std::string script = "cd " + quote(dir_.string()) + " && " + command + "; sleep 60";
+    // stays open a minute after it, showing what the command left. False, with the reason in
+    // `notStarted_`, when the terminal ended or never ran the command.
+    bool startTerminal(const std::string& which, const std::string& command) {
+        const std::string script =
+            "cd " + quote(dir_.string()) + " && : > started && " + command + "; sleep 60";
         std::vector<std::string> argv;
         if (which == "kitty") {
             argv = {"kitty",
@@ -155,6 +157,20 @@ class RealTerminal : public ::testing::Test {
                           {"DISPLAY=" + display_, "XDG_CONFIG_HOME=" + (dir_ / "home").string(),
                            "XDG_CACHE_HOME=" + (dir_ / "home").string()},
                           dir_ / "terminal.log");
+        const auto until = Clock::now() + std::chrono::seconds(15);
+        while (Clock::now() < until && !fs::exists(dir_ / "started")) {
+            if (::waitpid(terminal_, nullptr, WNOHANG) == terminal_) {
+                terminal_ = -1;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (fs::exists(dir_ / "started")) return true;
+        std::ifstream log(dir_ / "terminal.log");
+        std::string line, last;
+        while (std::getline(log, line)) last = line;
+        notStarted_ = which + " did not start here: " + last;
+        return false;
     }
 
     Shot screenshot() const {
@@ -286,6 +302,7 @@ class RealTerminal : public ::testing::Test {
     std::string display_;
     Display* x_ = nullptr;
     pid_t xvfb_ = -1, terminal_ = -1;
+    std::string notStarted_;
 };
 
 struct TerminalCase {
@@ -305,10 +322,11 @@ TEST_P(RealTerminalPictures, GifPictureAndBrowserAsPixels) {
     const std::string keys =
         "idle; key Enter; idle; snap browser; wait 3000ms; key Down; key Down; key Down; "
         "key Down; key Down; key Down; key Enter; idle; snap picture";
-    startTerminal(c.terminal,
-                  "cd " + quote(PACK_DIR) + " && " +
-                      program(OMBREL_PROGRAM, std::string("--terminal-graphics=") + c.graphics +
-                                                  " --text-as-pixels --keys=" + quote(keys)));
+    if (!startTerminal(c.terminal, "cd " + quote(PACK_DIR) + " && " +
+                                       program(OMBREL_PROGRAM,
+                                               std::string("--terminal-graphics=") + c.graphics +
+                                                   " --text-as-pixels --keys=" + quote(keys))))
+        GTEST_SKIP() << notStarted_;
     EXPECT_GE(waitForPicture("browser", c.tolerance), 1) << "the browser never showed";
     EXPECT_GE(waitForPicture("picture", c.tolerance), 1) << "the picture never showed";
 }
@@ -323,10 +341,11 @@ TEST_P(RealTerminalPictures, OverviewsAsPixels) {
         "idle; key Enter; idle; key Esc; key Right; key Right; key Right; wait 2; key Down; "
         "key Down; key Enter; idle; key Enter; wait 60; snap overview; wait 3000ms; key Esc; "
         "idle; key Esc; wait 2; key Down; key Enter; idle; key Enter; wait 60; snap vesa";
-    startTerminal(c.terminal,
-                  "cd " + quote(PACK_DIR) + " && " +
-                      program(OMBREL_PROGRAM, std::string("--terminal-graphics=") + c.graphics +
-                                                  " --keys=" + quote(keys)));
+    if (!startTerminal(c.terminal,
+                       "cd " + quote(PACK_DIR) + " && " +
+                           program(OMBREL_PROGRAM, std::string("--terminal-graphics=") +
+                                                       c.graphics + " --keys=" + quote(keys))))
+        GTEST_SKIP() << notStarted_;
     EXPECT_GE(waitForPicture("overview", c.tolerance), 1) << "the 320x200 overview never showed";
     EXPECT_GE(waitForPicture("vesa", c.tolerance), 1) << "the 640x480 overview never showed";
 }
@@ -335,9 +354,11 @@ TEST_P(RealTerminalPictures, OverviewsAsPixels) {
 TEST_P(RealTerminalPictures, ImagesGoWhenASignalEndsTheProgram) {
     const TerminalCase& c = GetParam();
     requireTerminal(c.terminal);
-    startTerminal(c.terminal,
-                  "sh -c " + quote("echo $$ > pid && exec " +
-                                   program(FRONT_PROBE, "--keys='idle; snap quarters' graphics")));
+    if (!startTerminal(
+            c.terminal,
+            "sh -c " + quote("echo $$ > pid && exec " +
+                             program(FRONT_PROBE, "--keys='idle; snap quarters' graphics"))))
+        GTEST_SKIP() << notStarted_;
     ASSERT_GE(waitForPicture("quarters", c.tolerance), 1);
     ASSERT_GT(programPid(), 0);
     ::kill(programPid(), SIGTERM);
@@ -349,8 +370,9 @@ TEST_P(RealTerminalPictures, ImagesGoWhenASignalEndsTheProgram) {
 TEST_P(RealTerminalPictures, ImagesGoWhenASignalCutsAFrame) {
     const TerminalCase& c = GetParam();
     requireTerminal(c.terminal);
-    startTerminal(c.terminal, "sh -c " + quote("echo $$ > pid && cd " + quote(PACK_DIR) +
-                                               " && exec " + program(PELLUX_PROGRAM, "")));
+    if (!startTerminal(c.terminal, "sh -c " + quote("echo $$ > pid && cd " + quote(PACK_DIR) +
+                                                    " && exec " + program(PELLUX_PROGRAM, ""))))
+        GTEST_SKIP() << notStarted_;
     // The dots are thousands of pixels; a cursor a few hundred.
     ASSERT_TRUE(waitForPixelsApart([](int n) { return n > 3000; })) << "pellux never showed";
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
