@@ -1,7 +1,8 @@
 // Pixels in real terminals: kitty (the kitty graphics protocol) and xterm as a VT340 (sixel)
 // under Xvfb, each running a program that takes a snapshot of its screen; the terminal's
-// window, read back from the X server, must show the snapshot's pixels at a whole scale.
-// Skipped, with the reason, where Xvfb or the terminal is not installed or does not start.
+// window, read back from the X server, must show the snapshot's pixels at a whole scale; and
+// the images go when a signal ends the program. Skipped, with the reason, where Xvfb or the
+// terminal is not installed or does not start.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
