@@ -30,7 +30,8 @@ struct Look {
     bool stretch = false;  // rows repeated as a 4:3 monitor shows 720x400 or 640x400
     int scale = 1;
     int thumbnailWidth = 0;
-    bool animate = false;  // two frames: the visible and the hidden blink phase
+    bool animate = false;      // two frames: the visible and the hidden blink phase
+    bool transparent = false;  // colour 0 transparent
 };
 
 // A VGA frame stays on the screen for 16 frames of 70.086 Hz in each blink phase.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "art/fonts.h"
 #include "files.h"
 #include "format_recipes.h"
 #include "inputs.h"
@@ -314,9 +315,45 @@ INSTANTIATE_TEST_SUITE_P(
                  720, 16, ""},
         HintCase{"font name padded with spaces", withSauce(TwoRows, font("IBM VGA50            ")),
                  "A.ANS", 720, 16, ""},
-        HintCase{"a font we do not have", withSauce(TwoRows, font("Amiga Topaz 1+")), "A.ANS", 720,
-                 32, "no font \"Amiga Topaz 1+\": drawn with IBM VGA"}),
+        // SAUCE's fallbacks for a font this build lacks, without a warning; a name outside its
+        // list warns.
+        HintCase{"a font we do not have", withSauce(TwoRows, font("Amiga Topaz 1+")), "A.ANS", 640,
+                 32, ""},
+        HintCase{"VGA25G as VGA", withSauce(TwoRows, font("IBM VGA25G")), "A.ANS", 720, 32, ""},
+        HintCase{"a font outside the list", withSauce(TwoRows, font("Amiga Helvetica")), "A.ANS",
+                 640, 32, "no font \"Amiga Helvetica\": drawn with Amiga Topaz 1"}),
     [](const auto& p) { return testsupport::caseName(p.param.what); });
+
+// A byte under a SAUCE font name is drawn in that font's glyph, in its cell height and width.
+struct FontCase {
+    const char* sauceName;
+    uint8_t byte;
+    int dots;
+};
+
+class SauceFont : public ::testing::TestWithParam<FontCase> {};
+
+TEST_P(SauceFont, DrawsTheByteInItsGlyph) {
+    const FontCase& c = GetParam();
+    const Output out = render(withSauce(std::string(1, char(c.byte)), font(c.sauceName)), "A.ANS");
+    ASSERT_TRUE(out.ok) << out.error;
+    EXPECT_TRUE(out.warnings.empty());
+    const art::Font f = art::chooseFont(c.sauceName).font;
+    ASSERT_EQ(out.picture.width, 80u * uint32_t(c.dots));
+    ASSERT_EQ(out.picture.height, uint32_t(f.height));
+    for (int line = 0; line < f.height; ++line)
+        EXPECT_EQ(dotsOf(out.picture, 0, 0, f.height, line, 0xAAAAAA),
+                  f.glyphs[c.byte * f.height + line])
+            << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, SauceFont,
+                         ::testing::Values(FontCase{"IBM VGA 866", 0x80, 9},
+                                           FontCase{"IBM VGA50 850", 0x9B, 9},
+                                           FontCase{"IBM EGA 852", 0xA5, 9},
+                                           FontCase{"Amiga Topaz 1", 0xE9, 8},
+                                           FontCase{"Amiga mOsOul", 0x41, 8}),
+                         [](const auto& p) { return testsupport::caseName(p.param.sauceName); });
 
 // ---- ansilove's pictures of XBin files with their own font ----
 

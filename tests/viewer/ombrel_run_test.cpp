@@ -61,6 +61,35 @@ std::string art(const std::string& title, const std::string& author) {
     return "\x1b[0;36mart\r\n\x1a" + sauceRecord(f);
 }
 
+// ombrel PATH/FILE starts in the file's folder with the bar on it (on its alias for a long
+// name), the list scrolled no more than it takes to show it; the masks stay as they were.
+TEST_F(OmbrelRun, StartedOnAFileTheBarIsOnIt) {
+    for (int i = 0; i < 15; ++i) start.write("pack/A" + std::to_string(10 + i) + ".ANS", "x\r\n");
+    start.write("pack/a long name.ans", "x\r\n");
+    start.write("pack/PIC.XB", "x");
+    struct Case {
+        const char* file;
+        const char* underBar;
+        int line;  // of the list, 0-9
+    };
+    const Case cases[] = {
+        {"pack/A12.ANS", "A12.ANS", 2},
+        {"pack/A23.ANS", "A23.ANS", 9},
+        {"pack/a long name.ans", "ALONGN~1.ANS", 9},
+        {"pack/PIC.XB", "A10.ANS", 0},  // not listed by the masks: the first file
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        RunResult r = run(ToBrowser + "; snap list; " + Quit, {c.file});
+        ASSERT_EQ(r.status, 0) << r.err;
+        Snapshot s = snap("list");
+        EXPECT_EQ(nameOn(s, c.line), c.underBar);
+        for (int line = 0; line < 10; ++line)
+            EXPECT_EQ(s.attr(3, 15 + line) == s.attr(3, 15 + c.line), line == c.line) << line;
+        EXPECT_EQ(settingsFile().substr(0, 12), std::string("*.ANS\0\0\0\0\0\0\0", 12));
+    }
+}
+
 TEST_F(OmbrelRun, TitleSequenceBrowserScreenAndQuit) {
     RunResult r = run("idle; snap title; key Enter; idle; snap browser; " + Quit, {},
                       {"--snap-at-exit=exit"});

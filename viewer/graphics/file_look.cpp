@@ -1,5 +1,7 @@
 #include "graphics/file_look.h"
 
+#include <cstring>
+
 #include "base/farbuf.h"
 #include "base/settings.h"
 #include "pc/host/colours.h"
@@ -19,6 +21,24 @@ void videoBios(uint16_t ax, uint16_t bx, uint16_t cx = 0, uint16_t dx = 0, pc::F
     r.es = at.seg;
     r.bp = at.off;
     pc::int86(0x10, r);
+}
+
+// The scan lines of the mode's characters, as the BIOS keeps them (0040:0085).
+uint16_t cellHeight() {
+    return pc::peekWord(pc::FarPtr{pc::BiosDataSegment, 0x0085});
+}
+
+// The font SAUCE names into block 0, in its glyphs for the mode's cells. The ROM fonts are
+// there already.
+void loadSauceFont() {
+    const art::Font& font = viewedFile.display.font;
+    const uint16_t lines = cellHeight();
+    const uint8_t* glyphs = font.glyphsFor(lines);
+    if (font.isRomFont() || glyphs == nullptr) return;
+    ProgramData& data = programData();
+    std::memcpy(data.artFont, glyphs, size_t(256 * lines));
+    videoBios(0x1100, uint16_t(lines << 8), 256, 0, farPointerTo(data.artFont));
+    viewedFile.display.fontLoaded = true;
 }
 
 // The font a file brings into block 0 (and its second bank into block 1, attribute bit 3 then
@@ -66,7 +86,10 @@ void showFileLook() {
     if (m != ViewMode::Text25 && m != ViewMode::Text50) return;
     const FileDisplay& d = viewedFile.display;
     if (d.eightDots) setEightDotCells();
-    loadFileFont();
+    if (viewedFile.file.hasOwnFont())
+        loadFileFont();
+    else
+        loadSauceFont();
     if (d.ownColours)
         for (uint8_t i = 0; i < 16; ++i) setDacColour(pc::TextAttributePalette[i], d.colour[i]);
 }

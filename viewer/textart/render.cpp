@@ -46,6 +46,7 @@ uint16_t renderArt(RenderTarget target) {
         page = pc::farPtr(pageBufferSegment, 0);
     }
     resetOverviewColours();
+    useOverviewShapes(viewedFile.display.font);
     showFileColours();
     // In a font of two banks attribute bit 3 picks the bank, not a brighter colour.
     const uint8_t mask = viewedFile.file.layout.glyphCount == 512 ? 7 : 15;
@@ -57,5 +58,6 @@ uint16_t renderAnsiBytes(const uint8_t* data, size_t size, RenderTarget target, 
     art::ArtFile file;
     file.layout.dataEnd = size;
     resetOverviewColours();
+    useOverviewShapes(art::chooseFont("").font);
     return drawAt(file, input, target, page, 15);
 }

@@ -15,7 +15,7 @@
 Menu menus[MenuCount] = {
     {"About", 3, {"About Ombrel", "What's New?", "Special Thanks"}},
     {"File", 2, {"Set File Masks", "Quit to DOS"}},
-    {"Options", 2, {" ICE Color", "\xFBScrollback"}},
+    {"Options", 3, {" ICE Color", "\xFBScrollback", "\xFBShow Folders"}},
     {"Mode",
      7,
      {"\xFB"
@@ -87,6 +87,7 @@ void putMaskCell(uint8_t ch, int column, int row) {
 void setOptionMarks() {
     setMark(OptionsMenu, IceColorItem, viewerSettings.blink == 0);
     setMark(OptionsMenu, ScrollbackItem, viewerSettings.scrollback != 0);
+    setMark(OptionsMenu, ShowFoldersItem, viewerSettings.showFolders != 0);
 }
 
 void fillMenuSetMenu() {
@@ -202,6 +203,12 @@ void doMenuAction() {
                     viewerSettings.scrollback = 1;
                     setMark(OptionsMenu, ScrollbackItem, true);
                 }
+            } else if (currentItem == ShowFoldersItem) {
+                // The list changes: browsing starts again, in the start folder when folders
+                // are no longer shown.
+                viewerSettings.showFolders = viewerSettings.showFolders != 0 ? 0 : 1;
+                setMark(OptionsMenu, ShowFoldersItem, viewerSettings.showFolders != 0);
+                restartRequested = 1;
             }
             break;
         case ModeMenu:

@@ -27,6 +27,11 @@ using ProgramMain = int (*)(int argc, char** argv);
 // end.
 int run(int argc, char** argv, const ProgramInfo& info, ProgramMain entry);
 
+// The DOS name, in the root of drive C:, of the file named on the command line (its folder
+// became drive C:), such as "BLUE.ANS" or the alias of a longer name; empty when no file was
+// named or it is gone.
+std::string startFile();
+
 // Ends the program at once with an exit code (INT 21h 4Ch does the same): closes its files,
 // takes the exit snapshot, gives the front end back.
 [[noreturn]] void exitProgram(int code);

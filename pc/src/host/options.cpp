@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string_view>
@@ -21,6 +22,12 @@ bool namesDrive(const std::string& arg) {
     struct stat st {};
     if (arg.empty() || ::stat(arg.c_str(), &st) != 0) return false;
     return S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && archives::isArchive(arg));
+}
+
+// Any other existing file: the program starts in its folder, on that file.
+bool namesFile(const std::string& arg) {
+    struct stat st {};
+    return !arg.empty() && ::stat(arg.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::string lower(std::string_view s) {
@@ -292,19 +299,27 @@ bool applyOption(std::string_view arg, Options& o, std::string& error) {
 
 bool parseOptions(int& argc, char** argv, Options& options, std::string& error) {
     int kept = argc > 0 ? 1 : 0;
+    std::string named;  // the argument that gave the drive
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg.size() > 2 && arg.substr(0, 2) == "--") {
             if (!applyOption(arg, options, error)) return false;
         } else if (arg == "-h") {
             options.help = true;
-        } else if (namesDrive(argv[i])) {
+        } else if (const bool drive = namesDrive(argv[i]); drive || namesFile(argv[i])) {
             if (!options.drive.empty()) {
-                error = "both " + options.drive + " and " + std::string(arg) +
-                        " name a folder or archive: only one can be drive C:";
+                error = "both " + named + " and " + std::string(arg) +
+                        " name a folder, archive or file: only one can be drive C:";
                 return false;
             }
-            options.drive = arg;
+            named = arg;
+            if (drive) {
+                options.drive = arg;
+            } else {
+                const std::filesystem::path file(arg);
+                options.drive = file.has_parent_path() ? file.parent_path().string() : ".";
+                options.startFile = file.filename().string();
+            }
         } else {
             argv[kept++] = argv[i];
         }
@@ -320,6 +335,8 @@ std::string optionsHelp() {
            "                          tar, cab, iso) named among the arguments becomes drive\n"
            "                          C:, where the program starts; an archive is read-only\n"
            "                          (default: the current folder)\n"
+           "  FILE                    an existing file named among the arguments: its folder\n"
+           "                          becomes drive C:, and ombrel's bar starts on it\n"
            "  --display=auto|window|terminal|none\n"
            "                          where the screen is shown (auto: a window when a display\n"
            "                          is reachable, else the terminal; none: headless)\n"

@@ -57,11 +57,15 @@ struct Options {
     // A host folder or archive named among the arguments, as given: drive C:. Empty: the
     // folder the program was started in.
     std::string drive;
+    // A file named among the arguments: its folder is drive C:, and this is its host name
+    // there. Empty when none was named.
+    std::string startFile;
 };
 
 // Takes the layer's options and the drive argument out of argv (argc and argv are rewritten to
-// hold the program's own arguments). Gives false with a message in `error` on a bad option or
-// a second drive argument.
+// hold the program's own arguments): a folder or archive, or an existing file, whose folder
+// becomes the drive. Gives false with a message in `error` on a bad option or a second drive
+// argument.
 bool parseOptions(int& argc, char** argv, Options& options, std::string& error);
 
 // The text of --help for the layer's options.
