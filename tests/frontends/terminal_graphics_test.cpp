@@ -543,7 +543,7 @@ TEST(TerminalGraphics, ProtocolChoice) {
     EXPECT_EQ(choose(Choice::Sixel, kitty), GraphicsProtocol::Sixel);
     EXPECT_EQ(choose(Choice::Kitty, sixel), GraphicsProtocol::Kitty);
 
-    EXPECT_TRUE(insideMultiplexer("/tmp/tmux-0/default,1,0", nullptr, "xterm"));
+    EXPECT_TRUE(insideMultiplexer("tmux-socket,1,0", nullptr, "xterm"));
     EXPECT_TRUE(insideMultiplexer(nullptr, "123.pts", "xterm"));
     EXPECT_TRUE(insideMultiplexer(nullptr, nullptr, "screen-256color"));
     EXPECT_FALSE(insideMultiplexer("", nullptr, "xterm-kitty"));
