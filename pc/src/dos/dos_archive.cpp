@@ -102,11 +102,18 @@ ArchiveDrive::Decoded decode(const DosState& dos, ArchiveDrive& drive, int entry
     std::vector<uint8_t> bytes;
     std::string reason;
     ArchiveDrive::Decoded d;
-    // Files decoded on the way are kept as the least recently used: the browser opens them all.
+    // Files passed on the way are kept, as the least recently used, while they fit without
+    // dropping any: the browser opens them all, in the order of their DOS names, and going
+    // back to one not kept reads the archive again from its start.
+    const archives::Archive::WantedFile wanted = [&](int other) {
+        return drive.decoded.count(other) == 0 &&
+               drive.decodedBytes + drive.archive->entries()[size_t(other)].size <=
+                   drive.memoryLimit;
+    };
     const archives::Archive::PassedFile passed = [&](int other, std::vector<uint8_t>& data) {
         if (drive.decoded.count(other) == 0) keep(dos, drive, other, data, 0);
     };
-    d.status = drive.archive->read(entry, bytes, reason, drive.entryLimit, passed);
+    d.status = drive.archive->read(entry, bytes, reason, drive.entryLimit, passed, wanted);
     switch (d.status) {
         case ReadStatus::Ok:
             if (!keep(dos, drive, entry, bytes, ++drive.uses)) {
