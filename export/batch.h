@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -13,12 +14,17 @@
 
 namespace exporter {
 
+// The memory the jobs running at once may hold, whatever the number of cores: each holds its
+// file's bytes and its picture's canvas and rows. A job larger than this runs alone.
+constexpr uint64_t BatchMemoryBound = uint64_t(512) << 20;
+
 struct BatchSettings {
     DrawOptions draw;
     std::filesystem::path outputFolder;
     bool toStandardOutput = false;  // the one job's picture to standard output
     int jobs = 1;
     bool progress = false;  // a progress line on `messages`, which is a terminal
+    uint64_t memoryBound = BatchMemoryBound;
 };
 
 struct BatchCounts {

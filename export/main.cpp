@@ -1,6 +1,7 @@
 // ombrel-export: text art files as PNG pictures, as a VGA shows them, many files at once.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -10,6 +11,7 @@
 #include "batch.h"
 #include "inputs.h"
 #include "options.h"
+#include "pc/host/printable.h"
 
 namespace {
 
@@ -18,7 +20,8 @@ constexpr int SomeFailed = 1;
 constexpr int UsageError = 2;
 
 int usageError(const std::string& message) {
-    std::fprintf(stderr, "ombrel-export: %s\nTry 'ombrel-export --help'.\n", message.c_str());
+    std::fprintf(stderr, "ombrel-export: %s\nTry 'ombrel-export --help'.\n",
+                 pc::printable(message).c_str());
     return UsageError;
 }
 
@@ -36,12 +39,13 @@ int main(int argc, char** argv) {
             std::printf("ombrel-export %s\n", OMBREL_VERSION);
             return Made;
         case Command::UsageError:
-            std::fprintf(stderr, "ombrel-export: %s\nTry 'ombrel-export --help'.\n", error.c_str());
-            return UsageError;
+            return usageError(error);
         case Command::Run:
             break;
     }
 
+    // A picture over the file size limit fails as a full disk would, and the batch goes on.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::error_code ec;
     if (options.output == "-" && std::filesystem::is_directory(options.inputs[0], ec))
         return usageError("-o - writes the picture of one file, and " + options.inputs[0] +
@@ -51,7 +55,7 @@ int main(int argc, char** argv) {
         return usageError("-o - writes the picture of one file, and " + options.inputs[0] +
                           " holds " + std::to_string(list.jobs.size()) + " art files");
     for (const Refusal& r : list.refused)
-        std::fprintf(stderr, "ombrel-export: %s: %s\n", r.label.c_str(), r.reason.c_str());
+        std::fprintf(stderr, "ombrel-export: %s\n", pc::printable(r.label + ": " + r.reason).c_str());
 
     BatchSettings settings;
     settings.draw = options.draw;

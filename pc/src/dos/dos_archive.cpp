@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "dos/dos_fs.h"
+#include "pc/host/printable.h"
 
 namespace pc::detail {
 
@@ -85,8 +86,8 @@ bool keep(const DosState& dos, ArchiveDrive& drive, int entry, const std::vector
 
 void report(ArchiveDrive& drive, int entry, const std::string& what) {
     if (!drive.reported.insert(entry).second) return;
-    std::fprintf(stderr, "%s: %s: %s\n", drive.label.c_str(), drive.archive->path(entry).c_str(),
-                 what.c_str());
+    const std::string line = drive.label + ": " + drive.archive->path(entry) + ": " + what;
+    std::fprintf(stderr, "%s\n", printable(line).c_str());
 }
 
 // The decoded file of an entry, decoding it when it is not kept. A failure for want of room
@@ -160,8 +161,10 @@ std::shared_ptr<ArchiveDrive> openArchiveDrive(const std::string& hostPath,
     drive->label = label;
     const archives::Archive& a = *drive->archive;
     if (!a.broken().empty()) {
-        std::fprintf(stderr, "%s: the archive breaks off after %zu entries (%s)\n", label.c_str(),
-                     a.entries().size(), a.broken().c_str());
+        const std::string line = label + ": the archive breaks off after " +
+                                 std::to_string(a.entries().size()) + " entries (" + a.broken() +
+                                 ")";
+        std::fprintf(stderr, "%s\n", printable(line).c_str());
     }
     for (int folder = -1; folder < int(a.entries().size()); ++folder) {
         if (folder >= 0 && !a.entries()[size_t(folder)].folder) continue;
