@@ -49,7 +49,7 @@ Output render(const std::string& file, const std::string& name, const DrawOption
 
 uint32_t recipeColour(int i) {
     uint32_t v = 0;
-    for (int c = 0; c < 3; ++c) v = v << 8 | art::widen6(recipes::paletteComponent(i, c));
+    for (int c = 0; c < 3; ++c) v = v << 8 | pc::dacTo8(recipes::paletteComponent(i, c));
     return v;
 }
 

@@ -10,7 +10,7 @@
 #include "page_fixture.h"
 #include "row_cases.h"
 #include "test_names.h"
-#include "textart/ansi.h"
+#include "textart/render.h"
 #include "textart/overview.h"
 #include "textart/textview.h"
 

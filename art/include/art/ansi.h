@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "art/cell_sink.h"
 #include "art/colours.h"
 
 namespace art {
@@ -108,18 +109,7 @@ constexpr uint8_t Esc = 27;
 constexpr uint8_t CtrlZ = 26;
 constexpr uint8_t EndOfStream = 255;
 
-// The bytes that end a run of characters: LF, CR, Ctrl-Z and ESC.
-constexpr uint32_t RunEnders = 1u << Lf | 1u << Cr | 1u << CtrlZ | 1u << Esc;
-
 }  // namespace detail
-
-inline bool endsRun(uint8_t b) {
-    return b < 32 && ((detail::RunEnders >> b) & 1) != 0;
-}
-
-inline void stepRow(int32_t& row) {
-    if (row < detail::PositionCeiling) ++row;
-}
 
 // Targets that can draw a run of characters of one attribute within a row at once.
 template <class T>
@@ -231,7 +221,7 @@ inline int extendedColour(AnsiState& s, int i, int held) {
             (foreground ? s.foregroundTrue : s.backgroundTrue) = 0;
         } else if (n < 16) {
             const uint8_t* c = StandardPalette.colour[AnsiColourMap[n - 8] + 8];
-            setTrueColour(s, foreground, {widen6(c[0]), widen6(c[1]), widen6(c[2])});
+            setTrueColour(s, foreground, {pc::dacTo8(c[0]), pc::dacTo8(c[1]), pc::dacTo8(c[2])});
         } else if (n < 256) {
             setTrueColour(s, foreground, xtermColour(n));
         }
