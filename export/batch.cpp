@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <map>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -270,9 +270,8 @@ class JobQueue {
     std::condition_variable freed_;
 };
 
-// The order of the jobs: on several cores the largest files first, so that none is left to
-// run alone at the end; the files that share a reader keep their order, ranked by the largest
-// of them, so that the reader passes through its archive once.
+}  // namespace
+
 std::vector<size_t> jobOrder(const std::vector<Job>& jobs, bool severalCores) {
     std::vector<size_t> order(jobs.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -293,8 +292,6 @@ std::vector<size_t> jobOrder(const std::vector<Job>& jobs, bool severalCores) {
                      [&rank](size_t a, size_t b) { return rank[a] > rank[b]; });
     return order;
 }
-
-}  // namespace
 
 bool exportToFile(const ArtSource& source, const DrawOptions& draw, const fs::path& picture,
                   std::vector<std::string>& warnings, std::string& error) {

@@ -32,6 +32,11 @@ struct BatchCounts {
     size_t failed = 0;
 };
 
+// The order the batch takes the jobs in: on several cores the largest files first, so that
+// none is left to run alone at the end; the files that share a reader keep their order, ranked
+// by the largest of them, so that the reader passes through its archive once.
+std::vector<size_t> jobOrder(const std::vector<Job>& jobs, bool severalCores);
+
 // Runs every job and reports failures and warnings on `messages`, one line each, named by the
 // job's label.
 BatchCounts runBatch(const std::vector<Job>& jobs, const BatchSettings& settings,

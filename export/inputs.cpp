@@ -262,8 +262,8 @@ size_t addArchive(Collected& c, const std::string& label, const fs::path& folder
         }
         // Named like an archive but none: not art either.
         if (std::unique_ptr<archives::Archive> inner = archives::Archive::open(bytes, reason))
-            taken += addArchive(c, label + "/" + inside, folder / inside, std::move(inner),
-                                level + 1);
+            taken +=
+                addArchive(c, label + "/" + inside, folder / inside, std::move(inner), level + 1);
     }
     // The table's reader is not needed until the first job reads.
     a.release();

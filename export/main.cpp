@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
         return usageError("-o - writes the picture of one file, and " + options.inputs[0] +
                           " holds " + std::to_string(list.jobs.size()) + " art files");
     for (const Refusal& r : list.refused)
-        std::fprintf(stderr, "ombrel-export: %s\n", pc::printable(r.label + ": " + r.reason).c_str());
+        std::fprintf(stderr, "ombrel-export: %s\n",
+                     pc::printable(r.label + ": " + r.reason).c_str());
 
     BatchSettings settings;
     settings.draw = options.draw;

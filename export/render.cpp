@@ -82,6 +82,13 @@ bool exportArt(std::span<const uint8_t> bytes, std::string_view name, const Draw
     if (!preparePicture(canvas, art::pictureColumns(file, canvas, options.columns), look, prepared,
                         error))
         return false;
+    // libpng, which most programs read PNG through, refuses larger pictures unless told otherwise.
+    constexpr uint32_t ReaderLimit = 1000000;
+    if (prepared.picture.width > ReaderLimit || prepared.picture.height > ReaderLimit)
+        warnings.push_back("the picture is " + std::to_string(prepared.picture.width) + "x" +
+                           std::to_string(prepared.picture.height) +
+                           " pixels: many PNG readers refuse pictures over " +
+                           std::to_string(ReaderLimit) + " pixels wide or high");
     return png::writePng(prepared.picture, prepared.rows, sink, error);
 }
 

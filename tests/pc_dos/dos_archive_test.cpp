@@ -188,6 +188,15 @@ TEST_F(ArchiveDriveTest, AFileOfAnUndecodableMethodIsListedAndItsOpenFailsWithOn
     EXPECT_EQ(open("LOCKED.ANS").ax, 5);
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("LOCKED.ANS: encrypted"),
               std::string::npos);
+
+    // A name that would set the terminal's title is shown, not acted on.
+    bootOn(makeArchive(ArchiveFormat::ZipEncrypted, {{"\x1b]0;X\x07.ANS", "secret"}}));
+    const std::vector<std::string> names = namesOf(findAll("*.*", 0, nullptr));
+    ASSERT_EQ(names.size(), 1u);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(open(names[0]).ax, 5);
+    const std::string shown = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(shown.find("pack.zip: \\x1b]0;X\\x07.ANS: encrypted"), std::string::npos) << shown;
 }
 
 TEST_F(ArchiveDriveTest, DecodedFilesStayWithinTheBound) {
