@@ -38,10 +38,9 @@ Look chooseLook(const DrawOptions& options, const art::ArtFile& file, const Font
 
 namespace {
 
-bool tooLarge(const art::Canvas& canvas, std::string& error) {
+bool tooLarge(const art::Canvas& canvas, size_t cellLimit, std::string& error) {
     if (canvas.full()) {
-        error = "too large: the art passes " + std::to_string(art::CanvasCellLimit) +
-                " character cells";
+        error = "too large: the art passes " + std::to_string(cellLimit) + " character cells";
         return true;
     }
     if (canvas.rows() == 0) {
@@ -54,7 +53,8 @@ bool tooLarge(const art::Canvas& canvas, std::string& error) {
 }  // namespace
 
 bool exportArt(std::span<const uint8_t> bytes, std::string_view name, const DrawOptions& options,
-               const png::ByteSink& sink, std::vector<std::string>& warnings, std::string& error) {
+               const png::ByteSink& sink, std::vector<std::string>& warnings, std::string& error,
+               size_t cellLimit) {
     if (bytes.empty()) {
         error = "empty file";
         return false;
@@ -65,11 +65,11 @@ bool exportArt(std::span<const uint8_t> bytes, std::string_view name, const Draw
         error = file.refusal;
         return false;
     }
-    art::Canvas canvas(art::drawingColumns(file, options.rules, options.columns));
+    art::Canvas canvas(art::drawingColumns(file, options.rules, options.columns), cellLimit);
     art::CanvasSink cells(canvas);
     if (const art::Drawn drawn = art::draw(file, input, options.rules, cells); !drawn.note.empty())
         warnings.push_back(drawn.note);
-    if (tooLarge(canvas, error)) return false;
+    if (tooLarge(canvas, cellLimit, error)) return false;
     Font fileFont;
     if (file.hasOwnFont()) {
         fileFont.name = "the file's own";

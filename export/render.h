@@ -24,8 +24,10 @@ Look chooseLook(const DrawOptions& options, const art::ArtFile& file, const Font
 // Draws the file's bytes and writes the picture into `sink`; `name` is the file's name, whose
 // extension tells its format where the file and its SAUCE record do not. Gives false with a
 // reason for a file that cannot be drawn; an empty reason when the sink refused bytes (it
-// knows why). A file whose cells break off is drawn as far as they go, with a warning.
+// knows why). A file whose cells break off is drawn as far as they go, with a warning. Art of
+// more than `cellLimit` cells is refused as too large.
 bool exportArt(std::span<const uint8_t> file, std::string_view name, const DrawOptions& options,
-               const png::ByteSink& sink, std::vector<std::string>& warnings, std::string& error);
+               const png::ByteSink& sink, std::vector<std::string>& warnings, std::string& error,
+               size_t cellLimit = art::CanvasCellLimit);
 
 }  // namespace exporter

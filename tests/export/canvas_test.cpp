@@ -203,6 +203,11 @@ TEST(Canvas, ALimitEndsTheArtAndSaysSo) {
     canvas.draw(10, 0, {'b', 7});
     EXPECT_TRUE(canvas.full());
     EXPECT_EQ(canvas.rows(), 10);
+    // A row wider than the limit is never kept.
+    art::Canvas wide(200, 160);
+    wide.draw(0, 0, {'a', 7});
+    EXPECT_TRUE(wide.full());
+    EXPECT_EQ(wide.rows(), 0);
 }
 
 TEST(BinaryCheck, TextPassesAndOtherFilesAreNamed) {
