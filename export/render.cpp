@@ -60,11 +60,12 @@ bool exportArt(std::span<const uint8_t> bytes, std::string_view name, const Draw
         return false;
     }
     art::SpanInput input(bytes);
-    const art::ArtFile file = art::open(input, name);
+    art::ArtFile file = art::open(input, name);
     if (!file.drawable()) {
         error = file.refusal;
         return false;
     }
+    art::readInWidth(file, options.columns);
     art::Canvas canvas(art::drawingColumns(file, options.rules, options.columns), cellLimit);
     art::CanvasSink cells(canvas);
     if (const art::Drawn drawn = art::draw(file, input, options.rules, cells); !drawn.note.empty())

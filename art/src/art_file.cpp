@@ -92,6 +92,11 @@ ArtFile open(ByteInput& input, std::string_view name) {
     return file;
 }
 
+void readInWidth(ArtFile& file, int32_t columns) {
+    if (columns > 0 && file.format == ArtFormat::Bin)
+        file.layout.columns = std::min(columns, CanvasColumnLimit);
+}
+
 int32_t drawingColumns(const ArtFile& file, RuleSet set, int32_t columns) {
     if (columns > 0) return std::min(columns, CanvasColumnLimit);
     if (set == RuleSet::Viewer) return StandardColumns;

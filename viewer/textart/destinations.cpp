@@ -68,18 +68,10 @@ void ScreenDestination::pause() {
     while (pauseHeld != 0) pc::halt();
 }
 
-void PageDestination::clear() {
+void PageBufferDestination::clear() {
     std::memset(page_, 0, PageBufferBytes);
 }
 
-void PageDestination::eraseLine(int32_t row, int32_t column, art::Cell blank) {
-    for (int32_t c = std::max(column, 0); c < PageColumns; ++c) put(row, c, blank);
-}
-
-void OverviewDestination::clear() {
-    std::memset(page_, 0, PageBufferBytes);
-}
-
-void OverviewDestination::eraseLine(int32_t row, int32_t column, art::Cell blank) {
+void PageBufferDestination::eraseLine(int32_t row, int32_t column, art::Cell blank) {
     for (int32_t c = std::max(column, 0); c < PageColumns; ++c) put(row, c, blank);
 }

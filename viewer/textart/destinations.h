@@ -5,6 +5,7 @@
 
 // The page buffer's writes are defined here, where the interpreter's loop can take them inline.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "art/cell_sink.h"
@@ -42,43 +43,55 @@ class ScreenDestination final : public ViewDestination {
     int32_t height_;
 };
 
-// Into the page buffer as character and attribute pairs.
-class PageDestination final : public ViewDestination {
+// What the two page buffer destinations share: the page's last row, clearing that empties it and
+// erasing that puts blanks.
+class PageBufferDestination : public ViewDestination {
   public:
-    explicit PageDestination(uint8_t* page) : page_(page) {}
+    explicit PageBufferDestination(uint8_t* page) : page_(page) {}
 
-    int32_t lastRow() const override { return PageRows - 1; }
+    int32_t lastRow() const final { return PageRows - 1; }
+    void clear() final;
+    void eraseLine(int32_t row, int32_t column, art::Cell blank) final;
+
+  protected:
+    uint8_t* page_;
+};
+
+// Into the page buffer as character and attribute pairs.
+class PageDestination final : public PageBufferDestination {
+  public:
+    using PageBufferDestination::PageBufferDestination;
+
     void put(int32_t row, int32_t column, art::Cell cell) override;
     int32_t putRun(const uint8_t* chars, int32_t most, int32_t row, int32_t column,
                    uint8_t attr) override;
-    void clear() override;
-    void eraseLine(int32_t row, int32_t column, art::Cell blank) override;
-
-  private:
-    uint8_t* page_;
 };
 
 // Into the page buffer as two pixels a cell: the top one at row * 160 + column, the bottom one
 // 80 bytes further.
-class OverviewDestination final : public ViewDestination {
+class OverviewDestination final : public PageBufferDestination {
   public:
     // `foregroundMask` is 7 where attribute bit 3 picks a font bank rather than a brighter colour.
     OverviewDestination(uint8_t* page, uint8_t foregroundMask)
-        : page_(page), foregroundMask_(foregroundMask) {}
+        : PageBufferDestination(page), foregroundMask_(foregroundMask) {}
 
-    int32_t lastRow() const override { return PageRows - 1; }
+    // The text row of the cell's lower pixel: a column past 79 moves its pixels down by one
+    // pixel row for every 80, not by one text row. A cell whose pixels fall past the page has no
+    // row.
+    int64_t rowOfCell(int32_t row, int32_t column) const override {
+        const int64_t top = int64_t(row) * 160 + column;
+        if (top >= int64_t(PageBufferBytes)) return PageRows;
+        return std::min<int64_t>((top / PageColumns + 1) / 2, PageRows - 1);
+    }
     void put(int32_t row, int32_t column, art::Cell cell) override;
     int32_t putRun(const uint8_t* chars, int32_t most, int32_t row, int32_t column,
                    uint8_t attr) override;
-    void clear() override;
-    void eraseLine(int32_t row, int32_t column, art::Cell blank) override;
 
   private:
     void store(int32_t offset, uint8_t index) const {
         if (offset < int32_t(PageBufferBytes)) page_[offset] = index;
     }
 
-    uint8_t* page_;
     uint8_t foregroundMask_;
     // The pixels of each shape in each pair of colours (the attribute), the top one in the low
     // byte, as they are worked out; `known` has a bit for each shape of a pair. Palette entries

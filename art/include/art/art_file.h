@@ -46,6 +46,10 @@ constexpr size_t BinarySampleBytes = 4096;
 // format where the bytes and the SAUCE record do not.
 ArtFile open(ByteInput& input, std::string_view name);
 
+// A width the user asks for (above 0): a BIN file, which has no width of its own, is read in
+// rows of that many cells; the art of the other formats keeps its own rows.
+void readInWidth(ArtFile& file, int32_t columns);
+
 // The canvas width to draw a file in: `columns` when given (above 0); else 80 under the viewer's
 // rules (the viewer shows 80 columns: the first of wider art); else the file's own width (the
 // SAUCE width of ANSI art where it asks for more than 80).
@@ -75,6 +79,7 @@ struct SinkTarget {
     int32_t lastRow() const { return sink.lastRow(); }
     int32_t rowLimit() const { return sink.rowLimit(); }
     void lineDown(int32_t& row) const { sink.lineDown(row); }
+    int64_t rowOfCell(int32_t row, int32_t column) const { return sink.rowOfCell(row, column); }
     bool stopRequested() const { return sink.stopRequested(); }
     void pause() const { sink.pause(); }
 

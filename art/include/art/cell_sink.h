@@ -38,6 +38,11 @@ class CellSink {
     // A character. A column at or past the width lands where the destination's own arithmetic
     // puts it (the viewer's page holds cell row * width + column); cells outside are dropped.
     virtual void put(int32_t row, int32_t column, Cell cell) = 0;
+    // The row whose drawing shows a cell put at `row` and `column` (the column maybe past the
+    // width, where the destination's arithmetic takes it to a later row).
+    virtual int64_t rowOfCell(int32_t row, int32_t column) const {
+        return int64_t(row) + column / columns();
+    }
     // A cell in colours of its own; `cell.attr` holds the nearest standard ones.
     virtual void putTrue(int32_t row, int32_t column, Cell cell, TrueColours colours) = 0;
     // The fast path of text: the characters from `chars` on within the row, up to `most` of
@@ -69,9 +74,9 @@ inline void CellSink::lineDown(int32_t& row) {
     stepRow(row);
 }
 
-// The bytes that end a run of characters: LF, CR, Ctrl-Z and ESC.
+// The bytes that end a run of characters: TAB, LF, CR, Ctrl-Z and ESC.
 inline bool endsRun(uint8_t b) {
-    constexpr uint32_t RunEnders = 1u << 10 | 1u << 13 | 1u << 26 | 1u << 27;
+    constexpr uint32_t RunEnders = 1u << 9 | 1u << 10 | 1u << 13 | 1u << 26 | 1u << 27;
     return b < 32 && ((RunEnders >> b) & 1) != 0;
 }
 
