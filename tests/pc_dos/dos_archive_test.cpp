@@ -1,6 +1,7 @@
 // Drive C: on an archive, through INT 21h: the same names as a host folder of the same files,
 // the bytes of every file, the errors of a write-protected disk, damaged and undecodable
 // entries, the memory bound and hostile names.
+#include <map>
 #include <vector>
 
 #include "archive_recipes.h"
@@ -250,6 +251,32 @@ TEST_F(ArchiveDriveTest, ASolidArchiveKeepsTheFilesDecodedOnTheWayWithinTheBound
     EXPECT_EQ(drive().decoded.count(7), 1u);
     EXPECT_EQ(readAll(g), items.back().data);
     closeHandle(g);
+}
+
+// The browser opens every file in the order of the DOS names, which need not be the
+// archive's: each header is read about once, where going back to the first header for each
+// file read them all again and again (seconds for a few thousand files).
+TEST_F(ArchiveDriveTest, FilesOpenedOutOfTheArchivesOrderReadEachHeaderOnce) {
+    std::vector<ArchiveItem> items;
+    std::map<std::string, std::string> bytesOf;
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "F" + std::to_string(1000 + (i * 139) % 300) + ".ANS";
+        items.push_back({name, std::to_string(i)});
+        bytesOf[name] = std::to_string(i);
+    }
+    for (ArchiveFormat format :
+         {ArchiveFormat::ZipDeflate, ArchiveFormat::SevenZip, ArchiveFormat::TarGz}) {
+        bootOn(makeArchive(format, items));
+        const std::vector<std::string> names = namesOf(findAll("*.*", 0, nullptr));
+        ASSERT_EQ(names.size(), items.size());
+        for (const std::string& name : names) {
+            const uint16_t f = openHandle(name);
+            EXPECT_EQ(readAll(f), bytesOf[name]) << name;
+            closeHandle(f);
+        }
+        EXPECT_LE(drive().archive->headersRead(), 2 * items.size())
+            << testsupport::formatName(format);
+    }
 }
 
 TEST_F(ArchiveDriveTest, HostileNamesGiveFilesOfTheArchiveOnly) {
