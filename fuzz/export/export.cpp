@@ -92,8 +92,8 @@ void exportInput(std::span<const uint8_t> file, const exporter::DrawOptions& opt
 }
 
 // The default choices, or the others: the viewer's rules, 8 dots and stretched rows, with
-// both blink phases, a thumbnail and a width of their own taken from the size in turn (each
-// costs a pass over the picture's pixels).
+// both blink phases, a thumbnail and a width of their own taken from the size now and then
+// (each costs more passes over the picture's pixels, a thumbnail the most).
 exporter::DrawOptions choices(size_t size, bool others) {
     exporter::DrawOptions options;
     if (!others) return options;
@@ -101,8 +101,9 @@ exporter::DrawOptions choices(size_t size, bool others) {
     options.dots = 8;
     options.aspect = true;
     options.animate = size % 4 == 1;
-    options.thumbnailWidth = size % 10 == 3 ? 1 + int(size % 97) : 0;
-    options.columns = size % 3 == 0 ? int32_t(1 + size % 200) : 0;
+    options.thumbnailWidth = size % 20 == 3 ? 1 + int(size % 97) : 0;
+    // Not both: a thumbnail wider than a narrow picture has many times its pixels.
+    options.columns = size % 3 == 0 && options.thumbnailWidth == 0 ? int32_t(1 + size % 200) : 0;
     return options;
 }
 
