@@ -198,6 +198,8 @@ TEST(Program, UsageErrorsEndWithStatusTwo) {
         {"scale with thumbnail", {"--scale=2", "--thumbnail=100", "a.ans"}, "cannot be used"},
         {"value missing", {"a.ans", "--font"}, "--font needs a value"},
         {"a folder to standard output", {"-o", "-", "."}, "is a folder"},
+        // Shown, not acted on by the terminal.
+        {"control bytes", {"--\x1b[2J", "a.ans"}, "unknown option --\\x1b[2J"},
     };
     for (const UsageCase& c : cases) {
         RunResult r = exportWith(c.args);
