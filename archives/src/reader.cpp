@@ -229,7 +229,6 @@ bool Archive::readTable() {
 
         int parent = -1;
         bool blocked = false;
-        std::string above;
         for (size_t i = 0; i + 1 < parts.size() && !blocked; ++i) {
             auto it = byName.find({parent, parts[i]});
             if (it == byName.end()) {
