@@ -81,10 +81,8 @@ mode_t newFileMode() {
     return mode;
 }
 
-bool drawInto(const ArtSource& source, const DrawOptions& draw, FdSink& sink,
-              std::vector<std::string>& warnings, std::string& error) {
-    std::vector<uint8_t> bytes;
-    if (!source.read(bytes, error)) return false;
+bool drawInto(const std::vector<uint8_t>& bytes, const ArtSource& source, const DrawOptions& draw,
+              FdSink& sink, std::vector<std::string>& warnings, std::string& error) {
     const png::ByteSink put = [&sink](const uint8_t* d, size_t n) { return sink.put(d, n); };
     if (!exportArt(bytes, source.name(), draw, put, warnings, error) || !sink.flush()) {
         if (sink.error() != 0) error = std::strerror(sink.error());
@@ -95,8 +93,10 @@ bool drawInto(const ArtSource& source, const DrawOptions& draw, FdSink& sink,
 
 bool exportToStandardOutput(const ArtSource& source, const DrawOptions& draw,
                             std::vector<std::string>& warnings, std::string& error) {
+    std::vector<uint8_t> bytes;
+    if (!source.read(bytes, error)) return false;
     FdSink sink(STDOUT_FILENO);
-    if (drawInto(source, draw, sink, warnings, error)) return true;
+    if (drawInto(bytes, source, draw, sink, warnings, error)) return true;
     if (sink.error() != 0) error = "cannot write to standard output: " + error;
     return false;
 }
@@ -295,6 +295,10 @@ std::vector<size_t> jobOrder(const std::vector<Job>& jobs, bool severalCores) {
 
 bool exportToFile(const ArtSource& source, const DrawOptions& draw, const fs::path& picture,
                   std::vector<std::string>& warnings, std::string& error) {
+    // Read before anything can fail: a file of an archive that is never read would have the
+    // files passed on its way kept for it until the end.
+    std::vector<uint8_t> bytes;
+    if (!source.read(bytes, error)) return false;
     std::error_code ec;
     const fs::path folder = picture.parent_path();
     if (!folder.empty()) fs::create_directories(folder, ec);
@@ -305,7 +309,7 @@ bool exportToFile(const ArtSource& source, const DrawOptions& draw, const fs::pa
     PictureFile file(picture);
     if (!file.open(error)) return false;
     FdSink sink(file.fd());
-    if (!drawInto(source, draw, sink, warnings, error)) {
+    if (!drawInto(bytes, source, draw, sink, warnings, error)) {
         if (sink.error() != 0) error = "cannot write " + picture.string() + ": " + error;
         return false;
     }

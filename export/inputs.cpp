@@ -51,6 +51,12 @@ uint64_t headersRead(const ArchiveInput& archive) {
     return archive.archive->headersRead();
 }
 
+uint64_t bytesKept(const ArchiveInput& archive) {
+    uint64_t kept = 0;
+    for (const auto& [entry, bytes] : archive.passed) kept += bytes.size();
+    return kept;
+}
+
 namespace {
 
 class ArchiveFile : public ArtSource {

@@ -79,9 +79,11 @@ struct JobList {
     std::vector<std::shared_ptr<ArchiveInput>> archives;  // those the jobs read
 };
 
-// The headers of the archive read so far, its table's included: what the order of the jobs'
-// reads costs.
+// Between runs of its jobs: the headers of the archive read so far, its table's included (what
+// the order of the jobs' reads costs).
 uint64_t headersRead(const ArchiveInput& archive);
+// And the bytes of its files passed on the way and kept for jobs that have not read yet.
+uint64_t bytesKept(const ArchiveInput& archive);
 
 // Whether a file name has an extension of text art (ANS, ASC, NFO, DOC, DIZ, TXT, and the
 // formats BIN, XB, ADF, IDF, TND, PCB, AVT; any case).

@@ -65,6 +65,25 @@ TEST_P(OnePass, TheFilesOfAnArchiveAreReadInOnePassAtEveryJobCount) {
     EXPECT_EQ(testsupport::filesBelow(t / "out8"), testsupport::filesBelow(t / "out1"));
 }
 
+// A job that failed before it read (its folder could not be made) left its file waiting: the
+// files passed on its way were kept for it to the end of the run.
+TEST(Batch, AJobThatFailsStillTakesItsFileOfTheArchive) {
+    TempDir t;
+    t.write("PACK.ZIP", makeArchive(ArchiveFormat::ZipDeflate,
+                                    {{"SUB/A.ANS", std::string(1000, 'a')}, {"Z.ANS", "z"}}));
+    // A file where the picture's folder would be.
+    t.write("out/PACK.ZIP/SUB", "");
+    const Quiet quiet;
+    exporter::JobList list = exporter::collectJobs({(t / "PACK.ZIP").string()}, false);
+    ASSERT_EQ(list.jobs.size(), 2u);
+    exporter::BatchSettings settings;
+    settings.outputFolder = t / "out";
+    const exporter::BatchCounts counts = exporter::runBatch(list.jobs, settings, quiet.file);
+    EXPECT_EQ(counts.made, 1u);
+    EXPECT_EQ(counts.failed, 1u);
+    EXPECT_EQ(exporter::bytesKept(*list.archives[0]), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Archives, OnePass,
                          ::testing::Values(ArchiveFormat::ZipDeflate, ArchiveFormat::SevenZip),
                          [](const auto& p) { return testsupport::formatName(p.param); });
