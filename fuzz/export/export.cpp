@@ -91,9 +91,9 @@ void exportInput(std::span<const uint8_t> file, const exporter::DrawOptions& opt
     }
 }
 
-// The default choices, or the others: the viewer's rules, 8 dots and stretched rows, with
-// both blink phases, a thumbnail and a width of their own taken from the size now and then
-// (each costs more passes over the picture's pixels, a thumbnail the most).
+// The default choices, or the others: the viewer's rules, 8 dots and stretched rows, a width
+// taken from the size, and now and then both blink phases or a thumbnail (each costs more
+// passes over the picture's pixels, a thumbnail the most).
 exporter::DrawOptions choices(size_t size, bool others) {
     exporter::DrawOptions options;
     if (!others) return options;
@@ -102,8 +102,7 @@ exporter::DrawOptions choices(size_t size, bool others) {
     options.aspect = true;
     options.animate = size % 4 == 1;
     options.thumbnailWidth = size % 20 == 3 ? 1 + int(size % 97) : 0;
-    // Not both: a thumbnail wider than a narrow picture has many times its pixels.
-    options.columns = size % 3 == 0 && options.thumbnailWidth == 0 ? int32_t(1 + size % 200) : 0;
+    options.columns = size % 3 == 0 ? int32_t(1 + size % 200) : 0;
     return options;
 }
 
