@@ -1,7 +1,8 @@
 // Archives from anywhere as drive C:, seen through INT 21h as a program sees it: whatever the
 // archive holds, every folder lists, every file opens or fails with a DOS error, reads stay
 // within what was decoded, nothing can be created, and nothing crashes. The input is the
-// archive; the drive gets small bounds, so that a bomb costs little.
+// archive; the drive gets small bounds, so that a bomb costs little. It is walked twice: as it
+// is, and with the archives inside it shown as folders, which are held to the same bounds.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -150,8 +151,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (!pc::testing::setArchiveBounds(KeptBytes, FileBytes)) return 0;
-    int budget = 2000;
-    walk("", 0, budget);
-    check(pc::testing::archiveBytesKept() <= KeptBytes);
+    for (uint16_t archiveFolders : {0xE500, 0xE501}) {
+        pc::Regs shown;
+        shown.ax = archiveFolders;
+        callDos(shown);
+        int budget = 2000;
+        walk("", 0, budget);
+        check(pc::testing::archiveBytesKept() <= KeptBytes);
+    }
     return 0;
 }

@@ -101,7 +101,7 @@ exporter::DrawOptions choices(size_t size, bool others) {
     options.dots = 8;
     options.aspect = true;
     options.animate = size % 4 == 1;
-    options.thumbnailWidth = size % 20 == 3 ? 1 + int(size % 97) : 0;
+    options.thumbnailSize = size % 20 == 3 ? 1 + int(size % 97) : 0;
     options.columns = size % 3 == 0 ? int32_t(1 + size % 200) : 0;
     return options;
 }

@@ -283,6 +283,22 @@ bool encodeFrame(const Picture& picture, uint32_t frame, const RowSource& rows, 
                                255};
         rc = spng_set_plte(ctx.get(), &plte);
     }
+    if (rc == 0 && picture.hasTransparent) {
+        spng_trns trns{};
+        const Rgb t = picture.transparent;
+        if (indexed) {
+            // Alpha entries stop at the last transparent index; the ones after it stay opaque.
+            for (size_t i = 0; i < picture.palette.size(); ++i) {
+                trns.type3_alpha[i] = picture.palette[i] == t ? 0 : 255;
+                if (picture.palette[i] == t) trns.n_type3_entries = uint32_t(i + 1);
+            }
+        } else {
+            trns.red = t.r;
+            trns.green = t.g;
+            trns.blue = t.b;
+        }
+        if (!indexed || trns.n_type3_entries > 0) rc = spng_set_trns(ctx.get(), &trns);
+    }
     // Flat colour in long runs: rows without filters and a fast deflate level give pictures
     // close to the smallest in a fraction of the time.
     if (rc == 0) rc = spng_set_option(ctx.get(), SPNG_FILTER_CHOICE, SPNG_DISABLE_FILTERING);

@@ -46,7 +46,11 @@ TEST(Program, FoldersGiveTheirArtFilesAndRecursionKeepsSubfolders) {
 
     RunResult flat = exportWith({"-o", (t / "flat").string(), (t / "art").string()});
     EXPECT_EQ(flat.status, 0) << flat.err;
-    EXPECT_EQ(flat.err, "");  // not a terminal: no progress line
+    // Not a terminal: no progress line, only the closing one.
+    EXPECT_TRUE(std::regex_match(
+        flat.err,
+        std::regex("ombrel-export: 2 pictures in .*/flat/, 0 failed, [0-9]+\\.[0-9]{2} s\n")))
+        << flat.err;
     EXPECT_EQ(filesBelow(t / "flat"), (std::set<std::string>{"BLUE.ANS.png", "info.nfo.png"}));
 
     RunResult deep =
@@ -71,7 +75,7 @@ TEST(Program, EachFailedFileIsOneLineAndTheRunGoesOn) {
     t.write("in/empty.ans", "");
     t.write("in/image.ans", std::string("\x89PNG\r\n\x1a\n") + std::string(100, '\0'));
     fs::create_directories(t / "in/folder.ans");
-    RunResult r = exportWith({"-o", (t / "out").string(), (t / "in/good.ans").string(),
+    RunResult r = exportWith({"-q", "-o", (t / "out").string(), (t / "in/good.ans").string(),
                               (t / "in/empty.ans").string(), (t / "in/image.ans").string(),
                               (t / "in/missing.ans").string(), (t / "in/folder.ans").string()});
     EXPECT_EQ(r.status, 1);
@@ -98,7 +102,7 @@ TEST(Program, APictureOverTheFileSizeLimitFailsAndTheRunGoesOn) {
     t.write("small.ans", "a");
     // sh counts the limit in blocks of 512 bytes: the small picture fits, the big one not.
     const RunResult r =
-        runProgram({"/bin/sh", "-c", "ulimit -f 2; exec \"$0\" \"$@\"", EXPORTER, "-j1", "-o",
+        runProgram({"/bin/sh", "-c", "ulimit -f 2; exec \"$0\" \"$@\"", EXPORTER, "-q", "-j1", "-o",
                     (t / "out").string(), (t / "big.ans").string(), (t / "small.ans").string()});
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(lines(r.err), 1u) << r.err;
@@ -117,9 +121,12 @@ TEST(Program, APictureOverAMillionPixelsHighIsWrittenWithAWarning) {
     const RunResult r = exportWith({"--columns=1", "-o", (t / "out").string(),
                                     (t / "limit.ans").string(), (t / "over.ans").string()});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "ombrel-export: " + (t / "over.ans").string() +
-                         ": warning: the picture is 9x1000016 pixels: many PNG readers refuse "
-                         "pictures over 1000000 pixels wide or high\n");
+    const std::string warning = "ombrel-export: " + (t / "over.ans").string() +
+                                ": warning: the picture is 9x1000016 pixels: many PNG readers "
+                                "refuse pictures over 1000000 pixels wide or high\n";
+    // The warning, then the closing line.
+    EXPECT_EQ(r.err.substr(0, warning.size()), warning);
+    EXPECT_EQ(lines(r.err), 2u) << r.err;
     EXPECT_EQ(filesBelow(t / "out"), (std::set<std::string>{"limit.ans.png", "over.ans.png"}));
 }
 
@@ -128,8 +135,8 @@ TEST(Program, AnOutputFolderThatCannotBeWrittenFailsEachFile) {
     t.write("a.ans", Art);
     t.write("b.ans", Art);
     t.write("blocker", "a file where the folder should be");
-    RunResult r = exportWith(
-        {"-o", (t / "blocker/pictures").string(), (t / "a.ans").string(), (t / "b.ans").string()});
+    RunResult r = exportWith({"-q", "-o", (t / "blocker/pictures").string(), (t / "a.ans").string(),
+                              (t / "b.ans").string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(lines(r.err), 2u) << r.err;
     EXPECT_NE(r.err.find("cannot make the folder"), std::string::npos) << r.err;
@@ -231,6 +238,16 @@ std::set<std::string> optionNames(const std::string& text) {
          it != std::sregex_iterator(); ++it)
         out.insert((*it)[2].str());
     return out;
+}
+
+TEST(Program, ListFontsSaysWhatEachNameIsDrawnIn) {
+    const RunResult r = exportWith({"--list-fonts"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* line :
+         {"  IBM VGA 866             IBM VGA 866\n", "  IBM VGA25G 850          IBM VGA 850\n",
+          "  IBM EGA KAM             IBM EGA\n", "  Amiga MicroKnight       Amiga Topaz 1\n",
+          "  Atari ATASCII           IBM VGA\n", "  pot-noodle              Amiga Topaz 1\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line;
 }
 
 TEST(Program, HelpAndManPageNameTheSameOptions) {
