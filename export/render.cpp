@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "outputs.h"
+#include "play.h"
 #include "thumbnail.h"
 
 namespace exporter {
@@ -106,6 +107,7 @@ bool writePicture(const DrawnArt& art, const png::ByteSink& sink,
 bool exportArt(std::span<const uint8_t> file, std::string_view name, const DrawOptions& options,
                const png::ByteSink& sink, std::vector<std::string>& warnings, std::string& error,
                size_t cellLimit) {
+    if (options.playRate > 0) return exportPlayed(file, name, options, sink, warnings, error);
     DrawnArt art;
     return drawArt(file, name, options, art, warnings, error, cellLimit) &&
            writeOutput(art, options, name, sink, warnings, error);
