@@ -44,7 +44,7 @@ using ByteSink = std::function<bool(const uint8_t* data, size_t size)>;
 int bitDepthFor(size_t colours);
 
 // Encodes `picture`; gives false with a reason when the picture is out of PNG's bounds, the
-// encoder fails or the sink refuses bytes (the reason then is the sink's `sinkError`).
+// encoder fails or the sink refuses bytes (the reason is then empty: the sink knows why).
 bool writePng(const Picture& picture, const RowSource& rows, const ByteSink& sink,
               std::string& error);
 
