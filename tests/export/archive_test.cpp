@@ -10,6 +10,7 @@
 
 #include "archive_recipes.h"
 #include "files.h"
+#include "run_exporter.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
@@ -25,10 +26,7 @@ using testsupport::readBytes;
 using testsupport::RunResult;
 using testsupport::TempDir;
 
-RunResult exportWith(std::vector<std::string> args) {
-    args.insert(args.begin(), EXPORTER);
-    return testsupport::runProgram(args);
-}
+using exporttest::exportWith;
 
 const std::vector<ArchiveItem> Pack = {
     {"FILE_ID.DIZ", "\x1b[1;36mThe Tidewater pack\x1b[0m\r\n 12 files\r\n"},

@@ -14,6 +14,7 @@
 #include "files.h"
 #include "gallery_fixture.h"
 #include "png_decode.h"
+#include "run_exporter.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
@@ -22,14 +23,10 @@ namespace fs = std::filesystem;
 namespace {
 
 using testsupport::readBytes;
-using testsupport::runProgram;
 using testsupport::RunResult;
 using testsupport::TempDir;
 
-RunResult exportWith(std::vector<std::string> args) {
-    args.insert(args.begin(), EXPORTER);
-    return runProgram(args);
-}
+using exporttest::exportWith;
 
 // Every colour on its complement, blocks, letters, shades and box lines.
 std::string fixture() {

@@ -12,6 +12,7 @@
 #include "files.h"
 #include "gallery_fixture.h"
 #include "png_decode.h"
+#include "run_exporter.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
@@ -24,14 +25,10 @@ using exporttest::pieceWithSauce;
 using exporttest::writeCollection;
 using testsupport::filesBelow;
 using testsupport::readBytes;
-using testsupport::runProgram;
 using testsupport::RunResult;
 using testsupport::TempDir;
 
-RunResult exportWith(std::vector<std::string> args) {
-    args.insert(args.begin(), EXPORTER);
-    return runProgram(args);
-}
+using exporttest::exportWith;
 
 TEST(Gallery, PagesOfPacksAuthorsAndGroupsWithTheirPictures) {
     TempDir t;

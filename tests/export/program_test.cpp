@@ -12,6 +12,7 @@
 
 #include "files.h"
 #include "png_decode.h"
+#include "run_exporter.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
@@ -25,10 +26,7 @@ using testsupport::runProgram;
 using testsupport::RunResult;
 using testsupport::TempDir;
 
-RunResult exportWith(std::vector<std::string> args, const fs::path& dir = {}) {
-    args.insert(args.begin(), EXPORTER);
-    return runProgram(args, dir);
-}
+using exporttest::exportWith;
 
 size_t lines(const std::string& text) {
     return size_t(std::count(text.begin(), text.end(), '\n'));

@@ -15,6 +15,7 @@
 #include "files.h"
 #include "options.h"
 #include "png_decode.h"
+#include "run_exporter.h"
 #include "run_program.h"
 #include "temp_dir.h"
 #include "test_names.h"
@@ -29,10 +30,7 @@ using testsupport::runProgram;
 using testsupport::RunResult;
 using testsupport::TempDir;
 
-RunResult exportWith(std::vector<std::string> args, const fs::path& dir = {}) {
-    args.insert(args.begin(), EXPORTER);
-    return runProgram(args, dir);
-}
+using exporttest::exportWith;
 
 const std::string Art = "\x1b[1;33mYellow\x1b[0m art\r\n";
 

@@ -23,6 +23,7 @@
 #include "quarters.h"
 #include "run_program.h"
 #include "window.h"
+#include "x_server.h"
 // After the machine's headers: Xlib's macros (None, Status) would clash with their names.
 #include <X11/Xlib.h>
 
@@ -178,44 +179,6 @@ TEST_F(WindowRun, ClosingTheWindowSwitchesThePcOff) {
     EXPECT_TRUE(window_->closed());
 }
 
-// An X server of the test's own, without a window manager; none when Xvfb is not installed.
-class XServer {
-  public:
-    XServer() {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(fds[0]);
-            const int null = ::open("/dev/null", O_RDWR);
-            ::dup2(null, 0);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-                     "-nolisten", "tcp", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c = 0;
-        while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        ::close(fds[0]);
-        if (!number.empty()) display_ = ":" + number;
-    }
-    ~XServer() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    const std::string& display() const { return display_; }
-
-  private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
-
 // The size of the one window on the X server, as the server has it.
 bool realWindowSize(const std::string& display, int& w, int& h) {
     ::Display* x = XOpenDisplay(display.c_str());
@@ -241,7 +204,7 @@ bool realWindowSize(const std::string& display, int& w, int& h) {
 // Without a window manager SDL takes the window for full screen while the server keeps its
 // size: the window is made full screen by the front end, and back again.
 TEST_F(WindowRun, FullScreenWithoutAWindowManagerFillsTheDisplayAndComesBack) {
-    XServer server;
+    const testsupport::XServer server("1024x768x24");
     if (server.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
     ::setenv("DISPLAY", server.display().c_str(), 1);
     open("aspect", 0, 0, "x11");

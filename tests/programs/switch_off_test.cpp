@@ -27,6 +27,7 @@
 #include "sauce_writer.h"
 #include "snapshot_reader.h"
 #include "temp_dir.h"
+#include "x_server.h"
 // After the machine's headers: Xlib's macros (None, Status) would clash with their names.
 #include <X11/Xlib.h>
 
@@ -217,80 +218,40 @@ class Started {
     pid_t pid_ = -1;
 };
 
-// An X server of the test's own, without a window manager; none when Xvfb is not installed.
-// One serves every window case and goes when the test program ends.
-class XServer {
-  public:
-    XServer() {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(fds[0]);
-            const int null = ::open("/dev/null", O_RDWR);
-            ::dup2(null, 0);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24",
-                     "-nolisten", "tcp", static_cast<char*>(nullptr));
-            ::_exit(127);
+// One X server of the test's own serves every window case and goes when the test program ends.
+const testsupport::XServer& sharedXServer() {
+    static const testsupport::XServer server("800x600x24");
+    return server;
+}
+
+// Asks every top-level window to close, as a window manager's close button does.
+bool closeWindows(const std::string& display) {
+    ::Display* x = XOpenDisplay(display.c_str());
+    if (x == nullptr) return false;
+    const Atom protocols = XInternAtom(x, "WM_PROTOCOLS", False);
+    const Atom deleteWindow = XInternAtom(x, "WM_DELETE_WINDOW", False);
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    bool sent = false;
+    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) != 0) {
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(x, children[i], &a) == 0 || a.map_state != IsViewable)
+                continue;
+            XEvent e{};
+            e.xclient.type = ClientMessage;
+            e.xclient.window = children[i];
+            e.xclient.message_type = protocols;
+            e.xclient.format = 32;
+            e.xclient.data.l[0] = long(deleteWindow);
+            e.xclient.data.l[1] = CurrentTime;
+            sent = XSendEvent(x, children[i], False, NoEventMask, &e) != 0 || sent;
         }
-        ::close(fds[1]);
-        std::string number;
-        char c = 0;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        ::close(fds[0]);
-        if (!number.empty()) display_ = ":" + number;
+        if (children != nullptr) XFree(children);
     }
-    ~XServer() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
-
-    const std::string& display() const { return display_; }
-
-    static XServer& shared() {
-        static XServer server;
-        return server;
-    }
-
-    // Asks every top-level window to close, as a window manager's close button does.
-    bool closeWindows() const {
-        ::Display* x = XOpenDisplay(display_.c_str());
-        if (x == nullptr) return false;
-        const Atom protocols = XInternAtom(x, "WM_PROTOCOLS", False);
-        const Atom deleteWindow = XInternAtom(x, "WM_DELETE_WINDOW", False);
-        ::Window root = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        bool sent = false;
-        if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) != 0) {
-            for (unsigned int i = 0; i < count; ++i) {
-                XWindowAttributes a;
-                if (XGetWindowAttributes(x, children[i], &a) == 0 || a.map_state != IsViewable)
-                    continue;
-                XEvent e{};
-                e.xclient.type = ClientMessage;
-                e.xclient.window = children[i];
-                e.xclient.message_type = protocols;
-                e.xclient.format = 32;
-                e.xclient.data.l[0] = long(deleteWindow);
-                e.xclient.data.l[1] = CurrentTime;
-                sent = XSendEvent(x, children[i], False, NoEventMask, &e) != 0 || sent;
-            }
-            if (children != nullptr) XFree(children);
-        }
-        XCloseDisplay(x);
-        return sent;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
+    XCloseDisplay(x);
+    return sent;
+}
 
 class SwitchOff : public ::testing::TestWithParam<std::tuple<State, Way>> {
   protected:
@@ -445,12 +406,12 @@ TEST_P(SwitchOff, GivesItsDocumentedStatus) {
             break;
         }
         case Way::WindowClosed: {
-            const XServer& x = XServer::shared();
+            const testsupport::XServer& x = sharedXServer();
             if (x.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
             Started p(argv({"--display=window", "--speed=max"}, true, snaps_), art_,
                       {"DISPLAY=" + x.display(), "SDL_RENDER_DRIVER=software"}, dir_ / "err");
             ASSERT_TRUE(waitFor([&] { return reached(); })) << testsupport::readBytes(dir_ / "err");
-            ASSERT_TRUE(waitFor([&] { return x.closeWindows(); }))
+            ASSERT_TRUE(waitFor([&] { return closeWindows(x.display()); }))
                 << testsupport::readBytes(dir_ / "err");
             EXPECT_EQ(p.wait(), 0) << testsupport::readBytes(dir_ / "err");
             break;

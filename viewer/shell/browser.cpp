@@ -335,6 +335,21 @@ void openMenuBar() {
     restoreRect(rowSave, 0, 0, 80, 1);
 }
 
+// Points DOS's disk transfer area, where finds put their records, at `area`; gives the one
+// before.
+pc::FarPtr useTransferArea(pc::FarPtr area) {
+    pc::Regs r;
+    r.ax = 0x2F00;
+    pc::int86(0x21, r);
+    const pc::FarPtr before{r.es, r.bx};
+    r = pc::Regs{};
+    r.ax = 0x1A00;
+    r.ds = area.seg;
+    r.dx = area.off;
+    pc::int86(0x21, r);
+    return before;
+}
+
 bool endsWith(const char* name, const char* tail) {
     size_t n = std::strlen(name), t = std::strlen(tail);
     return n >= t && std::strcmp(name + n - t, tail) == 0;
@@ -352,16 +367,8 @@ void scanFiles() {
     fileCount = 0;
     // The find record is the program's own; DOS's transfer area comes back afterwards.
     ProgramData& data = programData();
+    const pc::FarPtr oldDta = useTransferArea(farPointerTo(data.findRecord));
     pc::Regs r;
-    r.ax = 0x2F00;
-    pc::int86(0x21, r);
-    pc::FarPtr oldDta{r.es, r.bx};
-    pc::FarPtr dtaAt = farPointerTo(data.findRecord);
-    r = pc::Regs{};
-    r.ax = 0x1A00;
-    r.ds = dtaAt.seg;
-    r.dx = dtaAt.off;
-    pc::int86(0x21, r);
     pc::FarPtr maskAt = farPointerTo(data.mask);
     for (int m = 0; m < 4 && fileCount < MaxFiles; ++m) {
         std::memcpy(data.mask, viewerSettings.masks[m], sizeof data.mask);
@@ -383,11 +390,7 @@ void scanFiles() {
             pc::int86(0x21, r);
         }
     }
-    r = pc::Regs{};
-    r.ax = 0x1A00;
-    r.ds = oldDta.seg;
-    r.dx = oldDta.off;
-    pc::int86(0x21, r);
+    useTransferArea(oldDta);
 }
 
 void drawFileList() {
@@ -430,16 +433,8 @@ void scanFolders() {
     folderList.upEntry = viewerSettings.showFolders != 0 && folderPath.depth > 0 ? 1 : 0;
     if (viewerSettings.showFolders == 0) return;
     ProgramData& data = programData();
+    const pc::FarPtr oldDta = useTransferArea(farPointerTo(data.findRecord));
     pc::Regs r;
-    r.ax = 0x2F00;
-    pc::int86(0x21, r);
-    pc::FarPtr oldDta{r.es, r.bx};
-    pc::FarPtr dtaAt = farPointerTo(data.findRecord);
-    r = pc::Regs{};
-    r.ax = 0x1A00;
-    r.ds = dtaAt.seg;
-    r.dx = dtaAt.off;
-    pc::int86(0x21, r);
     // DOS lists by name already; the list keeps that order whatever DOS gives.
     int count = 0;
     r = pc::Regs{};
@@ -464,11 +459,7 @@ void scanFolders() {
         pc::int86(0x21, r);
         more = !r.carry();
     }
-    r = pc::Regs{};
-    r.ax = 0x1A00;
-    r.ds = oldDta.seg;
-    r.dx = oldDta.off;
-    pc::int86(0x21, r);
+    useTransferArea(oldDta);
 
     char here[80];
     currentPath(here);
