@@ -55,6 +55,8 @@ for ((round = 1; round <= rounds; ++round)); do
     for ((i = 0; i < n; ++i)); do
         f=${files[i]}
         name=$(basename "$f")
+        # Each picture is a new file, as in a fresh output folder.
+        rm -f "$work/a/$name.png" "$work/e/$name.png"
         # Microseconds, read without starting a process.
         start=${EPOCHREALTIME/./}
         ansilove -q -o "$work/a/$name.png" "$f" >/dev/null 2>&1 || true
@@ -69,6 +71,7 @@ done
 batch() {
     local best= t start
     for ((round = 1; round <= rounds; ++round)); do
+        rm -rf "$work/b"
         start=${EPOCHREALTIME/./}
         "$exporter" --dots=8 -q -j "$1" -o "$work/b" "${files[@]}" 2>/dev/null || true
         t=$((${EPOCHREALTIME/./} - start))

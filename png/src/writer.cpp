@@ -223,24 +223,27 @@ class FilteredRows {
 };
 
 // A frame that fits in memory is compressed whole by libdeflate into one image data chunk.
-bool compressWhole(FilteredRows& rows, uint32_t frame, ChunkWriter& out, std::string& error) {
-    std::vector<uint8_t> raw(rows.bytes());
-    for (uint32_t y = 0, n = uint32_t(raw.size() / rows.rowBytes()); y < n; ++y)
-        rows.row(y, raw.data() + size_t(y) * rows.rowBytes());
+bool compressWhole(FilteredRows& rows, uint32_t height, uint32_t frame, ChunkWriter& out,
+                   std::string& error) {
+    // Left uninitialised: every byte is written before it is read.
+    const size_t size = rows.bytes();
+    const std::unique_ptr<uint8_t[]> raw(new uint8_t[size]);
+    for (uint32_t y = 0; y < height; ++y) rows.row(y, raw.get() + size_t(y) * rows.rowBytes());
     std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
         libdeflate_alloc_compressor(WholeFrameLevel));
     if (!compressor) {
         error = "out of memory";
         return false;
     }
-    std::vector<uint8_t> packed(libdeflate_zlib_compress_bound(compressor.get(), raw.size()));
-    const size_t n = libdeflate_zlib_compress(compressor.get(), raw.data(), raw.size(),
-                                              packed.data(), packed.size());
+    const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), size);
+    const std::unique_ptr<uint8_t[]> packed(new uint8_t[bound]);
+    const size_t n =
+        libdeflate_zlib_compress(compressor.get(), raw.get(), size, packed.get(), bound);
     if (n == 0) {
         error = "PNG encoder: the compressed picture did not fit";
         return false;
     }
-    return out.imageData(frame, packed.data(), n);
+    return out.imageData(frame, packed.get(), n);
 }
 
 // A larger frame is streamed through zlib a row at a time, in chunks of StreamChunkBytes.
@@ -310,7 +313,7 @@ bool writePng(const Picture& picture, const RowSource& rows, const ByteSink& sin
         if (picture.frames > 1 && !((f > 0 || out.animationControl()) && out.frameControl()))
             return false;
         const bool ok = filtered.bytes() <= wholeFrameLimit
-                            ? compressWhole(filtered, f, out, error)
+                            ? compressWhole(filtered, picture.height, f, out, error)
                             : compressStreamed(filtered, picture.height, f, out, error);
         if (!ok) return false;
     }
