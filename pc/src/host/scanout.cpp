@@ -72,6 +72,63 @@ void sizeImage(Image& out, int w, int h) {
     out.pixels.resize(size_t(w) * size_t(h));
 }
 
+// Eight pixels in lanes the machine handles whole whatever the optimisation level: two
+// vectors of four colours, or one word of eight palette indexes.
+template <class Pixel>
+struct Lanes;
+template <>
+struct Lanes<uint32_t> {
+    typedef uint32_t Lane __attribute__((vector_size(16)));
+    static constexpr int Count = 2;
+};
+template <>
+struct Lanes<uint8_t> {
+    using Lane = uint64_t;
+    static constexpr int Count = 1;
+};
+template <class Pixel>
+using Lane = typename Lanes<Pixel>::Lane;
+
+template <class Pixel>
+Lane<Pixel> spread(Pixel p) {
+    if constexpr (sizeof(Pixel) == 1) {
+        return uint64_t(p) * 0x0101010101010101ull;
+    } else {
+        return Lane<Pixel>{} + p;
+    }
+}
+
+// One cell of a text row as its scan lines are drawn: the glyph and the colours, and for the
+// ninth column whether it copies the eighth (C0h-DFh with line graphics on).
+template <class Pixel>
+struct CellLook {
+    Lane<Pixel> bg;
+    Lane<Pixel> diff;  // foreground ^ background
+    const uint8_t* glyph;
+    Pixel ninthBg, ninthDiff;  // the colours once, for the ninth column
+    uint8_t ninthCopies;       // 1: the ninth pixel is the eighth's; 0: the background
+};
+
+// One cell, its scan lines top to bottom: the colours stay in registers for all of them.
+template <class Pixel, int CellWidth>
+void paintCell(const CellLook<Pixel>& c, int lines, int width, Pixel* dst) {
+    constexpr int Count = Lanes<Pixel>::Count;
+    const Lane<Pixel> bg = c.bg, diff = c.diff;
+    for (int line = 0; line < lines; ++line, dst += width) {
+        const uint8_t bits = c.glyph[line];
+        Lane<Pixel> mask[Count];
+        std::memcpy(mask, RowMaskTable<Pixel>[bits].m, sizeof mask);
+        for (int k = 0; k < Count; ++k) {
+            const Lane<Pixel> lane = bg ^ (diff & mask[k]);
+            std::memcpy(dst + k * 8 / Count, &lane, sizeof lane);
+        }
+        if constexpr (CellWidth == 9) {
+            // The ninth column is the background, or for C0h-DFh a copy of the eighth.
+            dst[8] = Pixel(c.ninthBg ^ (c.ninthDiff & Pixel(0 - Pixel(bits & c.ninthCopies))));
+        }
+    }
+}
+
 // The text screen into `pixels` (80 cells wide, the mode's scan lines high), each pixel the
 // colour of `palette` that its attribute's index selects.
 template <class Pixel>
@@ -90,6 +147,7 @@ void paintText(const Pixel (&palette)[16], Pixel* pixels) {
     const uint8_t* mapA = detail::characterMap(v, true);
     const uint8_t* mapB = detail::characterMap(v, false);
 
+    CellLook<Pixel> cells[Columns];
     for (int row = 0; row < rows; ++row) {
         const int y0 = row * h;
         const int lines = std::min(h, scanLines - y0);
@@ -100,22 +158,21 @@ void paintText(const Pixel (&palette)[16], Pixel* pixels) {
             const int bgIndex = blink ? (attr >> 4) & 7 : attr >> 4;
             int fgIndex = attr & 15;
             if (blink && (attr & 0x80) && !visible) fgIndex = bgIndex;
-            const Pixel fg = palette[fgIndex];
+            CellLook<Pixel>& c = cells[col];
+            c.glyph = ((attr & 8) ? mapA : mapB) + size_t(ch) * 32;
             const Pixel bg = palette[bgIndex];
-            const Pixel diff = Pixel(fg ^ bg);
-            const uint8_t* glyph = ((attr & 8) ? mapA : mapB) + size_t(ch) * 32;
-            Pixel* dst = pixels + size_t(y0) * size_t(width) + size_t(col * cw);
-            for (int line = 0; line < lines; ++line, dst += width) {
-                const uint8_t bits = glyph[line];
-                const Pixel* m = RowMaskTable<Pixel>[bits].m;
-                for (int i = 0; i < 8; ++i) dst[i] = Pixel(bg ^ (diff & m[i]));
-            }
+            c.ninthBg = bg;
+            c.ninthDiff = Pixel(palette[fgIndex] ^ bg);
+            c.bg = spread(bg);
+            c.diff = spread(c.ninthDiff);
+            c.ninthCopies = ninthRepeats && (ch & 0xE0) == 0xC0 ? 1 : 0;
+        }
+        Pixel* dst = pixels + size_t(y0) * size_t(width);
+        for (int col = 0; col < Columns; ++col) {
             if (cw == 9) {
-                // The ninth column is the background, or for C0h-DFh a copy of the eighth.
-                const bool repeat = ninthRepeats && (ch & 0xE0) == 0xC0;
-                dst = pixels + size_t(y0) * size_t(width) + size_t(col * cw + 8);
-                for (int line = 0; line < lines; ++line, dst += width)
-                    *dst = (repeat && (glyph[line] & 1)) ? fg : bg;
+                paintCell<Pixel, 9>(cells[col], lines, width, dst + col * 9);
+            } else {
+                paintCell<Pixel, 8>(cells[col], lines, width, dst + col * 8);
             }
         }
     }
