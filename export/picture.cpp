@@ -10,12 +10,6 @@ namespace exporter {
 
 namespace {
 
-constexpr png::Rgb colour6(uint8_t r, uint8_t g, uint8_t b) {
-    // v * 255 / 63, rounded, as the scanout widens DAC values.
-    return {uint8_t((r * 255 + 31) / 63), uint8_t((g * 255 + 31) / 63),
-            uint8_t((b * 255 + 31) / 63)};
-}
-
 // Eight pixels of one glyph row at a time: byte i in memory is FFh where dot i (bit 7 - i)
 // is set.
 struct DotMasks {
@@ -446,15 +440,6 @@ ColourMap colourMapOf(const UsedColours& used, const Look& look) {
 }
 
 }  // namespace
-
-const std::array<png::Rgb, 16> VgaColours = {
-    colour6(0x00, 0x00, 0x00), colour6(0x00, 0x00, 0x2A), colour6(0x00, 0x2A, 0x00),
-    colour6(0x00, 0x2A, 0x2A), colour6(0x2A, 0x00, 0x00), colour6(0x2A, 0x00, 0x2A),
-    colour6(0x2A, 0x15, 0x00), colour6(0x2A, 0x2A, 0x2A), colour6(0x15, 0x15, 0x15),
-    colour6(0x15, 0x15, 0x3F), colour6(0x15, 0x3F, 0x15), colour6(0x15, 0x3F, 0x3F),
-    colour6(0x3F, 0x15, 0x15), colour6(0x3F, 0x15, 0x3F), colour6(0x3F, 0x3F, 0x15),
-    colour6(0x3F, 0x3F, 0x3F),
-};
 
 bool preparePicture(const art::Canvas& canvas, int32_t columns, const Look& look, Prepared& out,
                     std::string& error) {

@@ -9,13 +9,13 @@
 
 #include "art/canvas.h"
 #include "fonts.h"
+#include "pc/host/colours.h"
 #include "png/writer.h"
 
 namespace exporter {
 
-// The VGA's 16 text colours as the viewer's scanout shows them: the default attribute palette
-// through the default DAC, 6-bit values widened to 8 bits.
-extern const std::array<png::Rgb, 16> VgaColours;
+// The VGA's 16 text colours as the viewer's scanout shows them.
+inline constexpr std::array<png::Rgb, 16> VgaColours = pc::TextColours;
 
 // How one file is drawn, every choice made.
 struct Look {

@@ -2,15 +2,13 @@
 
 #include <algorithm>
 
-#include "art/read.h"
-
 namespace exporter {
 
-Look chooseLook(const DrawOptions& options, const art::Sauce& sauce,
+Look chooseLook(const DrawOptions& options, const art::ArtFile& file, const Font* fileFont,
                 std::vector<std::string>& warnings) {
     Look look;
     std::string fontName = options.font;
-    if (fontName.empty() && sauce.hasDrawingHints()) fontName = sauce.fontName;
+    if (fontName.empty()) fontName = std::string(file.fontName());
     look.font = &vgaFont();
     if (!fontName.empty()) {
         if (const Font* f = findFont(fontName))
@@ -18,31 +16,23 @@ Look chooseLook(const DrawOptions& options, const art::Sauce& sauce,
         else
             warnings.push_back("no font \"" + fontName + "\": drawn with IBM VGA");
     }
+    if (fileFont != nullptr && options.font.empty()) look.font = fileFont;
     if (options.dots) {
         look.dots = *options.dots;
     } else {
-        look.dots = sauce.letterSpacing() == art::LetterSpacing::EightDots ? 8 : 9;
+        look.dots = file.letterSpacing() == art::LetterSpacing::EightDots ? 8 : 9;
     }
-    look.ice = options.ice.value_or(sauce.iceColours());
-    look.stretch = options.aspect.value_or(sauce.aspect() == art::AspectHint::Stretch);
+    look.ice = options.ice.value_or(file.iceColours());
+    look.stretch = options.aspect.value_or(file.aspect() == art::AspectHint::Stretch);
+    if (const art::Palette16* palette = file.palette()) {
+        for (int i = 0; i < 16; ++i) {
+            const uint8_t* c = palette->colour[i];
+            look.colours[size_t(i)] = {pc::dacTo8(c[0]), pc::dacTo8(c[1]), pc::dacTo8(c[2])};
+        }
+    }
     look.scale = options.scale;
     look.thumbnailWidth = options.thumbnailWidth;
     look.animate = options.animate;
-    return look;
-}
-
-Look formatLook(const DrawOptions& options, const art::Sauce& sauce,
-                const art::FormatLayout& layout, const Font* fileFont,
-                std::vector<std::string>& warnings) {
-    Look look = chooseLook(options, sauce, warnings);
-    if (fileFont != nullptr && options.font.empty()) look.font = fileFont;
-    if (!options.ice) look.ice = look.ice || layout.iceColours;
-    if (layout.hasPalette) {
-        for (int i = 0; i < 16; ++i) {
-            const uint8_t* c = layout.palette.colour[i];
-            look.colours[size_t(i)] = {art::widen6(c[0]), art::widen6(c[1]), art::widen6(c[2])};
-        }
-    }
     return look;
 }
 
@@ -61,63 +51,39 @@ bool tooLarge(const art::Canvas& canvas, std::string& error) {
     return false;
 }
 
-bool writePicture(const art::Canvas& canvas, int32_t columns, const Look& look,
-                  const png::ByteSink& sink, std::string& error) {
-    Prepared prepared;
-    if (!preparePicture(canvas, columns, look, prepared, error)) return false;
-    return png::writePng(prepared.picture, prepared.rows, sink, error);
-}
-
-// A file of one of the other formats, through its reader.
-bool exportFormat(std::span<const uint8_t> file, const art::Sauce& sauce, art::ArtFormat format,
-                  const DrawOptions& options, const png::ByteSink& sink,
-                  std::vector<std::string>& warnings, std::string& error) {
-    art::SpanInput input(file);
-    art::FormatLayout layout;
-    if (!art::readLayout(input, sauce, format, layout, error)) return false;
-    int32_t columns = layout.columns;
-    // The viewer shows 80 columns: the first of wider art.
-    if (options.rules == art::RuleSet::Viewer) columns = art::StandardColumns;
-    if (options.columns > 0) columns = std::min(options.columns, art::CanvasColumnLimit);
-    art::Canvas canvas(columns);
-    art::CanvasSink cells(canvas);
-    if (std::string note = art::decodeCells(input, layout, cells); !note.empty())
-        warnings.push_back(note);
-    if (tooLarge(canvas, error)) return false;
-    Font fileFont;
-    if (layout.glyphCount != 0) {
-        fileFont.name = "the file's own";
-        fileFont.height = layout.fontHeight;
-        fileFont.glyphs = file.data() + layout.fontAt;
-        fileFont.banks = layout.glyphCount / 256;
-    }
-    const Look look =
-        formatLook(options, sauce, layout, layout.glyphCount ? &fileFont : nullptr, warnings);
-    return writePicture(canvas, canvas.columns(), look, sink, error);
-}
-
 }  // namespace
 
-bool exportArt(std::span<const uint8_t> file, std::string_view name, const DrawOptions& options,
+bool exportArt(std::span<const uint8_t> bytes, std::string_view name, const DrawOptions& options,
                const png::ByteSink& sink, std::vector<std::string>& warnings, std::string& error) {
-    if (file.empty()) {
+    if (bytes.empty()) {
         error = "empty file";
         return false;
     }
-    const art::Sauce sauce = art::readSauce(file);
-    art::SpanInput input(file);
-    const art::ArtFormat format = art::chooseFormat(sauce, name, input);
-    if (format != art::ArtFormat::Ansi)
-        return exportFormat(file, sauce, format, options, sink, warnings, error);
-    if (std::string why = art::binaryReason(file.first(sauce.artBytes)); !why.empty()) {
-        error = "not text art: " + why;
+    art::SpanInput input(bytes);
+    art::ArtFile file = art::open(input, name);
+    if (!file.drawable()) {
+        error = file.refusal;
         return false;
     }
-    art::Canvas canvas(art::drawingColumns(sauce, options.rules, options.columns));
-    art::readAnsi(file, sauce, options.rules, canvas);
+    art::readInWidth(file, options.columns);
+    art::Canvas canvas(art::drawingColumns(file, options.rules, options.columns));
+    art::CanvasSink cells(canvas);
+    if (const art::Drawn drawn = art::draw(file, input, options.rules, cells); !drawn.note.empty())
+        warnings.push_back(drawn.note);
     if (tooLarge(canvas, error)) return false;
-    const Look look = chooseLook(options, sauce, warnings);
-    return writePicture(canvas, art::pictureColumns(canvas, options.columns), look, sink, error);
+    Font fileFont;
+    if (file.hasOwnFont()) {
+        fileFont.name = "the file's own";
+        fileFont.height = file.layout.fontHeight;
+        fileFont.glyphs = bytes.data() + file.layout.fontAt;
+        fileFont.banks = file.layout.glyphCount / 256;
+    }
+    const Look look = chooseLook(options, file, file.hasOwnFont() ? &fileFont : nullptr, warnings);
+    Prepared prepared;
+    if (!preparePicture(canvas, art::pictureColumns(file, canvas, options.columns), look, prepared,
+                        error))
+        return false;
+    return png::writePng(prepared.picture, prepared.rows, sink, error);
 }
 
 }  // namespace exporter

@@ -1,5 +1,5 @@
-// One art file into one picture: the SAUCE hints and the options decide how it is drawn, the
-// interpreter draws it into a canvas, the PNG writer takes its rows.
+// One art file into one picture: the file is opened once, its SAUCE hints and the options decide
+// how it is drawn, the readers draw it into a canvas, the PNG writer takes its rows.
 #pragma once
 
 #include <cstdint>
@@ -8,23 +8,17 @@
 #include <string_view>
 #include <vector>
 
-#include "art/formats.h"
-#include "art/sauce.h"
+#include "art/art_file.h"
 #include "options.h"
 #include "picture.h"
 #include "png/writer.h"
 
 namespace exporter {
 
-// The look of a file: each option given, else the SAUCE hint, else what a VGA does in mode
-// 03h. A font that is not there becomes IBM VGA with a warning.
-Look chooseLook(const DrawOptions& options, const art::Sauce& sauce,
-                std::vector<std::string>& warnings);
-
-// The look of a file of one of the other formats: as chooseLook, with the file's own font,
-// palette and bright backgrounds.
-Look formatLook(const DrawOptions& options, const art::Sauce& sauce,
-                const art::FormatLayout& layout, const Font* fileFont,
+// The look of a file: each option given, else the file's own font and palette and the SAUCE
+// hints, else what a VGA does in mode 03h. A font that is not there becomes IBM VGA with a
+// warning. `fileFont` is the font the file brings, or nullptr.
+Look chooseLook(const DrawOptions& options, const art::ArtFile& file, const Font* fileFont,
                 std::vector<std::string>& warnings);
 
 // Draws the file's bytes and writes the picture into `sink`; `name` is the file's name, whose

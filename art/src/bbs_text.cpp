@@ -46,7 +46,7 @@ class PeekCursor {
 
 // Where the next character goes, and in which attribute.
 struct TextCursor {
-    CellSink& sink;
+    Cells& sink;
     int32_t columns;
     uint8_t attr;
     int32_t row = 0;
@@ -109,7 +109,7 @@ bool textLayout(ByteInput&, const Sauce& sauce, FormatLayout& layout, std::strin
     return true;
 }
 
-std::string decodePcBoard(ByteInput& file, const FormatLayout& layout, CellSink& sink) {
+std::string decodePcBoard(ByteInput& file, const FormatLayout& layout, Cells& sink) {
     PeekCursor in(file, layout.dataAt, layout.dataEnd);
     TextCursor out{sink, layout.columns, 0x07};
     for (;;) {
@@ -136,7 +136,7 @@ std::string decodePcBoard(ByteInput& file, const FormatLayout& layout, CellSink&
     }
 }
 
-std::string decodeAvatar(ByteInput& file, const FormatLayout& layout, CellSink& sink) {
+std::string decodeAvatar(ByteInput& file, const FormatLayout& layout, Cells& sink) {
     constexpr uint8_t ClearScreen = 12, Repeat = 25, Command = 22;
     PeekCursor in(file, layout.dataAt, layout.dataEnd);
     TextCursor out{sink, layout.columns, 0x07};

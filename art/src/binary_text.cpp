@@ -43,7 +43,7 @@ void setPalette(FormatLayout& layout, const uint8_t* rgb) {
 // The cells of one decoder, row after row of `columns`, into a sink; ends at the header's row
 // count, where one is given, or when the sink is full.
 struct RowWriter {
-    CellSink& sink;
+    Cells& sink;
     int32_t columns;
     int32_t rows;  // 0: no limit
     int32_t row = 0;
@@ -211,7 +211,7 @@ bool iceDrawLayout(ByteInput& file, const Sauce& sauce, FormatLayout& layout, st
     return true;
 }
 
-std::string decodePairs(ByteInput& file, const FormatLayout& layout, CellSink& sink) {
+std::string decodePairs(ByteInput& file, const FormatLayout& layout, Cells& sink) {
     InputCursor in(file, layout.dataAt, layout.dataEnd);
     RowWriter out{sink, layout.columns, layout.rows};
     for (;;) {
@@ -228,7 +228,7 @@ std::string decodePairs(ByteInput& file, const FormatLayout& layout, CellSink& s
     return out.shortNote();
 }
 
-std::string decodeXBinRuns(ByteInput& file, const FormatLayout& layout, CellSink& sink) {
+std::string decodeXBinRuns(ByteInput& file, const FormatLayout& layout, Cells& sink) {
     InputCursor in(file, layout.dataAt, layout.dataEnd);
     RowWriter out{sink, layout.columns, layout.rows};
     while (!out.done() && !sink.full()) {
@@ -253,7 +253,7 @@ std::string decodeXBinRuns(ByteInput& file, const FormatLayout& layout, CellSink
     return out.shortNote();
 }
 
-std::string decodeIceDraw(ByteInput& file, const FormatLayout& layout, CellSink& sink) {
+std::string decodeIceDraw(ByteInput& file, const FormatLayout& layout, Cells& sink) {
     InputCursor in(file, layout.dataAt, layout.dataEnd);
     RowWriter out{sink, layout.columns, 0};
     for (;;) {

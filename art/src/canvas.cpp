@@ -1,6 +1,9 @@
 #include "art/canvas.h"
 
 #include <algorithm>
+#include <limits>
+
+#include "art/cell_sink.h"
 
 namespace art {
 
@@ -77,6 +80,20 @@ void Canvas::clear() {
     if (!colours_.empty()) std::fill(colours_.begin(), colours_.begin() + used, TrueColours{});
     rows_ = 0;
     drawnColumns_ = 0;
+}
+
+// Under the rules that keep a column past the width, its cell lands on the rows below, as the
+// viewer's page holds cell row * width + column.
+void CanvasSink::put(int32_t row, int32_t column, Cell cell) {
+    const int32_t width = canvas_.columns();
+    if (column < width) {
+        canvas_.draw(row, column, cell);
+        return;
+    }
+    const int64_t at = int64_t(row) * width + column;
+    const int64_t r = at / width;
+    if (r > std::numeric_limits<int32_t>::max()) return;
+    canvas_.draw(int32_t(r), int32_t(at % width), cell);
 }
 
 }  // namespace art

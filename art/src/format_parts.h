@@ -9,6 +9,27 @@
 
 namespace art::detail {
 
+// Where a reader puts the cells it decodes, at the rows and columns of the art (from 0; columns
+// go up to the layout's width).
+class Cells {
+  public:
+    virtual ~Cells() = default;
+    virtual void put(int32_t row, int32_t column, Cell cell) = 0;
+    // A cell in colours of its own (TundraDraw); `cell.attr` holds the nearest standard ones.
+    virtual void putTrue(int32_t row, int32_t column, Cell cell, TrueColours colours) = 0;
+    // The screen cleared (PCBoard's @CLS@, Avatar's ^L).
+    virtual void clear() = 0;
+    // Cells from `column` to the end of the row become `blank` (Avatar's ^V^G).
+    virtual void eraseLine(int32_t row, int32_t column, Cell blank) = 0;
+    // Nothing more can be kept (a row limit, a full canvas, the user's stop): the reader ends.
+    virtual bool full() = 0;
+};
+
+// Reads the cells of a file of a format besides ANSI into `sink`. The cells of a broken file
+// are drawn as far as they go; the answer then says where the data broke off (empty for a file
+// read to its end without fault).
+std::string decodeCells(ByteInput& file, const FormatLayout& layout, Cells& sink);
+
 // Bytes of a range of the input, one at a time, read a chunk at a time.
 class InputCursor {
   public:
@@ -59,11 +80,11 @@ bool iceDrawLayout(ByteInput& file, const Sauce& sauce, FormatLayout& layout, st
 bool tundraLayout(ByteInput& file, const Sauce& sauce, FormatLayout& layout, std::string& error);
 bool textLayout(ByteInput& file, const Sauce& sauce, FormatLayout& layout, std::string& error);
 
-std::string decodePairs(ByteInput& file, const FormatLayout& layout, CellSink& sink);
-std::string decodeXBinRuns(ByteInput& file, const FormatLayout& layout, CellSink& sink);
-std::string decodeIceDraw(ByteInput& file, const FormatLayout& layout, CellSink& sink);
-std::string decodeTundra(ByteInput& file, const FormatLayout& layout, CellSink& sink);
-std::string decodePcBoard(ByteInput& file, const FormatLayout& layout, CellSink& sink);
-std::string decodeAvatar(ByteInput& file, const FormatLayout& layout, CellSink& sink);
+std::string decodePairs(ByteInput& file, const FormatLayout& layout, Cells& sink);
+std::string decodeXBinRuns(ByteInput& file, const FormatLayout& layout, Cells& sink);
+std::string decodeIceDraw(ByteInput& file, const FormatLayout& layout, Cells& sink);
+std::string decodeTundra(ByteInput& file, const FormatLayout& layout, Cells& sink);
+std::string decodePcBoard(ByteInput& file, const FormatLayout& layout, Cells& sink);
+std::string decodeAvatar(ByteInput& file, const FormatLayout& layout, Cells& sink);
 
 }  // namespace art::detail

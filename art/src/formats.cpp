@@ -170,8 +170,10 @@ bool readLayout(ByteInput& file, const Sauce& sauce, ArtFormat format, FormatLay
     bool ok = false;
     switch (format) {
         case ArtFormat::Ansi:
-            error = "ANSI has no layout of its own";
-            return false;
+            // Its width is the record's where it gives one; its bytes are the art's.
+            layout.columns = std::max(80, sauce.width());
+            layout.dataEnd = sauce.artBytes;
+            return true;
         case ArtFormat::Bin:
             ok = detail::binLayout(file, sauce, layout, error);
             break;
@@ -196,7 +198,9 @@ bool readLayout(ByteInput& file, const Sauce& sauce, ArtFormat format, FormatLay
     return ok;
 }
 
-std::string decodeCells(ByteInput& file, const FormatLayout& layout, CellSink& sink) {
+namespace detail {
+
+std::string decodeCells(ByteInput& file, const FormatLayout& layout, Cells& sink) {
     std::string note;
     switch (layout.format) {
         case ArtFormat::Ansi:
@@ -225,5 +229,7 @@ std::string decodeCells(ByteInput& file, const FormatLayout& layout, CellSink& s
     if (!note.empty()) note = std::string(formatName(layout.format)) + ": " + note;
     return note;
 }
+
+}  // namespace detail
 
 }  // namespace art

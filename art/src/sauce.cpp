@@ -1,39 +1,30 @@
 #include "art/sauce.h"
 
 #include <cstring>
+#include <vector>
 
 namespace art {
 
 namespace {
 
-// Field offsets in the record.
-constexpr size_t TitleAt = 7;
-constexpr size_t TitleBytes = 35;
-constexpr size_t DataTypeAt = 94;
-constexpr size_t FileTypeAt = 95;
-constexpr size_t TInfo1At = 96;
-constexpr size_t CommentsAt = 104;
-constexpr size_t FlagsAt = 105;
-constexpr size_t FontNameAt = 106;
-constexpr size_t FontNameBytes = 22;
+uint16_t word(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
 
 constexpr uint8_t IceFlag = 0x01;
 constexpr int LetterSpacingShift = 1;
 constexpr int AspectShift = 3;
 
-uint16_t word(const uint8_t* p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
-
 // A text field up to its first NUL, without the spaces around it (editors pad with either, and
 // some put a space before a name).
-std::string trimmed(const uint8_t* p, size_t n) {
+std::string trimmed(const char* text, size_t n) {
+    const auto* p = reinterpret_cast<const uint8_t*>(text);
     size_t end = 0;
     while (end < n && p[end] != 0) ++end;
     size_t start = 0;
     while (start < end && p[start] == ' ') ++start;
     while (end > start && p[end - 1] == ' ') --end;
-    return std::string(reinterpret_cast<const char*>(p + start), end - start);
+    return std::string(text + start, end - start);
 }
 
 }  // namespace
@@ -81,6 +72,36 @@ int32_t Sauce::width() const {
     return tInfo1;
 }
 
+SauceFields parseSauceFields(const uint8_t* r) {
+    SauceFields f;
+    const auto text = [&r](char* out, size_t n) {
+        std::memcpy(out, r, n);
+        r += n;
+    };
+    text(f.id, sizeof f.id);
+    text(f.version, sizeof f.version);
+    text(f.title, sizeof f.title);
+    text(f.author, sizeof f.author);
+    text(f.group, sizeof f.group);
+    text(f.date, sizeof f.date);
+    f.fileSize = uint32_t(word(r) | word(r + 2) << 16);
+    f.dataType = r[4];
+    f.fileType = r[5];
+    f.tInfo1 = word(r + 6);
+    f.tInfo2 = word(r + 8);
+    f.tInfo3 = word(r + 10);
+    f.tInfo4 = word(r + 12);
+    f.comments = r[14];
+    f.flags = r[15];
+    r += 16;
+    text(f.tInfoS, sizeof f.tInfoS);
+    return f;
+}
+
+bool hasSauceId(const SauceFields& fields) {
+    return std::memcmp(fields.id, "SAUCE", 5) == 0;
+}
+
 Sauce readSauce(ByteInput& file) {
     Sauce s;
     const uint64_t size = file.size();
@@ -89,25 +110,36 @@ Sauce readSauce(ByteInput& file) {
     const uint64_t recordAt = size - SauceRecordBytes;
     uint8_t r[SauceRecordBytes];
     if (file.read(recordAt, r, SauceRecordBytes) != SauceRecordBytes) return s;
-    if (std::memcmp(r, "SAUCE", 5) != 0) return s;
+    const SauceFields f = parseSauceFields(r);
+    if (!hasSauceId(f)) return s;
     s.present = true;
     s.artBytes = size_t(recordAt);
-    s.title = trimmed(r + TitleAt, TitleBytes);
-    s.dataType = r[DataTypeAt];
-    s.fileType = r[FileTypeAt];
-    s.tInfo1 = word(r + TInfo1At);
-    s.tInfo2 = word(r + TInfo1At + 2);
-    s.tInfo3 = word(r + TInfo1At + 4);
-    s.tInfo4 = word(r + TInfo1At + 6);
-    s.comments = r[CommentsAt];
-    s.flags = r[FlagsAt];
-    s.fontName = trimmed(r + FontNameAt, FontNameBytes);
+    s.version = std::string(f.version, sizeof f.version);
+    s.title = trimmed(f.title, sizeof f.title);
+    s.author = trimmed(f.author, sizeof f.author);
+    s.group = trimmed(f.group, sizeof f.group);
+    s.date = trimmed(f.date, sizeof f.date);
+    s.fileSize = f.fileSize;
+    s.dataType = f.dataType;
+    s.fileType = f.fileType;
+    s.tInfo1 = f.tInfo1;
+    s.tInfo2 = f.tInfo2;
+    s.tInfo3 = f.tInfo3;
+    s.tInfo4 = f.tInfo4;
+    s.comments = f.comments;
+    s.flags = f.flags;
+    s.fontName = trimmed(f.tInfoS, sizeof f.tInfoS);
     // The comment block is "COMNT" and 64 bytes a line, right before the record.
     const uint64_t block = 5 + SauceCommentLineBytes * s.comments;
-    uint8_t mark[5];
-    if (s.comments > 0 && block <= recordAt && file.read(recordAt - block, mark, 5) == 5 &&
-        std::memcmp(mark, "COMNT", 5) == 0)
+    std::vector<char> comments(block);
+    if (s.comments > 0 && block <= recordAt &&
+        file.read(recordAt - block, reinterpret_cast<uint8_t*>(comments.data()), block) == block &&
+        std::memcmp(comments.data(), "COMNT", 5) == 0) {
         s.artBytes = size_t(recordAt - block);
+        for (size_t line = 0; line < s.comments; ++line)
+            s.commentLines.push_back(
+                trimmed(comments.data() + 5 + line * SauceCommentLineBytes, SauceCommentLineBytes));
+    }
     return s;
 }
 

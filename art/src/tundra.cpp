@@ -66,7 +66,7 @@ bool tundraLayout(ByteInput& file, const Sauce& sauce, FormatLayout& layout, std
     return true;
 }
 
-std::string decodeTundra(ByteInput& file, const FormatLayout& layout, CellSink& sink) {
+std::string decodeTundra(ByteInput& file, const FormatLayout& layout, Cells& sink) {
     InputCursor in(file, layout.dataAt, layout.dataEnd);
     uint32_t fg = TrueColourBit | 0xAAAAAA, bg = TrueColourBit;
     int32_t row = 0, column = 0;

@@ -18,7 +18,8 @@
 #include "pc/host/testing.h"
 #include "pc/interrupts.h"
 
-#include "textart/ansi.h"
+#include "textart/open_art.h"
+#include "textart/render.h"
 #include "textart/textview.h"
 
 namespace {
@@ -85,8 +86,8 @@ void BM_RenderOverview(benchmark::State& state) {
     renderArt(state, RenderTarget::Overview);
 }
 
-// The view's own path: the file read byte by byte through the DOS stream of a headless
-// machine, into the page buffer in DOS memory.
+// The view's own path: the file opened and read through DOS on a headless machine, a chunk at a
+// time, into the page buffer in DOS memory.
 void renderFile(benchmark::State& state, RenderTarget target) {
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("ansi-bench-" + std::to_string(::getpid()));
@@ -105,11 +106,13 @@ void renderFile(benchmark::State& state, RenderTarget target) {
     pageBufferSegment = r.ax;
     keyState = 0;
     uint16_t rows = 0;
-    for (auto _ : state) {
-        pc::FileStream file;
-        file.open("ART.ANS", "rb");
-        rows = renderAnsi(file, target);
+    // Opened once, as the view opens it; each pass draws it from its first byte.
+    if (!openArt("ART.ANS")) {
+        state.SkipWithError("the art cannot be opened");
+        return;
     }
+    for (auto _ : state) rows = renderArt(target);
+    closeArt();
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(art.size()));
     state.counters["rows"] = rows;
     pageBufferSegment = 0;

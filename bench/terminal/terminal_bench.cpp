@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "terminal_paint.h"
-#include "textart/ansi.h"
+#include "textart/render.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "base/settings.h"
 #include "pc/host/testing.h"
 #include "pc/memory.h"
-#include "textart/ansi.h"
+#include "textart/render.h"
 #include "textart/textview.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "art/read.h"
+#include "art/art_file.h"
 #include "picture.h"
 #include "png/writer.h"
 #include "render.h"
@@ -23,17 +23,23 @@ void check(bool ok) {
 }
 
 void renderOnce(std::span<const uint8_t> file, const exporter::DrawOptions& options) {
-    const art::Sauce sauce = art::readSauce(file);
-    check(sauce.artBytes <= file.size());
-    art::Canvas canvas(art::drawingColumns(sauce, options.rules, options.columns), FuzzCells);
-    art::readAnsi(file, sauce, options.rules, canvas);
+    art::SpanInput input(file);
+    art::ArtFile art = art::open(input, "A.ANS");
+    check(art.sauce.artBytes <= file.size());
+    // Drawn as ANSI whatever its bytes say, so that every input reaches the interpreter.
+    art.format = art::ArtFormat::Ansi;
+    art.layout = art::FormatLayout{};
+    art.layout.dataEnd = art.sauce.artBytes;
+    art::Canvas canvas(art::drawingColumns(art, options.rules, options.columns), FuzzCells);
+    art::CanvasSink sink(canvas);
+    art::draw(art, input, options.rules, sink);
     check(canvas.rows() <= int32_t(FuzzCells / size_t(canvas.columns())));
     if (canvas.rows() == 0) return;
     std::vector<std::string> warnings;
-    const exporter::Look look = exporter::chooseLook(options, sauce, warnings);
+    const exporter::Look look = exporter::chooseLook(options, art, nullptr, warnings);
     exporter::Prepared prepared;
     std::string error;
-    const int32_t columns = art::pictureColumns(canvas, options.columns);
+    const int32_t columns = art::pictureColumns(art, canvas, options.columns);
     check(columns <= canvas.columns());
     if (!exporter::preparePicture(canvas, columns, look, prepared, error)) return;
     size_t bytes = 0;

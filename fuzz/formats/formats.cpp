@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "art/formats.h"
+#include "art/art_file.h"
 
 namespace {
 
@@ -17,10 +17,13 @@ void check(bool ok) {
     if (!ok) std::abort();
 }
 
-// Checks every cell against the layout and stops at FuzzRows.
+// Checks every cell against the layout's width (its own is wider, so that nothing is cut before
+// the check) and ends drawing at FuzzRows.
 class CheckingSink final : public art::CellSink {
   public:
     explicit CheckingSink(int32_t columns) : columns_(columns) {}
+    int32_t columns() const override { return art::CanvasColumnLimit + 1; }
+    int32_t lastRow() const override { return FuzzRows - 1; }
     void put(int32_t row, int32_t column, art::Cell) override { at(row, column); }
     void putTrue(int32_t row, int32_t column, art::Cell, art::TrueColours c) override {
         at(row, column);
@@ -28,16 +31,13 @@ class CheckingSink final : public art::CellSink {
     }
     void clear() override {}
     void eraseLine(int32_t row, int32_t column, art::Cell) override { at(row, column); }
-    bool full() override { return full_; }
+    bool stopRequested() override { return false; }
 
   private:
-    void at(int32_t row, int32_t column) {
-        check(!full_);
-        check(row >= 0 && column >= 0 && column < columns_);
-        if (row >= FuzzRows) full_ = true;
+    void at(int32_t row, int32_t column) const {
+        check(row >= 0 && row < FuzzRows && column >= 0 && column < columns_);
     }
     int32_t columns_;
-    bool full_ = false;
 };
 
 constexpr art::ArtFormat Formats[] = {art::ArtFormat::Bin,     art::ArtFormat::XBin,
@@ -53,7 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(sauce.artBytes <= size);
     art::chooseFormat(sauce, "FILE.XB", input);
     for (art::ArtFormat format : Formats) {
-        art::FormatLayout layout;
+        art::ArtFile file;
+        file.sauce = sauce;
+        file.format = format;
+        art::FormatLayout& layout = file.layout;
         std::string error;
         if (!art::readLayout(input, sauce, format, layout, error)) {
             check(!error.empty());
@@ -64,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(layout.fontAt + art::fontBytes(layout) <= sauce.artBytes);
         check(layout.glyphCount == 0 || (layout.fontHeight >= 1 && layout.fontHeight <= 32));
         CheckingSink sink(layout.columns);
-        art::decodeCells(input, layout, sink);
+        art::draw(file, input, art::RuleSet::Terminal, sink);
     }
     return 0;
 }

@@ -8,7 +8,7 @@
 
 #include "../fuzz_folder.h"
 #include "pc/host/testing.h"
-#include "sauce/sauce.h"
+#include "sauce/sauce_screen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const FuzzFolder folder("sauce-fuzz");

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "art/read.h"
+#include "art/art_file.h"
 #include "test_names.h"
 
 namespace {
@@ -15,8 +15,10 @@ std::span<const uint8_t> bytesOf(const std::string& s) {
 }
 
 art::Canvas draw(const std::string& text, art::RuleSet rules = art::RuleSet::Terminal) {
+    art::SpanInput input(bytesOf(text));
     art::Canvas canvas(80);
-    art::readAnsi(bytesOf(text), art::readSauce(bytesOf(text)), rules, canvas);
+    art::CanvasSink sink(canvas);
+    art::draw(art::open(input, "A.ANS"), input, rules, sink);
     return canvas;
 }
 

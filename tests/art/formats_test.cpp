@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "art/formats.h"
+#include "art/art_file.h"
 #include "files.h"
 #include "format_recipes.h"
 #include "golden.h"
@@ -54,9 +54,13 @@ Read readFile(const std::string& file, const std::string& name) {
     r.format = art::chooseFormat(sauce, name, input);
     if (r.format == art::ArtFormat::Ansi) return r;
     if (!art::readLayout(input, sauce, r.format, r.layout, r.error)) return r;
+    art::ArtFile opened;
+    opened.sauce = sauce;
+    opened.format = r.format;
+    opened.layout = r.layout;
     r.canvas = art::Canvas(r.layout.columns);
     art::CanvasSink sink(r.canvas);
-    r.note = art::decodeCells(input, r.layout, sink);
+    r.note = art::draw(opened, input, art::RuleSet::Terminal, sink).note;
     return r;
 }
 
@@ -320,11 +324,13 @@ TEST(Avatar, CarriesOutItsCommandsAndRepeats) {
 class RowLimitSink final : public art::CellSink {
   public:
     explicit RowLimitSink(int32_t rows) : rows_(rows) {}
+    int32_t columns() const override { return 80; }
     void put(int32_t row, int32_t, art::Cell) override { take(row); }
     void putTrue(int32_t row, int32_t, art::Cell, art::TrueColours) override { take(row); }
     void clear() override {}
     void eraseLine(int32_t row, int32_t, art::Cell) override { take(row); }
-    bool full() override { return full_; }
+    bool stopRequested() override { return full_; }
+    bool full() const { return full_; }
     int afterFull = 0;
 
   private:
@@ -348,14 +354,10 @@ TEST(FullSink, GetsNoMoreCellsFromAnyReader) {
     for (const auto& [name, file] : files) {
         SCOPED_TRACE(name);
         art::SpanInput input(bytesOf(file));
-        const art::Sauce sauce = art::readSauce(input);
-        art::FormatLayout layout;
-        std::string error;
-        ASSERT_TRUE(
-            art::readLayout(input, sauce, art::chooseFormat(sauce, name, input), layout, error))
-            << error;
+        const art::ArtFile art = art::open(input, name);
+        ASSERT_TRUE(art.drawable()) << art.refusal;
         RowLimitSink sink(2);
-        art::decodeCells(input, layout, sink);
+        art::draw(art, input, art::RuleSet::Terminal, sink);
         EXPECT_TRUE(sink.full());
         EXPECT_EQ(sink.afterFull, 0);
     }

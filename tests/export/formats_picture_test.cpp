@@ -49,7 +49,7 @@ Output render(const std::string& file, const std::string& name, const DrawOption
 
 uint32_t recipeColour(int i) {
     uint32_t v = 0;
-    for (int c = 0; c < 3; ++c) v = v << 8 | art::widen6(recipes::paletteComponent(i, c));
+    for (int c = 0; c < 3; ++c) v = v << 8 | pc::dacTo8(recipes::paletteComponent(i, c));
     return v;
 }
 
@@ -183,6 +183,20 @@ TEST(FormatPicture, FoldersGiveTheFormatsFiles) {
     for (const char* name : {"A.BIN", "a.xb", "A.ADF", "A.IDF", "A.TND", "A.PCB", "a.avt"})
         EXPECT_TRUE(exporter::hasArtExtension(name)) << name;
     EXPECT_FALSE(exporter::hasArtExtension("A.EXE"));
+}
+
+TEST(FormatPicture, ABinFileIsReadInRowsOfTheWidthAskedFor) {
+    // 64 cells: a BIN has no width of its own, so 16 columns make 4 rows of them.
+    std::string cells;
+    for (int i = 0; i < 64; ++i) cells += recipes::pairs(std::string(1, char('A' + i % 26)), "07");
+    DrawOptions options;
+    options.columns = 16;
+    options.dots = 8;
+    options.aspect = false;
+    const Output out = render(cells, "A.BIN", options);
+    ASSERT_TRUE(out.ok) << out.error;
+    EXPECT_EQ(out.picture.width, 16u * 8);
+    EXPECT_EQ(out.picture.height, 4u * 16);
 }
 
 // ---- SAUCE: what other renderers get wrong ----

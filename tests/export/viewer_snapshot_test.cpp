@@ -104,4 +104,22 @@ INSTANTIATE_TEST_SUITE_P(Corpus, FormatViewerPixels,
                          [](const auto& p) { return testsupport::caseName(p.param.c_str()); });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FormatViewerPixels);
 
+// Both programs judge whether a file is text art by the same first bytes: text art with data of
+// another kind after them is drawn by both, the same way.
+TEST(TextArtVerdict, TextFollowedByNoiseIsArtToBoth) {
+    std::string art;
+    for (int line = 0; art.size() < 4096; ++line)
+        art += "\x1b[1;3" + std::to_string(line % 8) + "mline " + std::to_string(line) +
+               " of plain text art\r\n";
+    art.resize(4096);
+    uint32_t seed = 7;
+    while (art.size() < 64 * 1024) {
+        seed = seed * 1103515245u + 12345u;
+        art += char(seed >> 16);
+    }
+    testsupport::TempDir dir;
+    testsupport::writeBytes(dir / "NOISY.ANS", art);
+    expectTheSamePixels(dir / "NOISY.ANS", "ART.ANS");
+}
+
 }  // namespace

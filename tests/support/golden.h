@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "files.h"
+#include "png_reader.h"
 
 namespace testsupport {
 
@@ -23,13 +24,51 @@ inline bool renewingGoldens() {
     return value != nullptr && *value != '\0' && std::string(value) != "0";
 }
 
-// FNV-1a, 64 bits, as 16 hex digits: a short stand-in for an image in a golden file.
-inline std::string fnv1a64(const std::vector<uint8_t>& bytes) {
-    uint64_t h = 0xCBF29CE484222325ull;
-    for (uint8_t b : bytes) h = (h ^ b) * 0x100000001B3ull;
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llX", static_cast<unsigned long long>(h));
-    return text;
+// Compares the picture of the PNG file `made` with the golden picture `golden`, pixel by pixel
+// (the bytes of two encodings of one picture may differ). On a mismatch copies `made` to
+// `actualPath` and names the first pixel that differs.
+inline ::testing::AssertionResult matchesGoldenPicture(const std::filesystem::path& golden,
+                                                       const std::filesystem::path& actualPath,
+                                                       const std::filesystem::path& made) {
+    std::error_code ec;
+    if (renewingGoldens()) {
+        std::filesystem::copy_file(made, golden, std::filesystem::copy_options::overwrite_existing,
+                                   ec);
+        std::filesystem::remove(actualPath, ec);
+        if (ec) return ::testing::AssertionFailure() << "cannot write " << golden.string();
+        return ::testing::AssertionSuccess() << "renewed " << golden.string();
+    }
+    const Png got = readPng(made.string());
+    if (!got.error.empty())
+        return ::testing::AssertionFailure() << made.string() << ": " << got.error;
+    const Png want = readPng(golden.string());
+    std::string difference;
+    if (!want.error.empty()) {
+        difference = golden.string() + ": " + want.error;
+    } else if (want.width != got.width || want.height != got.height) {
+        difference = "the picture is " + std::to_string(got.width) + "x" +
+                     std::to_string(got.height) + ", the golden one " + std::to_string(want.width) +
+                     "x" + std::to_string(want.height);
+    } else {
+        for (size_t i = 0; i < want.pixels.size() && difference.empty(); ++i)
+            if (want.pixels[i] != got.pixels[i]) {
+                char text[96];
+                std::snprintf(text, sizeof text, "pixel %zu,%zu is %06X, the golden one %06X",
+                              i % size_t(want.width), i / size_t(want.width),
+                              unsigned(got.pixels[i]), unsigned(want.pixels[i]));
+                difference = text;
+            }
+    }
+    if (difference.empty()) {
+        std::filesystem::remove(actualPath, ec);
+        return ::testing::AssertionSuccess();
+    }
+    std::filesystem::create_directories(actualPath.parent_path(), ec);
+    std::filesystem::copy_file(made, actualPath, std::filesystem::copy_options::overwrite_existing,
+                               ec);
+    return ::testing::AssertionFailure()
+           << golden.filename().string() << ": " << difference << "\n  the picture made is "
+           << actualPath.string() << "\n  (make goldens renews the golden files)";
 }
 
 // Compares `actual` with the golden file `golden`. On a mismatch writes `actual` to

@@ -19,10 +19,7 @@
 
 namespace testsupport {
 
-struct Rgb {
-    uint8_t r = 0, g = 0, b = 0;
-    friend bool operator==(Rgb, Rgb) = default;
-};
+using pc::Rgb;
 
 struct Snapshot {
     bool found = false;  // both files were there and readable

@@ -8,10 +8,11 @@
 
 #include "graphics/modes.h"
 #include "page_fixture.h"
+#include "pc/host/colours.h"
 #include "row_cases.h"
 #include "test_names.h"
-#include "textart/ansi.h"
 #include "textart/overview.h"
+#include "textart/render.h"
 #include "textart/textview.h"
 
 namespace {
@@ -241,9 +242,7 @@ TEST_P(PageRows, LineEndsAndDrawnRowsReachTheirRowsInBothTargets) {
 INSTANTIATE_TEST_SUITE_P(Rows, PageRows, ::testing::ValuesIn(rowCases()),
                          [](const auto& p) { return testsupport::caseName(p.param.name); });
 
-struct Rgb {
-    uint8_t r, g, b;
-};
+using pc::Rgb;
 
 Rgb colourOf(uint8_t index) {
     return {paletteBuffer[index * 3], paletteBuffer[index * 3 + 1], paletteBuffer[index * 3 + 2]};
@@ -314,6 +313,30 @@ TEST(OverviewLayout, PixelsLandAtTheirRows) {
     EXPECT_EQ(page.page()[2 * 80 + 4], grey);
     EXPECT_EQ(page.page()[0 * 80 + 4], 0);
 }
+
+struct OverviewRowsCase {
+    const char* name;
+    const char* art;
+    uint16_t usedRows;
+};
+
+class OverviewRows : public ::testing::TestWithParam<OverviewRowsCase> {};
+
+// The rows shown cover the pixels drawn and no more: a column past 79 moves a cell's pixels down
+// by a pixel row for every 80 columns.
+TEST_P(OverviewRows, CoverThePixelsDrawn) {
+    GuardedPage page;
+    EXPECT_EQ(page.render(GetParam().art, RenderTarget::Overview), GetParam().usedRows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ColumnsPastTheWidth, OverviewRows,
+    ::testing::Values(
+        OverviewRowsCase{"column 759 is pixel rows 9 and 10", "\x1b[;759f ", 6},
+        OverviewRowsCase{"column 32000 is pixel rows 399 and 400", "\x1b[1;32000HX", 201},
+        OverviewRowsCase{"column 32767 is pixel rows 409 and 410", "\x1b[1;32767HX", 206},
+        OverviewRowsCase{"column 85 of row 2 is pixel rows 5 and 6", "\x1b[3;86HX", 4}),
+    [](const auto& p) { return testsupport::caseName(p.param.name); });
 
 TEST(OverviewLayout, LastCellFillsTheLastByte) {
     GuardedPage page;

@@ -13,7 +13,7 @@
 #include "page_fixture.h"
 #include "pc/host/testing.h"
 #include "pc/memory.h"
-#include "textart/ansi.h"
+#include "textart/render.h"
 #include "textart/overview.h"
 #include "textart/textview.h"
 

@@ -12,7 +12,7 @@
 #include "pc/memory.h"
 #include "row_cases.h"
 #include "test_names.h"
-#include "textart/ansi.h"
+#include "textart/render.h"
 #include "textart/textview.h"
 
 namespace {

@@ -6,16 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "art/art_file.h"
 #include "files.h"
 #include "graphics/modes.h"
-#include "io/byte_source.h"
 #include "pc/files.h"
 #include "pc/host/testing.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
 #include "temp_dir.h"
-#include "textart/ansi.h"
+#include "textart/open_art.h"
+#include "textart/render.h"
 #include "textart/view_keys.h"
+#include "textart/viewed_file.h"
 
 namespace {
 
@@ -44,7 +46,8 @@ TEST(FileSource, GivesWhatMemoryGivesWhereverAChunkEnds) {
         "\x1b[1;2;3;4;5;6;7;37m\x1b[99999C!\x1b[3;100H#\x1b[7m  \x1b[s\n\x1b[u\x1b[40m\xde\r\n";
     for (size_t cut = 0; cut <= piece.size(); ++cut) {
         SCOPED_TRACE(cut);
-        const std::string art = std::string(SourceChunkBytes - cut, '.') + piece + piece;
+        const std::string art =
+            std::string(art::detail::InputChunkBytes - cut, '.') + piece + piece;
         testsupport::writeBytes(dir.path() / "ART.ANS", art);
         for (RenderTarget target : {RenderTarget::PageText, RenderTarget::Overview}) {
             Rendered memory{0, std::vector<uint8_t>(PageBufferBytes), {}};
@@ -54,12 +57,10 @@ TEST(FileSource, GivesWhatMemoryGivesWhereverAChunkEnds) {
 
             uint8_t* page = pc::farPtr(pageBufferSegment, 0);
             std::memset(page, 0, PageBufferBytes);
-            pc::FileStream file;
-            ASSERT_TRUE(file.open("ART.ANS", "rb"));
-            Rendered fromFile{renderAnsi(file, target),
-                              std::vector<uint8_t>(page, page + PageBufferBytes),
+            ASSERT_TRUE(openArt("ART.ANS")) << viewedFile.message;
+            Rendered fromFile{renderArt(target), std::vector<uint8_t>(page, page + PageBufferBytes),
                               std::vector<uint8_t>(paletteBuffer, paletteBuffer + 768)};
-            file.close();
+            closeArt();
             EXPECT_EQ(fromFile.rows, memory.rows);
             EXPECT_EQ(fromFile.page, memory.page);
             EXPECT_EQ(fromFile.palette, memory.palette);

@@ -20,7 +20,7 @@
 #include "snapshot_reader.h"
 #include "temp_dir.h"
 #include "test_names.h"
-#include "textart/ansi.h"
+#include "textart/render.h"
 #include "textart/textview.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "textart/ansi.h"
+#include "textart/render.h"
 
 class GuardedPage {
   public:

@@ -18,7 +18,7 @@
 #include "pc/memory.h"
 #include "snapshot_reader.h"
 #include "temp_dir.h"
-#include "textart/ansi.h"
+#include "textart/render.h"
 #include "textart/textview.h"
 
 namespace fs = std::filesystem;

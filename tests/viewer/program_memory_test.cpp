@@ -10,7 +10,7 @@
 #include "pc/host/testing.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
-#include "sauce/sauce.h"
+#include "sauce/sauce_screen.h"
 #include "shell/browser.h"
 #include "shell/settings_file.h"
 #include "support.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "pc/host/testing.h"
-#include "sauce/sauce.h"
+#include "sauce/sauce_screen.h"
 #include "support.h"
 #include "textui/menuset.h"
 #include "textui/screen.h"

@@ -10,7 +10,7 @@
 #include "base/settings.h"
 #include "graphics/gif.h"
 #include "pc/interrupts.h"
-#include "sauce/sauce.h"
+#include "sauce/sauce_screen.h"
 #include "textart/textview.h"
 #include "textui/menus.h"
 #include "textui/menuset.h"

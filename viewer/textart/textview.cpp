@@ -3,18 +3,17 @@
 #include "textart/textview.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "base/farbuf.h"
 #include "base/settings.h"
+#include "graphics/file_look.h"
 #include "graphics/modes.h"
-#include "pc/files.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
 #include "pc/ports.h"
-#include "textart/ansi.h"
-#include "textart/art_look.h"
-#include "textart/format_view.h"
+#include "textart/open_art.h"
+#include "textart/render.h"
+#include "textart/viewed_file.h"
 #include "textui/screen.h"
 
 volatile uint8_t keyState = 0;
@@ -93,7 +92,7 @@ bool isOverview(ViewMode mode) {
 // BL of the blink or bright selection: ICE Color's, or bright backgrounds where the file's SAUCE
 // iCE flag or its format asks for them, as its artist drew it.
 uint8_t blinkSelection() {
-    return artLook.brightBackgrounds ? 0 : viewerSettings.blink;
+    return viewedFile.display.brightBackgrounds ? 0 : viewerSettings.blink;
 }
 
 void setDisplayMode() {
@@ -216,22 +215,13 @@ void viewTextFile(const char* name) {
         messageBox("Not enough memory!");
         return;
     }
-    pc::FileStream file;
-    if (!file.open(name, "rb")) {
+    if (!openArt(name)) {
         freePageBuffer();
-        char text[96];
-        std::snprintf(text, sizeof text, "Can't open %s", name);
-        messageBox(text);
-        return;
-    }
-    if (!lookAtArt(name)) {
-        freePageBuffer();
-        file.close();
-        messageBox(artLook.message);
+        messageBox(viewedFile.message);
         return;
     }
     setDisplayMode();
-    showArtLook();
+    showFileLook();
     hideCursor();
     savedKeyboardVector = pc::getVector(KeyboardVector);
     pc::setVector(KeyboardVector, pc::handlerEntry(viewKeyHandler));
@@ -242,8 +232,7 @@ void viewTextFile(const char* name) {
     RenderTarget target = !buffered  ? RenderTarget::Direct
                           : overview ? RenderTarget::Overview
                                      : RenderTarget::PageText;
-    uint16_t usedRows =
-        artLook.format == art::ArtFormat::Ansi ? renderAnsi(file, target) : renderFormat(target);
+    uint16_t usedRows = renderArt(target);
     if (target == RenderTarget::Direct) {
         while ((keyState & KeyStop) == 0) pc::halt();
     } else {
@@ -255,6 +244,5 @@ void viewTextFile(const char* name) {
     setVgaMode(0x03);
     videoBios(0x1104, 0x00);  // ROM 8x16 font: 25 rows
     freePageBuffer();
-    endArtLook();
-    file.close();
+    closeArt();
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "art/cell_sink.h"
 #include "art/colours.h"
 
 namespace art {
@@ -84,6 +85,8 @@ inline constexpr AnsiRules TerminalRules{LineEnds::Terminal, true, true, true,
 //   int32_t lastRow()              the lowest row ESC[B reaches
 //   int32_t rowLimit()             drawing ends for good once the row reaches it
 //   void lineDown(int32_t& row)    one row down (a screen may scroll instead)
+//   int64_t rowOfCell(row, column) the row that holds a cell drawn there, its column maybe
+//       past the width
 //   void draw(ch, row, column, fg, bg)
 //   void drawTrue(ch, row, column, fg, bg, TrueColours), with extendedColours only: a cell in
 //       colours of its own, fg and bg the nearest standard ones
@@ -108,18 +111,7 @@ constexpr uint8_t Esc = 27;
 constexpr uint8_t CtrlZ = 26;
 constexpr uint8_t EndOfStream = 255;
 
-// The bytes that end a run of characters: LF, CR, Ctrl-Z and ESC.
-constexpr uint32_t RunEnders = 1u << Lf | 1u << Cr | 1u << CtrlZ | 1u << Esc;
-
 }  // namespace detail
-
-inline bool endsRun(uint8_t b) {
-    return b < 32 && ((detail::RunEnders >> b) & 1) != 0;
-}
-
-inline void stepRow(int32_t& row) {
-    if (row < detail::PositionCeiling) ++row;
-}
 
 // Targets that can draw a run of characters of one attribute within a row at once.
 template <class T>
@@ -231,7 +223,7 @@ inline int extendedColour(AnsiState& s, int i, int held) {
             (foreground ? s.foregroundTrue : s.backgroundTrue) = 0;
         } else if (n < 16) {
             const uint8_t* c = StandardPalette.colour[AnsiColourMap[n - 8] + 8];
-            setTrueColour(s, foreground, {widen6(c[0]), widen6(c[1]), widen6(c[2])});
+            setTrueColour(s, foreground, {pc::dacTo8(c[0]), pc::dacTo8(c[1]), pc::dacTo8(c[2])});
         } else if (n < 256) {
             setTrueColour(s, foreground, xtermColour(n));
         }
@@ -475,8 +467,8 @@ int32_t interpretAnsi(AnsiState& s, Source& in, Refill refill, Target out) {
                 out.draw(b, s.row, s.column, fg, bg);
             }
             // Art drawn below the cursor's last row still counts; a column past the last one
-            // lands on a later row.
-            const int64_t cellRow = int64_t(s.row) + s.column / columns;
+            // lands on a later row, where the target's own arithmetic puts it.
+            const int64_t cellRow = out.rowOfCell(s.row, s.column);
             if (cellRow < rowLimit) s.drawnRows = std::max(s.drawnRows, int32_t(cellRow) + 1);
             if (s.column < PositionCeiling) ++s.column;
             if (s.column == columns) {

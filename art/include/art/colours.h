@@ -4,12 +4,11 @@
 
 #include <cstdint>
 
+#include "pc/host/colours.h"
+
 namespace art {
 
-struct Rgb {
-    uint8_t r = 0, g = 0, b = 0;
-    friend constexpr bool operator==(Rgb, Rgb) = default;
-};
+using pc::Rgb;
 
 // Colours of a cell beyond the 16 of its attribute (24-bit and 256-colour art). Each is 0 for
 // the attribute's colour, or TrueColourBit with red, green and blue in bits 16-23, 8-15, 0-7.
@@ -39,11 +38,6 @@ extern const Palette16 StandardPalette;
 
 // The standard text colour (0-15) nearest to a 24-bit colour.
 uint8_t nearestStandardColour(Rgb colour);
-
-// A 6-bit DAC value widened to 8 bits, rounded, as the VGA's scanout shows it.
-constexpr uint8_t widen6(uint8_t v) {
-    return uint8_t((v * 255 + 31) / 63);
-}
 
 // The colour of xterm's 256-colour index n (16-255: a cube of 6x6x6, then 24 greys).
 constexpr Rgb xtermColour(int n) {

@@ -1,7 +1,7 @@
-// The text art formats besides ANSI: how a file's format is told, where the parts of a file lie,
-// and the readers that hand its cells to a sink. The viewer and the exporter share them: the
-// exporter's sink is a canvas, the viewer's its page buffer or the screen.
+// The formats of text art: how a file's format is told and where the parts of a file lie. The
+// readers of the formats besides ANSI (art/src) hand their cells to art::draw.
 //
+//   ANSI         code page 437 text with ANSI escape sequences (and plain text)
 //   BIN          character and attribute pairs, as text memory holds them
 //   XBin         a header, a palette, a font of 256 or 512 glyphs, plain or compressed pairs
 //   ArtWorx ADF  a version byte, a palette of 64 colours, a font, then 80 columns of pairs
@@ -60,48 +60,10 @@ constexpr uint32_t fontBytes(const FormatLayout& layout) {
     return uint32_t(layout.glyphCount) * layout.fontHeight;
 }
 
-// The layout of a file of `format` (not ANSI), its art being the file's first `sauce.artBytes`
-// bytes. Gives false with a reason that names what is wrong when a part does not fit the file.
+// The layout of a file of `format`, its art being the file's first `sauce.artBytes` bytes (for
+// ANSI: its SAUCE width, 80 without one, and those bytes). Gives false with a reason that names
+// what is wrong when a part does not fit the file.
 bool readLayout(ByteInput& file, const Sauce& sauce, ArtFormat format, FormatLayout& layout,
                 std::string& error);
-
-// Where a reader puts the cells it decodes. Rows and columns count from 0; columns go up to
-// the layout's width, which a sink may cut.
-class CellSink {
-  public:
-    virtual ~CellSink() = default;
-    virtual void put(int32_t row, int32_t column, Cell cell) = 0;
-    // A cell in colours of its own (TundraDraw); `cell.attr` holds the nearest standard ones.
-    virtual void putTrue(int32_t row, int32_t column, Cell cell, TrueColours colours) = 0;
-    // The screen cleared (PCBoard's @CLS@, Avatar's ^L).
-    virtual void clear() = 0;
-    // Cells from `column` to the end of the row become `blank` (Avatar's ^V^G).
-    virtual void eraseLine(int32_t row, int32_t column, Cell blank) = 0;
-    // Nothing more can be kept (a row limit, a full canvas, the user's stop): the reader ends.
-    virtual bool full() = 0;
-};
-
-// Reads the cells of a file whose layout `readLayout` gave into `sink`. The cells of a broken
-// file are drawn as far as they go; the answer then says where the data broke off (empty for a
-// file read to its end without fault).
-std::string decodeCells(ByteInput& file, const FormatLayout& layout, CellSink& sink);
-
-// A canvas as a sink.
-class CanvasSink final : public CellSink {
-  public:
-    explicit CanvasSink(Canvas& canvas) : canvas_(canvas) {}
-    void put(int32_t row, int32_t column, Cell cell) override { canvas_.draw(row, column, cell); }
-    void putTrue(int32_t row, int32_t column, Cell cell, TrueColours colours) override {
-        canvas_.drawTrue(row, column, cell, colours);
-    }
-    void clear() override { canvas_.clear(); }
-    void eraseLine(int32_t row, int32_t column, Cell blank) override {
-        canvas_.erase(row, column, blank);
-    }
-    bool full() override { return canvas_.full(); }
-
-  private:
-    Canvas& canvas_;
-};
 
 }  // namespace art

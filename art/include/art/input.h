@@ -16,6 +16,8 @@ class ByteInput {
     // Up to n bytes from `at` into dst; gives the count read, fewer only at the end of the file
     // or after a read error.
     virtual size_t read(uint64_t at, uint8_t* dst, size_t n) = 0;
+    // All of the file's bytes where they are in memory, else empty.
+    virtual std::span<const uint8_t> inMemory() const { return {}; }
 };
 
 // A file whose bytes are in memory.
@@ -24,6 +26,7 @@ class SpanInput final : public ByteInput {
     explicit SpanInput(std::span<const uint8_t> bytes) : bytes_(bytes) {}
     uint64_t size() const override { return bytes_.size(); }
     size_t read(uint64_t at, uint8_t* dst, size_t n) override;
+    std::span<const uint8_t> inMemory() const override { return bytes_; }
 
   private:
     std::span<const uint8_t> bytes_;

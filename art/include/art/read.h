@@ -1,4 +1,5 @@
-// Art files into a canvas of cells: the readers of the formats and what they share.
+// What the readers of art files share: the ANSI rule sets, the standard width, and the test of
+// whether a file is text at all.
 #pragma once
 
 #include <cstdint>
@@ -21,19 +22,9 @@ constexpr AnsiRules rulesOf(RuleSet set) {
 // The standard width of text art, and of the viewer's screen.
 constexpr int32_t StandardColumns = 80;
 
-// The canvas width to draw a file in: `columns` when given (above 0); else 80, or the SAUCE
-// width when the terminal rules draw and the record asks for more.
-int32_t drawingColumns(const Sauce& sauce, RuleSet set, int32_t columns);
-
-// The width of the picture once drawn: the canvas width when it was asked for or when the art
-// really reaches past column 80, else 80 (a SAUCE width the art does not use adds no padding).
-int32_t pictureColumns(const Canvas& canvas, int32_t columns);
-
-// ANSI text (and plain text: ASCII, NFO, DOC, DIZ) through the interpreter into `canvas`.
-void readAnsi(std::span<const uint8_t> file, const Sauce& sauce, RuleSet set, Canvas& canvas);
-
-// Whether the bytes look like something other than text: a picture, an archive, a program,
-// or a run of NUL bytes that no text art holds. Gives the reason, or an empty string.
+// Whether the first bytes of a file look like something other than text: a picture, an
+// archive, a program, or a run of NUL bytes that no text art holds. Gives the reason, or an
+// empty string.
 std::string binaryReason(std::span<const uint8_t> art);
 
 }  // namespace art

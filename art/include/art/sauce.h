@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "art/input.h"
 
@@ -42,6 +43,33 @@ enum class SauceCharacterType : uint8_t {
 enum class LetterSpacing : uint8_t { Unset, EightDots, NineDots };
 enum class AspectHint : uint8_t { Unset, Stretch, Square };
 
+// The fields of a record as stored: text fields as their bytes (editors end them with NULs or
+// spaces), numbers little-endian.
+struct SauceFields {
+    char id[5];
+    char version[2];
+    char title[35];
+    char author[20];
+    char group[20];
+    char date[8];  // CCYYMMDD
+    uint32_t fileSize;
+    uint8_t dataType;
+    uint8_t fileType;
+    uint16_t tInfo1;
+    uint16_t tInfo2;
+    uint16_t tInfo3;
+    uint16_t tInfo4;
+    uint8_t comments;
+    uint8_t flags;
+    char tInfoS[22];
+};
+
+// The fields of the 128 bytes of a record, whatever they hold.
+SauceFields parseSauceFields(const uint8_t* record);
+
+// Whether the fields start with the record's ID, "SAUCE".
+bool hasSauceId(const SauceFields& fields);
+
 struct Sauce {
     bool present = false;
     // The art's own bytes: the file up to the comment block or the record (the whole file
@@ -56,7 +84,14 @@ struct Sauce {
     uint8_t comments = 0;  // comment lines the record announces
     uint8_t flags = 0;
     std::string fontName;  // TInfoS without its trailing NULs and spaces
+    // The text fields without the NULs and spaces around them.
     std::string title;
+    std::string author;
+    std::string group;
+    std::string date;       // CCYYMMDD as stored
+    uint32_t fileSize = 0;  // as the record says, which is not trusted
+    std::string version;
+    std::vector<std::string> commentLines;  // the comment block's lines, when its mark is there
 
     // The flags and font name mean something for character art and binary text only.
     bool hasDrawingHints() const;

@@ -16,6 +16,7 @@
 #include "bios/bios_data.h"
 #include "bios/video_bios.h"
 #include "machine.h"
+#include "pc/host/colours.h"
 #include "pc/host/rom_fonts.h"
 #include "pc/memory.h"
 
@@ -35,15 +36,10 @@ uint8_t* graphicsFrame(uint16_t offset) {
 
 // ---- Palettes ----
 
-// One of the 64 EGA colours: index bits 5..0 are r g b R G B.
 void egaColour(uint8_t index, uint8_t* rgb) {
-    rgb[0] = uint8_t(((index >> 2) & 1) * 0x2A + ((index >> 5) & 1) * 0x15);
-    rgb[1] = uint8_t(((index >> 1) & 1) * 0x2A + ((index >> 4) & 1) * 0x15);
-    rgb[2] = uint8_t((index & 1) * 0x2A + ((index >> 3) & 1) * 0x15);
+    const Dac6 c = pc::egaColour(index);
+    std::memcpy(rgb, c.data(), 3);
 }
-
-constexpr uint8_t DefaultAttributePalette[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
-                                                 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 
 void loadTextDac(VgaState& v) {
     std::memset(v.dac, 0, sizeof v.dac);
@@ -53,7 +49,7 @@ void loadTextDac(VgaState& v) {
 // The default 256-colour DAC: the 16 colours, a grey ramp, nine blocks of 24 hues, black.
 void loadVga256Dac(VgaState& v) {
     std::memset(v.dac, 0, sizeof v.dac);
-    for (int i = 0; i < 16; ++i) egaColour(DefaultAttributePalette[i], v.dac[i]);
+    for (int i = 0; i < 16; ++i) egaColour(TextAttributePalette[i], v.dac[i]);
     constexpr uint8_t greys[16] = {0x00, 0x05, 0x08, 0x0B, 0x0E, 0x11, 0x14, 0x18,
                                    0x1C, 0x20, 0x24, 0x28, 0x2D, 0x32, 0x38, 0x3F};
     for (int i = 0; i < 16; ++i) v.dac[16 + i][0] = v.dac[16 + i][1] = v.dac[16 + i][2] = greys[i];
@@ -379,7 +375,7 @@ bool setBiosMode(uint8_t mode, bool clear) {
         v.height = ega ? 350 : 400;
         std::memcpy(v.crtc, Text03Crtc, sizeof Text03Crtc);
         v.crtc[0x09] = uint8_t((v.crtc[0x09] & 0xE0) | (cell - 1));
-        std::memcpy(v.attributePalette, DefaultAttributePalette, 16);
+        v.attributePalette = TextAttributePalette;
         v.sequencer[3] = 0;
         v.attributeModeControl = 0x0C;
         v.blinkEnabled = true;

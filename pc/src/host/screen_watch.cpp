@@ -45,7 +45,7 @@ void packRegisters(const Machine& m, std::vector<uint8_t>& out) {
         // Cell height, cursor shape, start address, cursor location; the palette and the 64
         // DAC entries it can select.
         out.insert(out.end(), v.crtc + 0x09, v.crtc + 0x10);
-        out.insert(out.end(), v.attributePalette, v.attributePalette + 16);
+        out.insert(out.end(), v.attributePalette.begin(), v.attributePalette.end());
         out.insert(out.end(), &v.dac[0][0], &v.dac[0][0] + 64 * 3);
     } else {
         out.insert(out.end(), &v.dac[0][0], &v.dac[0][0] + sizeof v.dac);

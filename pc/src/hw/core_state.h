@@ -3,10 +3,12 @@
 // The scanout and snapshots (host side) read VgaState only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <vector>
 
+#include "pc/host/colours.h"
 #include "pc/interrupts.h"
 #include "pc/types.h"
 
@@ -43,8 +45,7 @@ struct VgaState {
     uint8_t dacReadComponent = 0;
     bool dacReading = false;  // 3C7h was written last (DAC state register)
 
-    uint8_t attributePalette[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
-                                    0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+    std::array<uint8_t, 16> attributePalette = TextAttributePalette;
     bool blinkEnabled = true;  // attribute mode control bit 3 (INT 10h 1003h)
     bool nineDotCells = true;  // sequencer clocking mode bit 0 clear
     bool lineGraphics = true;  // attribute mode control bit 2: C0h-DFh repeat column 8

@@ -11,12 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "pc/host/colours.h"
+
 namespace png {
 
-struct Rgb {
-    uint8_t r = 0, g = 0, b = 0;
-    friend constexpr bool operator==(Rgb, Rgb) = default;
-};
+using pc::Rgb;
 
 // PNG allows no larger width or height.
 constexpr uint32_t MaxDimension = 0x7FFFFFFF;

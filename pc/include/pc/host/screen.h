@@ -6,15 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "pc/host/colours.h"
+
 namespace pc {
-
-struct Rgb {
-    uint8_t r = 0, g = 0, b = 0;
-    friend constexpr bool operator==(Rgb, Rgb) = default;
-};
-
-// 8-bit value of a 6-bit DAC value: v * 255 / 63, rounded.
-constexpr uint8_t dacTo8(uint8_t v) { return uint8_t((v * 255 + 31) / 63); }
 
 struct Image {
     int width = 0;
@@ -42,15 +36,15 @@ uint16_t mode();
 bool isTextMode();
 
 // Text modes.
-int textRows();     // rows that fill the 400 scan lines (350 on an EGA; a partial last row counts)
-int cellHeight();   // CRTC register 09h bits 4-0, plus one
-int cellWidth();    // 9, or 8 with --char-width=8
-uint16_t startAddress();  // CRTC 0Ch/0Dh, in cells
+int textRows();    // rows that fill the 400 scan lines (350 on an EGA; a partial last row counts)
+int cellHeight();  // CRTC register 09h bits 4-0, plus one
+int cellWidth();   // 9, or 8 with --char-width=8
+uint16_t startAddress();             // CRTC 0Ch/0Dh, in cells
 TextCell cell(int row, int column);  // as shown: from the start address, wrapping at 32 KB
-bool blinkEnabled();      // attribute bit 7 blinks (true) or selects bright backgrounds
-bool blinkPhaseVisible(); // blinking cells show their foreground in this frame
-bool cursorVisible();     // shape enabled and, in this frame, in its visible blink phase
-int cursorRow();          // relative to the shown screen (start address applied)
+bool blinkEnabled();                 // attribute bit 7 blinks (true) or selects bright backgrounds
+bool blinkPhaseVisible();            // blinking cells show their foreground in this frame
+bool cursorVisible();                // shape enabled and, in this frame, in its visible blink phase
+int cursorRow();                     // relative to the shown screen (start address applied)
 int cursorColumn();
 int cursorStartLine();
 int cursorEndLine();
@@ -72,8 +66,8 @@ Rgb dacColour(uint8_t index);
 // any comparing: the frame is the same.
 uint64_t changeCount();
 
-// The scanout: 720x400 or 640x400 in the text modes (640x350 on an EGA), 320x200 in mode 13h, the VESA mode's own
-// size otherwise.
+// The scanout: 720x400 or 640x400 in the text modes (640x350 on an EGA), 320x200 in mode 13h, the
+// VESA mode's own size otherwise.
 void render(Image& out);
 // The same picture as palette indexes: in the text modes the 16 colours of the attribute
 // palette, in the graphics modes the 256 of the DAC (the frame's own bytes).

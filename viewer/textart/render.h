@@ -1,6 +1,6 @@
-// The ANSI interpreter in the viewer: turns a text art file (code page 437 with ANSI escape
-// sequences) into character cells on the text screen, or into the page buffer as cells or
-// overview pixels, through the interpreter the viewer shares with the exporter.
+// The text view's drawing of the file it has open (textart/open_art.h): ANSI through the shared
+// interpreter and the other formats through their readers, into one of the view's three
+// destinations.
 #pragma once
 
 #include <cstddef>
@@ -8,11 +8,7 @@
 
 #include "art/ansi.h"
 
-namespace pc {
-class FileStream;
-}
-
-// Where renderAnsi writes.
+// Where the view draws.
 enum class RenderTarget : uint8_t {
     Direct,    // onto the text screen, scrolling at its last row (25 or 50 rows by viewMode)
     PageText,  // into the page buffer as character and attribute pairs, 409 rows of 160 bytes
@@ -32,12 +28,13 @@ using AnsiState = art::AnsiState;
 
 extern AnsiState ansiState;
 
-// Reads `file` to its end, Ctrl-Z or Stop and writes into `target`; the page-buffer targets
-// write into the block at pageBufferSegment. Gives usedRows, the text rows of the page buffer
-// that hold the file: down to the cursor's last row or the lowest row drawn, whichever is lower
-// (meaningless for the direct target).
-uint16_t renderAnsi(pc::FileStream& file, RenderTarget target);
+// Draws the open file to its end, Ctrl-Z or Stop into `target`; the page-buffer targets write
+// into the block at pageBufferSegment. Gives usedRows, the text rows of the page buffer that
+// hold the file: for ANSI down to the cursor's last row or the lowest row drawn, whichever is
+// lower; for the other formats the rows that hold a cell (meaningless for the direct target).
+uint16_t renderArt(RenderTarget target);
 
-// The same interpreter over bytes in memory. The page-buffer targets write into `page`
-// (PageBufferBytes long); the direct target writes onto the text screen and ignores `page`.
+// ANSI bytes in memory through the same destinations. The page-buffer targets write into
+// `page` (PageBufferBytes long); the direct target writes onto the text screen and ignores
+// `page`.
 uint16_t renderAnsiBytes(const uint8_t* data, size_t size, RenderTarget target, uint8_t* page);

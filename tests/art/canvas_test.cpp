@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "art/read.h"
+#include "art/art_file.h"
 #include "art/sauce.h"
 #include "files.h"
 #include "test_names.h"
-#include "textart/ansi.h"
+#include "textart/render.h"
 
 namespace fs = std::filesystem;
 
@@ -25,11 +25,16 @@ std::span<const uint8_t> bytesOf(const std::string& s) {
 
 art::Canvas draw(const std::string& art, art::RuleSet set = art::RuleSet::Terminal,
                  int32_t columns = 0) {
-    const art::Sauce sauce = art::readSauce(bytesOf(art));
-    art::Canvas canvas(art::drawingColumns(sauce, set, columns));
-    art::readAnsi(bytesOf(art), sauce, set, canvas);
+    art::SpanInput input(bytesOf(art));
+    const art::ArtFile file = art::open(input, "ART.ANS");
+    art::Canvas canvas(art::drawingColumns(file, set, columns));
+    art::CanvasSink sink(canvas);
+    art::draw(file, input, set, sink);
     return canvas;
 }
+
+// Any ANSI file, for the width of its picture.
+const art::ArtFile AnsiFile;
 
 // 128 bytes of SAUCE record: data type 1 (character), the file type, TInfo1, the flags and
 // the font name; `comments` comment lines announced.
@@ -174,19 +179,19 @@ TEST(Width, TheSauceWidthOnlyWhenTheArtUsesIt) {
     const std::string wide = sauceRecord(1, 160, 0);
     const art::Canvas narrow = draw("\x1b[1;70Hlast" + std::string("\x1a") + wide);
     EXPECT_EQ(narrow.columns(), 160);
-    EXPECT_EQ(art::pictureColumns(narrow, 0), 80);
+    EXPECT_EQ(art::pictureColumns(AnsiFile, narrow, 0), 80);
     const art::Canvas used = draw("\x1b[1;100Hpast" + std::string("\x1a") + wide);
-    EXPECT_EQ(art::pictureColumns(used, 0), 160);
+    EXPECT_EQ(art::pictureColumns(AnsiFile, used, 0), 160);
     EXPECT_EQ(used.at(0, 99).ch, 'p');
     // A row of 81 in a 160-wide file does not wrap.
     const art::Canvas long81 = draw(std::string(81, 'x') + "\x1a" + wide);
     EXPECT_EQ(long81.rows(), 1);
-    EXPECT_EQ(art::pictureColumns(long81, 0), 160);
+    EXPECT_EQ(art::pictureColumns(AnsiFile, long81, 0), 160);
     // The viewer rules keep the viewer's 80; --columns overrides both.
     EXPECT_EQ(draw("\x1b[1;100Hx\x1a" + wide, art::RuleSet::Viewer).columns(), 80);
     const art::Canvas forced = draw("ab\x1a" + wide, art::RuleSet::Terminal, 40);
     EXPECT_EQ(forced.columns(), 40);
-    EXPECT_EQ(art::pictureColumns(forced, 40), 40);
+    EXPECT_EQ(art::pictureColumns(AnsiFile, forced, 40), 40);
     // A record narrower than 80 gives 80.
     EXPECT_EQ(draw("ab\x1a" + sauceRecord(1, 40, 0)).columns(), 80);
 }

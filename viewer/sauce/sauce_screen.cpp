@@ -1,10 +1,11 @@
 // The SAUCE record: the browser's title and author summaries and the information screen.
-#include "sauce/sauce.h"
+#include "sauce/sauce_screen.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "art/sauce.h"
 #include "base/farbuf.h"
 #include "base/menu_set.h"
 #include "pc/interrupts.h"
@@ -35,7 +36,7 @@ const char SauceTypeNames[6][22][16] = {
 
 namespace {
 
-constexpr uint32_t RecordBytes = sizeof(SauceRecord);
+constexpr uint32_t RecordBytes = art::SauceRecordBytes;
 
 // Reads up to `count` bytes of the last 128 of a file into `out`; gives the count read, or -1
 // when the file cannot be opened. A file shorter than 128 bytes has no record, so nothing is
@@ -98,14 +99,21 @@ void fieldText(char (&out)[N + 1], const char (&field)[N]) {
     std::memcpy(out, field, N);
 }
 
+// The information screen shows a record whose ID starts "SAUC", whatever its fifth letter: it
+// shows what a damaged record still says. The summaries, like the drawing, want the whole ID.
+bool screenShows(const art::SauceFields& record) {
+    return std::memcmp(record.id, "SAUC", 4) == 0;
+}
+
 }  // namespace
 
 bool readSauceSummary(const char* name, int slot) {
     if (slot < 0 || slot >= SauceSlots) return false;
-    SauceRecord record{};
+    uint8_t bytes[RecordBytes] = {};
     constexpr uint16_t SummaryBytes = 62;  // ID through Author
-    if (readRecordBytes(name, &record, SummaryBytes) < SummaryBytes) return false;
-    if (std::memcmp(record.id, "SAUCE", 5) != 0) return false;
+    if (readRecordBytes(name, bytes, SummaryBytes) < SummaryBytes) return false;
+    const art::SauceFields record = art::parseSauceFields(bytes);
+    if (!art::hasSauceId(record)) return false;
     std::memset(sauceSummaries.name[slot], 0, sizeof sauceSummaries.name[slot]);
     std::strncpy(sauceSummaries.name[slot], name, 12);
     fieldText(sauceSummaries.author[slot], record.author);
@@ -120,9 +128,10 @@ const char* sauceTypeName(uint8_t dataType, uint8_t fileType) {
 
 void drawSauceInfo(const char* name) {
     pc::farFillWords(pc::FarPtr{pc::TextSegment, 4000}, 0x0720, 2000);
-    SauceRecord record{};
-    bool present = readRecordBytes(name, &record, RecordBytes) == int(RecordBytes) &&
-                   std::memcmp(record.id, "SAUC", 4) == 0;
+    uint8_t bytes[RecordBytes] = {};
+    const bool read = readRecordBytes(name, bytes, RecordBytes) == int(RecordBytes);
+    const art::SauceFields record = art::parseSauceFields(bytes);
+    const bool present = read && screenShows(record);
     Attr normal = menuSet.normalAttr, high = menuSet.highlightAttr;
     if (present) {
         drawFrame(15, 29, 65, 39);
@@ -149,7 +158,7 @@ void drawSauceInfo(const char* name) {
                                  sauceTypeName(record.dataType, record.fileType),
                                  size,
                                  date,
-                                 (record.tFlags & 1) != 0 ? "Active" : "Not Active"};
+                                 (record.flags & 1) != 0 ? "Active" : "Not Active"};
         for (int i = 0; i < 8; ++i) {
             putAttrText(labels[i], 17, 31 + i, normal);
             putAttrText(values[i], 29, 31 + i, high);

@@ -1,31 +1,8 @@
-// The SAUCE record at the end of an art file: the browser's summaries and the information
-// screen.
+// The SAUCE record at the end of an art file, read through DOS and parsed by the readers the
+// exporter shares: the browser's summaries and the information screen.
 #pragma once
 
 #include <cstdint>
-
-// The record as stored, little-endian, without padding.
-#pragma pack(push, 1)
-struct SauceRecord {
-    char id[5];
-    char version[2];
-    char title[35];
-    char author[20];
-    char group[20];
-    char date[8];
-    uint32_t fileSize;
-    uint8_t dataType;
-    uint8_t fileType;
-    uint16_t tInfo1;
-    uint16_t tInfo2;
-    uint16_t tInfo3;
-    uint16_t tInfo4;
-    uint8_t comments;
-    uint8_t tFlags;
-    char filler[22];
-};
-#pragma pack(pop)
-static_assert(sizeof(SauceRecord) == 128);
 
 constexpr int SauceSlots = 255;
 
