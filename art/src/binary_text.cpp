@@ -190,6 +190,12 @@ bool iceDrawLayout(ByteInput& file, const Sauce& sauce, FormatLayout& layout, st
                 number(x1) + ")";
         return false;
     }
+    // From column 0 to FFFFh is one column more than a canvas or a SAUCE width holds.
+    if (int32_t(x2) - x1 + 1 > CanvasColumnLimit) {
+        error = "the header's width (" + number(uint64_t(x2) - x1 + 1) + " columns) is more than " +
+                number(uint64_t(CanvasColumnLimit));
+        return false;
+    }
     if (size < IceDrawHeaderBytes + IceDrawTailBytes) {
         error =
             "no room for the font and palette (" + bytes(IceDrawTailBytes) + ") after the header";

@@ -69,7 +69,31 @@ INSTANTIATE_TEST_SUITE_P(
         ColourCase{"default colours", "\x1b[38;5;196;48;5;21m\x1b[39;49m", {}, 0x07},
         ColourCase{
             "blink with a 24-bit background", "\x1b[5;48;2;0;0;170m", {0, rgb(0x0000AA)}, 0x97},
-        ColourCase{"a short form is ignored", "\x1b[38;5m", {}, 0x07}),
+        ColourCase{"a short form is ignored", "\x1b[38;5m", {}, 0x07},
+        // Colon sub-parameters, with and without ITU T.416's colour space id.
+        ColourCase{"colon cube red", "\x1b[38:5:196m", {rgb(0xFF0000), 0}, 0x04},
+        ColourCase{"colon low eight", "\x1b[1;38:5:3m", {}, 0x0E},
+        ColourCase{"colon 24-bit", "\x1b[48:2:1:2:3m", {0, rgb(0x010203)}, 0x07},
+        ColourCase{"colon 24-bit with an empty id", "\x1b[38:2::1:2:3m", {rgb(0x010203), 0}, 0x00},
+        ColourCase{"colon 24-bit with an id", "\x1b[38:2:0:9:9:9;44m", {rgb(0x090909), 0}, 0x10},
+        ColourCase{"other sub-parameters are dropped whole", "\x1b[4:3;1:2;31m", {}, 0x04},
+        // xterm's bright colours 8-15.
+        ColourCase{"bright red", "\x1b[91m", {rgb(0xFF5555), 0}, 0x0C},
+        ColourCase{"bright black", "\x1b[90m", {rgb(0x555555), 0}, 0x08},
+        ColourCase{"bright white background", "\x1b[107m", {0, rgb(0xFFFFFF)}, 0xF7},
+        ColourCase{"a standard colour after a bright one", "\x1b[94m\x1b[34m", {}, 0x01},
+        // Reverse swaps the colours drawn; bold and blink stay where they are.
+        ColourCase{"reverse swaps", "\x1b[31;44m\x1b[7m", {}, 0x41},
+        ColourCase{"reverse keeps bold on the foreground", "\x1b[1;31;44;7m", {}, 0x49},
+        ColourCase{"reverse keeps blink on the background", "\x1b[5;31;44;7m", {}, 0xC1},
+        ColourCase{"a colour after reverse", "\x1b[7m\x1b[32m", {}, 0x20},
+        ColourCase{"27 ends reverse", "\x1b[31;7;27m", {}, 0x04},
+        ColourCase{"0 ends reverse", "\x1b[31;7;0m", {}, 0x07},
+        ColourCase{"reverse swaps 24-bit colours",
+                   "\x1b[38;2;1;2;3;48;5;21;7m",
+                   {rgb(0x0000FF), rgb(0x010203)},
+                   0x01},
+        ColourCase{"22 and 25 end bold and blink", "\x1b[1;5;33;22;25m", {}, 0x06}),
     [](const auto& p) { return testsupport::caseName(p.param.what); });
 
 TEST(ViewerColours, ReadTheSameBytesAsBefore) {
@@ -78,6 +102,13 @@ TEST(ViewerColours, ReadTheSameBytesAsBefore) {
     EXPECT_FALSE(canvas.hasTrueColours());
     EXPECT_EQ(canvas.at(0, 0), (art::Cell{'X', 0x87}));
     EXPECT_EQ(canvas.at(0, 1), (art::Cell{'Y', 0x87}));
+}
+
+TEST(ViewerColours, KeepReverseFixedAndTheBrightColoursUnknown) {
+    // 7 is black on grey whatever came before; 91 and 101 mean nothing to the viewer.
+    const art::Canvas canvas = draw("\x1b[1;31;44;7mX\x1b[0;91;101mY", art::RuleSet::Viewer);
+    EXPECT_EQ(canvas.at(0, 0), (art::Cell{'X', 0x70}));
+    EXPECT_EQ(canvas.at(0, 1), (art::Cell{'Y', 0x07}));
 }
 
 TEST(ViewerColours, HoldSixParametersOnly) {

@@ -434,6 +434,8 @@ INSTANTIATE_TEST_SUITE_P(
                        recipes::word(9) + recipes::word(0) + recipes::word(3) + recipes::word(0) +
                        std::string(4200, '\0'),
                    "A.IDF", "the header's last column (3) lies before its first (9)"},
+        BrokenCase{"ice draw width", recipes::iceDrawTo(0xFFFF, 0x3FFF, ""), "A.IDF",
+                   "the header's width (65536 columns) is more than 65535"},
         BrokenCase{"ice draw run",
                    recipes::iceDraw(80, recipes::iceDrawRun(3, 'x', 7).substr(0, 4)), "A.IDF",
                    "the run at byte 12 runs past the end of the data"},
@@ -521,8 +523,15 @@ TEST(Corpus, TheSamePieceInBinXBinAndArtworxShowsTheSame) {
 
 // ---- The seeds of the fuzz target ----
 
-// Small files of every format, from the recipes above, as the fuzz target's seeds.
-std::vector<std::pair<std::string, std::string>> seeds() {
+struct Seed {
+    const char* name;
+    std::string bytes;
+    const char* error;  // what the layout says of a broken file; empty for a sound one
+};
+
+// Small files of every format, from the recipes above, as the fuzz target's seeds, and the
+// broken files it found.
+std::vector<Seed> seeds() {
     recipes::XBin x;
     x.width = 5;
     x.height = 3;
@@ -537,13 +546,17 @@ std::vector<std::pair<std::string, std::string>> seeds() {
     binSauce.flags = 0x03;
     binSauce.fontName = "IBM VGA";
     return {
-        {"compressed.xb", recipes::xbin(x)},
-        {"plain.xb", recipes::xbin(plain)},
-        {"sauce.bin", recipes::pairs("ABCDEFGHIJKLMNOP", "071F2E3D4C5B6A7988F0E1D2C3B4A596") +
-                          recipes::sauce(binSauce)},
-        {"art.adf", recipes::artworx(recipes::pairs("wxyz", "1E"))},
+        {"compressed.xb", recipes::xbin(x), ""},
+        {"plain.xb", recipes::xbin(plain), ""},
+        {"sauce.bin",
+         recipes::pairs("ABCDEFGHIJKLMNOP", "071F2E3D4C5B6A7988F0E1D2C3B4A596") +
+             recipes::sauce(binSauce),
+         ""},
+        {"art.adf", recipes::artworx(recipes::pairs("wxyz", "1E")), ""},
         {"runs.idf",
-         recipes::iceDraw(4, recipes::pairs("ab", "07") + recipes::iceDrawRun(5, '#', 0x4E))},
+         recipes::iceDraw(4, recipes::pairs("ab", "07") + recipes::iceDrawRun(5, '#', 0x4E)), ""},
+        // A width of 65536 columns by the header, no cells.
+        {"wide.idf", recipes::iceDrawTo(0xFFFF, 0x3FFF, ""), "width (65536 columns)"},
         {"colours.tnd",
          recipes::tundra("\x06"
                          "A" +
@@ -551,25 +564,32 @@ std::vector<std::pair<std::string, std::string>> seeds() {
                          recipes::tundraPosition(1, 2) +
                          "\x02"
                          "D" +
-                         recipes::tundraColour(0x00FF00))},
-        {"codes.pcb", "@CLS@@X1FHello @X4eworld\r\n@XZZ@X07end\x1A"},
-        {"commands.avt", std::string("\x0C\x16\x01\x1FHi\x19-\x05\x16\x08\x02\x03X\x16\x07") +
-                             "\x16\x19\x02"
-                             "ab\x03\x16\x0D\x4E*\x02\x02\r\n"},
+                         recipes::tundraColour(0x00FF00)),
+         ""},
+        {"codes.pcb", "@CLS@@X1FHello @X4eworld\r\n@XZZ@X07end\x1A", ""},
+        {"commands.avt",
+         std::string("\x0C\x16\x01\x1FHi\x19-\x05\x16\x08\x02\x03X\x16\x07") +
+             "\x16\x19\x02"
+             "ab\x03\x16\x0D\x4E*\x02\x02\r\n",
+         ""},
     };
 }
 
 TEST(FuzzSeeds, AreTheRecipesOfToday) {
-    for (const auto& [name, bytes] : seeds()) {
-        const fs::path path = fs::path(SEEDS_DIR) / name;
+    for (const Seed& seed : seeds()) {
+        const fs::path path = fs::path(SEEDS_DIR) / seed.name;
         if (testsupport::renewingGoldens()) {
-            testsupport::writeBytes(path, bytes);
+            testsupport::writeBytes(path, seed.bytes);
             continue;
         }
-        EXPECT_EQ(testsupport::readBytes(path), bytes)
+        EXPECT_EQ(testsupport::readBytes(path), seed.bytes)
             << path << " differs from its recipe (make goldens renews the seeds)";
-        const Read r = readFile(bytes, name);
-        EXPECT_TRUE(r.error.empty() && r.note.empty()) << name << ": " << r.error << r.note;
+        const Read r = readFile(seed.bytes, seed.name);
+        EXPECT_TRUE(r.note.empty()) << seed.name << ": " << r.note;
+        if (*seed.error == '\0')
+            EXPECT_TRUE(r.error.empty()) << seed.name << ": " << r.error;
+        else
+            EXPECT_NE(r.error.find(seed.error), std::string::npos) << seed.name << ": " << r.error;
     }
 }
 

@@ -179,13 +179,17 @@ inline std::string artworx(const std::string& cells) {
     return "\x01" + colours + font(16) + cells;
 }
 
-// iCE Draw IDF 1.4: the header with the last column, pairs where a run is 01 00, the count in
-// a word and the pair, then the font and the palette.
-inline std::string iceDraw(uint16_t columns, const std::string& data) {
+// iCE Draw IDF 1.4: the header with the last column and row, pairs where a run is 01 00, the
+// count in a word and the pair, then the font and the palette.
+inline std::string iceDrawTo(uint16_t lastColumn, uint16_t lastRow, const std::string& data) {
     return std::string(
                "\x04"
                "1.4") +
-           word(0) + word(0) + word(uint16_t(columns - 1)) + word(0) + data + font(16) + palette();
+           word(0) + word(0) + word(lastColumn) + word(lastRow) + data + font(16) + palette();
+}
+
+inline std::string iceDraw(uint16_t columns, const std::string& data) {
+    return iceDrawTo(uint16_t(columns - 1), 0, data);
 }
 
 inline std::string iceDrawRun(uint16_t count, char ch, uint8_t attr) {

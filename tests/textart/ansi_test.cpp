@@ -57,7 +57,12 @@ const std::vector<TextCase>& textCases() {
         {"restore without save goes home", "ab\r\ncd\x1b[uX", {{0, 0, 'X', 0x07}}, 2},
         {"save and restore", "ab\x1b[s\r\ncd\x1b[uX", {{0, 2, 'X', 0x07}}, 2},
         {"lone CR moves down, keeps the column", "ab\rc", {{1, 2, 'c', 0x07}}, 2},
-        {"LF after a sequence after CR is a line end", "ab\r\x1b[0m\nc", {{2, 0, 'c', 0x07}}, 3},
+        {"LF after a sequence after CR completes it", "ab\r\x1b[0m\nc", {{1, 0, 'c', 0x07}}, 2},
+        {"LF after sequences after CR completes it",
+         "ab\r\x1b[1;31m\x1b[5C\x1b"
+         "7\nc",
+         {{1, 0, 'c', 0x0C}},
+         2},
         {"CR CR LF keeps its two rows", "ab\r\r\nc", {{2, 0, 'c', 0x07}}, 3},
         {"lone ESC drops the next byte",
          "\x1b"

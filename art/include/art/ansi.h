@@ -17,8 +17,15 @@ namespace art {
 // ANSI colour n (black, red, green, yellow, blue, magenta, cyan, white) -> PC colour.
 inline constexpr uint8_t AnsiColourMap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// Where the interpreter is: reading text, after ESC, inside a control sequence.
-enum class AnsiPhase : uint8_t { Text, Escape, Sequence };
+// Where the interpreter is: reading text, after ESC, inside a control sequence. The terminal
+// rules also know an escape sequence's intermediate bytes, a control string (DCS, OSC, APC, PM,
+// SOS) and an ESC inside a string, which may be the first half of its ST.
+enum class AnsiPhase : uint8_t { Text, Escape, Sequence, EscapeTail, String, StringEscape };
+
+// A line end the viewer's rules are in the middle of: after a CR an LF only goes to column 0;
+// after a lone LF, which went down a row, a CR ends the same line. Escape sequences between
+// the two bytes keep them one line end, as the CR-moves-down, LF-goes-to-column-0 reading does.
+enum class PendingLineEnd : uint8_t { None, Cr, LoneLf };
 
 // The parameters a sequence can hold; the rules say how many are kept.
 constexpr int AnsiMaxParameters = 16;
@@ -40,16 +47,22 @@ struct AnsiState {
     uint8_t backgroundNearest;
     int32_t savedRow;
     int32_t savedColumn;
-    bool rendering;     // off for good at the end of the file, Ctrl-Z, a stop or the row limit
-    bool afterCr;       // the last byte read as text was a CR: an LF then only returns to column 0
+    bool rendering;  // off for good at the end of the file, Ctrl-Z, a stop or the row limit
+    PendingLineEnd lineEnd;
     int32_t drawnRows;  // one more than the lowest row a character was written to, 0 before any
+    bool reverse;       // the terminal rules' SGR 7: colours drawn swapped until 27 or 0
     int16_t parameters[AnsiMaxParameters];
-    uint16_t parameterIndex;  // count of ";" seen in the current sequence
+    uint16_t parameterIndex;  // count of ";" (and ":" under the terminal rules) in the sequence
+    // Under the terminal rules: bit i set when parameter i followed a ":", a sub-parameter of
+    // the one before it; and whether the sequence has a private marker or intermediate bytes,
+    // which no action here knows.
+    uint32_t subParameters;
+    bool foreignSequence;
 };
 
 enum class LineEnds : uint8_t {
     // CR moves down a row; LF goes to column 0, and down a row too unless it completes a CR LF
-    // pair (a lone LF is a Unix line end).
+    // pair (a lone LF is a Unix line end); a CR after a lone LF ends the same line.
     Viewer,
     // LF starts a new row at column 0; CR goes to column 0.
     Terminal,
@@ -61,6 +74,9 @@ struct AnsiRules {
     // A cursor position past the last column moves to the last column; otherwise it is kept and
     // its cells spill onto the rows below, as the viewer's page arithmetic places them.
     bool clampsColumn;
+    // ESC[A and ESC[D past row or column 0 stop there (ESC[255D goes to column 0); otherwise a
+    // move that would pass the edge is not made.
+    bool clampsMoves;
     // ESC[2J and ESC[K erase cells of a canvas (the viewer's page buffer keeps them).
     bool erases;
     // The SAUCE record and its comments are left out of the art; otherwise the interpreter sees
@@ -68,16 +84,42 @@ struct AnsiRules {
     bool dropsSauce;
     // Parameters kept of a sequence, at most AnsiMaxParameters; the later ones are dropped.
     int heldParameters;
-    // The colours of today's terminals: 256-colour and 24-bit SGR (38;5;n, 38;2;r;g;b and the
-    // 48 forms) and PabloDraw's ESC[0;r;g;bt (background) and ESC[1;r;g;bt (foreground).
+    // The colours of today's terminals: 256-colour and 24-bit SGR (38;5;n, 38;2;r;g;b, their
+    // colon forms 38:5:n, 38:2:r:g:b and 38:2::r:g:b, and the 48 forms), the bright colours
+    // 90-97 and 100-107 (xterm's colours 8-15), PabloDraw's ESC[0;r;g;bt (background) and
+    // ESC[1;r;g;bt (foreground); 7 swaps the colours drawn until 27 or 0, 22 ends bold, 25
+    // blink. Otherwise 7 is black on grey and the others are ignored.
     bool extendedColours;
+    // Sequences as ECMA-48 frames them: parameter bytes 30h-3Fh, intermediate bytes 20h-2Fh
+    // and a final byte 40h-7Eh, a sequence with a private marker (<, =, >, ?) or intermediates
+    // read and ignored, ESC with intermediates and a final byte, control strings up to ST or
+    // BEL. A byte outside the grammar ends the sequence and is read as text. Otherwise any byte
+    // but a digit, "?" or ";" ends a sequence and ESC drops the byte after it.
+    bool ecmaSequences;
+    // TAB moves to the next multiple of 8, at most the last column; otherwise it is a glyph.
+    bool tabStops;
 };
 
 // Cell for cell what ombrel's text view shows in its page buffer.
-inline constexpr AnsiRules ViewerRules{LineEnds::Viewer, false, false, false, 6, false};
+inline constexpr AnsiRules ViewerRules{.lineEnds = LineEnds::Viewer,
+                                       .clampsColumn = false,
+                                       .clampsMoves = false,
+                                       .erases = false,
+                                       .dropsSauce = false,
+                                       .heldParameters = 6,
+                                       .extendedColours = false,
+                                       .ecmaSequences = false,
+                                       .tabStops = false};
 // What a DOS ANSI driver or a BBS terminal shows.
-inline constexpr AnsiRules TerminalRules{LineEnds::Terminal, true, true, true,
-                                         AnsiMaxParameters,  true};
+inline constexpr AnsiRules TerminalRules{.lineEnds = LineEnds::Terminal,
+                                         .clampsColumn = true,
+                                         .clampsMoves = true,
+                                         .erases = true,
+                                         .dropsSauce = true,
+                                         .heldParameters = AnsiMaxParameters,
+                                         .extendedColours = true,
+                                         .ecmaSequences = true,
+                                         .tabStops = true};
 
 // A target places cells and answers for its bounds:
 //   static constexpr bool Pauses   the interpreter calls pause() before every byte of text
@@ -105,6 +147,8 @@ namespace detail {
 constexpr int32_t PositionCeiling = 1 << 30;
 constexpr int32_t ParameterCeiling = 32767;
 
+constexpr uint8_t Bel = 7;
+constexpr uint8_t Tab = 9;
 constexpr uint8_t Cr = 13;
 constexpr uint8_t Lf = 10;
 constexpr uint8_t Esc = 27;
@@ -135,6 +179,8 @@ template <AnsiRules Rules>
 void startSequence(AnsiState& s) {
     std::fill(s.parameters, s.parameters + Rules.heldParameters, int16_t(0));
     s.parameterIndex = 0;
+    s.subParameters = 0;
+    s.foreignSequence = false;
 }
 
 // The colours of "m" packed in a byte: foreground in bits 0-2, background in bits 3-5, bold in
@@ -195,6 +241,30 @@ uint8_t drawnBackground(const AnsiState& s) {
     return uint8_t(s.background + (s.blink ? 8 : 0));
 }
 
+// The colours a cell is drawn in: the attribute's foreground and background and, under the
+// extended colours, colours of the cell's own (0 where the attribute's colour stands).
+struct DrawnColours {
+    uint8_t fg, bg;
+    TrueColours own;
+};
+
+template <AnsiRules Rules>
+DrawnColours drawnColours(const AnsiState& s) {
+    DrawnColours c{drawnForeground<Rules>(s), drawnBackground<Rules>(s), {}};
+    if constexpr (Rules.extendedColours) {
+        c.own = {s.foregroundTrue, s.backgroundTrue};
+        if (s.reverse) {
+            // The colours change places; bold and blink keep theirs, as an attribute's
+            // intensity and blink bits do when a DOS driver swaps its colours.
+            const bool fgOwn = s.foregroundTrue != 0, bgOwn = s.backgroundTrue != 0;
+            const uint8_t fg = fgOwn ? s.foregroundNearest : s.foreground;
+            const uint8_t bg = bgOwn ? s.backgroundNearest : uint8_t(s.background | s.bold << 3);
+            c = {bg, uint8_t(fg | s.blink << 3), {s.backgroundTrue, s.foregroundTrue}};
+        }
+    }
+    return c;
+}
+
 inline void setTrueColour(AnsiState& s, bool foreground, Rgb colour) {
     if (foreground) {
         s.foregroundTrue = trueColour(colour);
@@ -202,6 +272,20 @@ inline void setTrueColour(AnsiState& s, bool foreground, Rgb colour) {
     } else {
         s.backgroundTrue = trueColour(colour);
         s.backgroundNearest = nearestStandardColour(colour);
+    }
+}
+
+// Colour n of the 256: the eight of 30-37 and 40-47, which bold and blink brighten, their
+// bright eight, then xterm's cube and greys.
+inline void indexedColour(AnsiState& s, bool foreground, int32_t n) {
+    if (n < 8) {
+        setColours(s, withParameter(packedColours(s), (foreground ? 30 : 40) + n));
+        (foreground ? s.foregroundTrue : s.backgroundTrue) = 0;
+    } else if (n < 16) {
+        const uint8_t* c = StandardPalette.colour[AnsiColourMap[n - 8] + 8];
+        setTrueColour(s, foreground, {pc::dacTo8(c[0]), pc::dacTo8(c[1]), pc::dacTo8(c[2])});
+    } else if (n < 256) {
+        setTrueColour(s, foreground, xtermColour(n));
     }
 }
 
@@ -214,19 +298,7 @@ inline uint8_t component(int32_t p) {
 inline int extendedColour(AnsiState& s, int i, int held) {
     const bool foreground = s.parameters[i] == 38;
     if (i + 2 < held && s.parameters[i + 1] == 5) {
-        const int16_t n = s.parameters[i + 2];
-        if (n < 8) {
-            // The eight colours of 30-37 and 40-47, which bold and blink brighten.
-            uint32_t colours = packedColours(s);
-            colours = withParameter(colours, (foreground ? 30 : 40) + n);
-            setColours(s, colours);
-            (foreground ? s.foregroundTrue : s.backgroundTrue) = 0;
-        } else if (n < 16) {
-            const uint8_t* c = StandardPalette.colour[AnsiColourMap[n - 8] + 8];
-            setTrueColour(s, foreground, {pc::dacTo8(c[0]), pc::dacTo8(c[1]), pc::dacTo8(c[2])});
-        } else if (n < 256) {
-            setTrueColour(s, foreground, xtermColour(n));
-        }
+        indexedColour(s, foreground, s.parameters[i + 2]);
         return 2;
     }
     if (i + 4 < held && s.parameters[i + 1] == 2) {
@@ -241,20 +313,74 @@ inline int extendedColour(AnsiState& s, int i, int held) {
     return 0;
 }
 
+// The colon form of 38 or 48 at parameter i, with its sub-parameters up to `end`: 5:n, 2:r:g:b
+// or 2:id:r:g:b (ITU T.416's colour space id, which is left aside).
+inline void colonColour(AnsiState& s, int i, int end) {
+    const bool foreground = s.parameters[i] == 38;
+    const int subs = end - i - 1;
+    if (subs >= 2 && s.parameters[i + 1] == 5) {
+        indexedColour(s, foreground, s.parameters[i + 2]);
+    } else if (subs >= 4 && s.parameters[i + 1] == 2) {
+        const int at = subs >= 5 ? i + 3 : i + 2;
+        setTrueColour(s, foreground,
+                      {component(s.parameters[at]), component(s.parameters[at + 1]),
+                       component(s.parameters[at + 2])});
+    }
+}
+
 // "m" under the extended colours: the parameters one by one, 38 and 48 with what they take.
 inline void applyExtendedColours(AnsiState& s, int held) {
     for (int i = 0; i < held; ++i) {
         const int16_t p = s.parameters[i];
+        int end = i + 1;
+        while (end < held && ((s.subParameters >> end) & 1) != 0) ++end;
+        if (end > i + 1) {
+            // Sub-parameters: only the colours' are known.
+            if (p == 38 || p == 48) colonColour(s, i, end);
+            i = end - 1;
+            continue;
+        }
         if (p == 38 || p == 48) {
             i += extendedColour(s, i, held);
             continue;
         }
+        if ((p >= 90 && p <= 97) || (p >= 100 && p <= 107)) {
+            indexedColour(s, p < 100, 8 + p % 10);
+            continue;
+        }
+        switch (p) {
+            case 7:
+                s.reverse = true;
+                continue;
+            case 22:
+                s.bold = false;
+                continue;
+            case 25:
+                s.blink = false;
+                continue;
+            case 27:
+                s.reverse = false;
+                continue;
+            default:
+                break;
+        }
         setColours(s, withParameter(packedColours(s), p));
-        if (p == 0 || p == 7 || (p >= 30 && p <= 37) || p == 39) s.foregroundTrue = 0;
-        if (p == 0 || p == 7 || (p >= 40 && p <= 47) || p == 49) s.backgroundTrue = 0;
+        if (p == 0) s.reverse = false;
+        if (p == 0 || (p >= 30 && p <= 37) || p == 39) s.foregroundTrue = 0;
+        if (p == 0 || (p >= 40 && p <= 47) || p == 49) s.backgroundTrue = 0;
         if (p == 39) s.foreground = 7;
         if (p == 49) s.background = 0;
     }
+}
+
+inline void saveCursor(AnsiState& s) {
+    s.savedRow = s.row;
+    s.savedColumn = s.column;
+}
+
+inline void restoreCursor(AnsiState& s) {
+    s.row = s.savedRow;
+    s.column = s.savedColumn;
 }
 
 // The actions of the final bytes but "m", whose colours the parser works out as it reads them.
@@ -264,7 +390,10 @@ void finishSequence(AnsiState& s, Target& out, uint8_t final) {
     const int32_t lastColumn = out.columns() - 1;
     switch (final) {
         case 'A':
-            if (n <= s.row) s.row -= n;
+            if (n <= s.row)
+                s.row -= n;
+            else if constexpr (Rules.clampsMoves)
+                s.row = 0;
             break;
         case 'B':
             s.row = std::min(s.row + n, out.lastRow());
@@ -273,7 +402,10 @@ void finishSequence(AnsiState& s, Target& out, uint8_t final) {
             s.column = std::min(s.column + n, lastColumn);
             break;
         case 'D':
-            if (n <= s.column) s.column -= n;
+            if (n <= s.column)
+                s.column -= n;
+            else if constexpr (Rules.clampsMoves)
+                s.column = 0;
             break;
         case 'H':
         case 'f':
@@ -282,12 +414,10 @@ void finishSequence(AnsiState& s, Target& out, uint8_t final) {
             if constexpr (Rules.clampsColumn) s.column = std::min(s.column, lastColumn);
             break;
         case 's':
-            s.savedRow = s.row;
-            s.savedColumn = s.column;
+            saveCursor(s);
             break;
         case 'u':
-            s.row = s.savedRow;
-            s.column = s.savedColumn;
+            restoreCursor(s);
             break;
         case 'J':
             if (s.parameters[0] == 2) {
@@ -295,9 +425,11 @@ void finishSequence(AnsiState& s, Target& out, uint8_t final) {
                 out.eraseDisplay();
             }
             break;
-        case 'K':
-            out.eraseLine(s.row, s.column, drawnForeground<Rules>(s), drawnBackground<Rules>(s));
+        case 'K': {
+            const DrawnColours c = drawnColours<Rules>(s);
+            out.eraseLine(s.row, s.column, c.fg, c.bg);
             break;
+        }
         case 't':
             // PabloDraw's 24-bit colour: 0 sets the background, 1 the foreground.
             if constexpr (Rules.extendedColours) {
@@ -310,6 +442,42 @@ void finishSequence(AnsiState& s, Target& out, uint8_t final) {
         default:
             break;
     }
+}
+
+// ESC and a final byte under the terminal rules: DEC's save and restore, index, next line and
+// reverse index. The others are ignored.
+template <class Target>
+void finishEscape(AnsiState& s, Target& out, uint8_t final) {
+    switch (final) {
+        case '7':
+            saveCursor(s);
+            break;
+        case '8':
+            restoreCursor(s);
+            break;
+        case 'E':
+            s.column = 0;
+            out.lineDown(s.row);
+            break;
+        case 'D':
+            out.lineDown(s.row);
+            break;
+        case 'M':
+            if (s.row > 0) --s.row;
+            break;
+        default:
+            break;
+    }
+}
+
+// The control strings that ESC opens: DCS (P), SOS (X), OSC (]), PM (^) and APC (_).
+constexpr bool opensString(uint8_t b) {
+    return b == 'P' || b == 'X' || b == ']' || b == '^' || b == '_';
+}
+
+// What a control string holds under ECMA-48: the format effectors 08h-0Dh and 20h-7Eh.
+constexpr bool inString(uint8_t b) {
+    return (b >= 0x08 && b <= 0x0D) || (b >= 0x20 && b <= 0x7E);
 }
 
 }  // namespace detail
@@ -354,10 +522,33 @@ int32_t interpretAnsi(AnsiState& s, Source& in, Refill refill, Target out) {
         }
 
         switch (s.phase) {
+            case AnsiPhase::StringEscape:
+                // ST ends the string; any other byte after the ESC goes on as after an ESC.
+                if (b == '\\') {
+                    s.phase = AnsiPhase::Text;
+                    continue;
+                }
+                s.phase = AnsiPhase::Escape;
+                [[fallthrough]];
             case AnsiPhase::Escape:
                 if (b != '[') {
                     s.phase = AnsiPhase::Text;
-                    continue;
+                    if constexpr (Rules.ecmaSequences) {
+                        if (b >= 0x20 && b <= 0x2F) {
+                            s.phase = AnsiPhase::EscapeTail;
+                            continue;
+                        }
+                        if (b >= 0x30 && b <= 0x7E) {
+                            if (opensString(b))
+                                s.phase = AnsiPhase::String;
+                            else
+                                finishEscape(s, out, b);
+                            continue;
+                        }
+                        break;  // not of an escape sequence: read as text
+                    } else {
+                        continue;
+                    }
                 }
                 startSequence<Rules>(s);
                 s.phase = AnsiPhase::Sequence;
@@ -375,33 +566,46 @@ int32_t interpretAnsi(AnsiState& s, Source& in, Refill refill, Target out) {
                 uint32_t colours = packedColours(s);
                 for (uint16_t i = 0; i < index && i < Held; ++i)
                     colours = withParameter(colours, s.parameters[i]);
+                constexpr bool Ecma = Rules.ecmaSequences;
+                bool readAsText = false;
                 for (;;) {
                     const uint32_t digit = uint32_t(b - '0');
-                    if (digit <= 9 || b == '?') {
+                    if (digit <= 9 || (!Ecma && b == '?')) {
                         // "?" counts as the digit 0; an overlong number stays at the largest
                         // 16-bit value.
                         value = std::min(value * 10 + (b == '?' ? 0 : int32_t(digit)),
                                          ParameterCeiling);
-                    } else if (b == ';') {
+                    } else if (b == ';' || (Ecma && b == ':')) {
                         // Parameters past the held ones are dropped.
                         if (index < Held) {
                             s.parameters[index] = int16_t(value);
                             colours = withParameter(colours, value);
                             ++index;
                             value = 0;
+                            if (b == ':') s.subParameters |= 1u << index;
                         }
+                    } else if (Ecma && b >= 0x20 && b <= 0x3F) {
+                        // A private marker or an intermediate byte: read on to the final byte.
+                        s.foreignSequence = true;
+                    } else if (Ecma && (b < 0x40 || b > 0x7E)) {
+                        s.phase = AnsiPhase::Text;
+                        readAsText = true;
+                        break;
                     } else {
                         if (index < Held) {
                             s.parameters[index] = int16_t(value);
                             colours = withParameter(colours, value);
                         }
                         s.parameterIndex = index;
-                        if constexpr (Rules.extendedColours) {
-                            if (b == 'm') applyExtendedColours(s, std::min<int>(index + 1, Held));
-                        } else if (b == 'm') {
-                            setColours(s, colours);
+                        if (!Ecma || !s.foreignSequence) {
+                            if constexpr (Rules.extendedColours) {
+                                if (b == 'm')
+                                    applyExtendedColours(s, std::min<int>(index + 1, Held));
+                            } else if (b == 'm') {
+                                setColours(s, colours);
+                            }
+                            if (b != 'm') finishSequence<Rules>(s, out, b);
                         }
-                        if (b != 'm') finishSequence<Rules>(s, out, b);
                         s.phase = AnsiPhase::Text;
                         break;
                     }
@@ -412,32 +616,66 @@ int32_t interpretAnsi(AnsiState& s, Source& in, Refill refill, Target out) {
                     }
                     b = *at++;
                 }
-                continue;
+                if (!readAsText) continue;
+                break;
             }
+            case AnsiPhase::EscapeTail:
+                // Intermediate bytes up to the final byte, which no action here knows.
+                if (b >= 0x20 && b <= 0x2F) continue;
+                s.phase = AnsiPhase::Text;
+                if (b >= 0x30 && b <= 0x7E) continue;
+                break;
+            case AnsiPhase::String:
+                if (b == Esc) {
+                    s.phase = AnsiPhase::StringEscape;
+                    continue;
+                }
+                if (inString(b)) continue;
+                // BEL ends a string as xterm has it; a byte no string holds ends it too, so
+                // that a stray ESC P cannot hide the rest of a file, and is read as text.
+                s.phase = AnsiPhase::Text;
+                if (b == Bel) continue;
+                break;
             case AnsiPhase::Text:
                 break;
         }
 
         if (b == CtrlZ) s.rendering = false;
-        const bool afterCr = s.afterCr;
-        s.afterCr = b == Cr;
+        PendingLineEnd pending = PendingLineEnd::None;
+        if constexpr (Rules.lineEnds == LineEnds::Viewer) {
+            pending = s.lineEnd;
+            if (b != Esc) s.lineEnd = PendingLineEnd::None;
+        }
         if (b == Cr) {
-            if constexpr (Rules.lineEnds == LineEnds::Viewer)
-                out.lineDown(s.row);
-            else
+            if constexpr (Rules.lineEnds == LineEnds::Viewer) {
+                // The LF of an LF CR pair went down already.
+                if (pending != PendingLineEnd::LoneLf) out.lineDown(s.row);
+                s.lineEnd = PendingLineEnd::Cr;
+            } else {
                 s.column = 0;
+            }
         } else if (b == Lf) {
-            if (Rules.lineEnds == LineEnds::Terminal || !afterCr) out.lineDown(s.row);
+            if constexpr (Rules.lineEnds == LineEnds::Viewer) {
+                if (pending != PendingLineEnd::Cr) {
+                    out.lineDown(s.row);
+                    s.lineEnd = PendingLineEnd::LoneLf;
+                }
+            } else {
+                out.lineDown(s.row);
+            }
             s.column = 0;
         } else if (b == Esc) {
             s.phase = AnsiPhase::Escape;
+        } else if (Rules.tabStops && b == Tab) {
+            s.column = std::min((s.column / 8 + 1) * 8, columns - 1);
         } else {
             if (!s.rendering) break;
-            const uint8_t fg = drawnForeground<Rules>(s);
-            const uint8_t bg = drawnBackground<Rules>(s);
+            const DrawnColours colours = drawnColours<Rules>(s);
+            const uint8_t fg = colours.fg;
+            const uint8_t bg = colours.bg;
             bool ownColours = false;
             if constexpr (Rules.extendedColours)
-                ownColours = (s.foregroundTrue | s.backgroundTrue) != 0;
+                ownColours = (colours.own.fg | colours.own.bg) != 0;
             if constexpr (DrawsRuns<Target>) {
                 if (!ownColours && s.row < rowLimit && s.column < columns) {
                     // This character and those after it up to the end of the row, the bytes at
@@ -459,8 +697,7 @@ int32_t interpretAnsi(AnsiState& s, Source& in, Refill refill, Target out) {
             }
             if constexpr (Rules.extendedColours) {
                 if (ownColours)
-                    out.drawTrue(b, s.row, s.column, fg, bg,
-                                 TrueColours{s.foregroundTrue, s.backgroundTrue});
+                    out.drawTrue(b, s.row, s.column, fg, bg, colours.own);
                 else
                     out.draw(b, s.row, s.column, fg, bg);
             } else {

@@ -74,9 +74,9 @@ inline void CellSink::lineDown(int32_t& row) {
     stepRow(row);
 }
 
-// The bytes that end a run of characters: LF, CR, Ctrl-Z and ESC.
+// The bytes that end a run of characters: TAB, LF, CR, Ctrl-Z and ESC.
 inline bool endsRun(uint8_t b) {
-    constexpr uint32_t RunEnders = 1u << 10 | 1u << 13 | 1u << 26 | 1u << 27;
+    constexpr uint32_t RunEnders = 1u << 9 | 1u << 10 | 1u << 13 | 1u << 26 | 1u << 27;
     return b < 32 && ((RunEnders >> b) & 1) != 0;
 }
 
