@@ -11,8 +11,8 @@
 #
 #   bench/export/versus-ansilove.sh [BUILD_DIR] [ROUNDS]
 #
-# BUILD_DIR holds ombrel-export and bench/export/same-pixels (default: build); ROUNDS defaults
-# to 5. The art is the shared corpus's ansi and formats folders.
+# BUILD_DIR holds ombrel-export, bench/export/same-pixels and bench/export/in-turn (default:
+# build); ROUNDS defaults to 5. The art is the shared corpus's ansi and formats folders.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}
@@ -20,12 +20,15 @@ rounds=${2:-5}
 corpus=../shared/corpus
 exporter="$build/ombrel-export"
 same="$build/bench/export/same-pixels"
+turn="$build/bench/export/in-turn"
 
 if ! command -v ansilove >/dev/null 2>&1; then
     echo "ansilove is not installed: nothing to compare with (scripts/install-deps.sh adds it)"
     exit 0
 fi
-[ -x "$exporter" ] && [ -x "$same" ] || { echo "no $exporter or $same: build first" >&2; exit 1; }
+for tool in "$exporter" "$same" "$turn"; do
+    [ -x "$tool" ] || { echo "no $tool: build first" >&2; exit 1; }
+done
 
 # Each file with the set it belongs to; ansilove reads neither Avatar nor TundraDraw's name.
 files=()
@@ -48,24 +51,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/a" "$work/e"
 
-
+# Each process started directly and timed from its start to its end, no shell in between.
 times="$work/times"
-: >"$times"
-for ((round = 1; round <= rounds; ++round)); do
-    for ((i = 0; i < n; ++i)); do
-        f=${files[i]}
-        name=$(basename "$f")
-        # Each picture is a new file, as in a fresh output folder.
-        rm -f "$work/a/$name.png" "$work/e/$name.png"
-        # Microseconds, read without starting a process.
-        start=${EPOCHREALTIME/./}
-        ansilove -q -o "$work/a/$name.png" "$f" >/dev/null 2>&1 || true
-        middle=${EPOCHREALTIME/./}
-        "$exporter" --dots=8 -q -o "$work/e" "$f" 2>/dev/null || true
-        end=${EPOCHREALTIME/./}
-        echo "$i $((middle - start)) $((end - middle))" >>"$times"
-    done
-done
+"$turn" "$rounds" "$work/a" "$work/e" "${files[@]}" -- ansilove -q -o "$work/a/{name}.png" \
+    -- "$exporter" --dots=8 -q -o "$work/e" >"$times"
 
 # The batch: one process over every file, best of the rounds.
 batch() {
