@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test deps build prelude pellux pack screenshots goldens clean
+.PHONY: run test deps build install prelude pellux pack screenshots goldens clean
 
 run: build
 	cd pack && ../$(BUILD)/ombrel
@@ -22,6 +22,11 @@ deps:
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS)
+
+# Installs the programs, the pack, the man pages and the desktop files under PREFIX.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD)

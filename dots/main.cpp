@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
         "(or from the folder or archive given) and turns and morphs their points until a\n"
         "key is pressed. The pack's point files are installed in\n"
         "PREFIX/share/ombrel-pack/pack (PREFIX as given to cmake --install, /usr/local by\n"
-        "default): start pellux there, or name that folder.\n"};
+        "default): start pellux there, or name that folder.\n",
+        "pellux " PACK_VERSION " (Ombrel art pack)"};
     return pc::run(argc, argv, info, pelluxMain);
 }

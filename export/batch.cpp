@@ -278,7 +278,8 @@ BatchCounts runBatch(const std::vector<Job>& jobs, const BatchSettings& settings
                     ? exportToStandardOutput(*job.source, settings.draw, warnings, error)
                     : exportToFile(*job.source, settings.draw, settings.outputFolder / job.picture,
                                    warnings, error);
-            for (const std::string& w : warnings) reporter.line(job.label + ": warning: " + w);
+            if (settings.warnings)
+                for (const std::string& w : warnings) reporter.line(job.label + ": warning: " + w);
             if (ok) {
                 ++made;
             } else {

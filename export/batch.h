@@ -19,6 +19,7 @@ struct BatchSettings {
     bool toStandardOutput = false;  // the one job's picture to standard output
     int jobs = 1;
     bool progress = false;  // a progress line on `messages`, which is a terminal
+    bool warnings = true;   // false: only failures are reported
 };
 
 struct BatchCounts {

@@ -1,47 +1,72 @@
 #include "fonts.h"
 
-#include <array>
-#include <cctype>
-#include <string>
+#include <algorithm>
+#include <deque>
 
-#include "pc/host/rom_fonts.h"
+#include "art/fonts.h"
 
 namespace exporter {
 
 namespace {
 
-// The EGA's 8x8 font (its 43-row mode) is the same ROM font as the VGA's.
-const std::array<Font, 4> Fonts{{
-    {"IBM VGA", 16, pc::RomFont8x16},
-    {"IBM VGA50", 8, pc::RomFont8x8},
-    {"IBM EGA", 14, pc::RomFont8x14},
-    {"IBM EGA43", 8, pc::RomFont8x8},
-}};
-
-// Lower case, each run of spaces one space, none at either end, without a trailing " 437": the
-// code page the ROM fonts are made for.
-std::string key(std::string_view name) {
-    std::string k;
-    for (char c : name) {
-        if (c == ' ' && (k.empty() || k.back() == ' ')) continue;
-        k += char(std::tolower(static_cast<unsigned char>(c)));
+// Every font the names can give, made once: the IBM fonts in each code page and Topaz.
+class FontTable {
+  public:
+    FontTable() {
+        for (const art::FontListing& l : art::fontListing()) {
+            const art::Font f = art::chooseFont(l.name).font;
+            if (find(f.name) != nullptr) continue;
+            names_.push_back(f.name);
+            fonts_.push_back(Font{names_.back(), f.height, f.glyphs, 1, f.eightDots});
+        }
     }
-    if (!k.empty() && k.back() == ' ') k.pop_back();
-    if (k.ends_with(" 437")) k.resize(k.size() - 4);
-    return k;
+
+    const Font* find(std::string_view name) const {
+        for (const Font& f : fonts_)
+            if (f.name == name) return &f;
+        return nullptr;
+    }
+
+  private:
+    std::deque<std::string> names_;  // a deque keeps each name where the fonts point at it
+    std::deque<Font> fonts_;
+};
+
+const FontTable& table() {
+    static const FontTable fonts;
+    return fonts;
 }
 
 }  // namespace
 
 const Font& vgaFont() {
-    return Fonts[0];
+    return *table().find("IBM VGA");
 }
 
-const Font* findFont(std::string_view name) {
-    const std::string wanted = key(name);
-    for (const Font& f : Fonts)
-        if (key(f.name) == wanted) return &f;
-    return nullptr;
+const Font& chooseFont(std::string_view name, std::vector<std::string>& warnings) {
+    const art::FontChoice choice = art::chooseFont(name);
+    if (!choice.known) warnings.push_back(art::unknownFontWarning(name, choice.font));
+    return *table().find(choice.font.name);
+}
+
+std::string fontList() {
+    std::string out = "SAUCE font names, and the font each is drawn in:\n";
+    bool shortNames = false;
+    for (const art::FontListing& l : art::fontListing()) {
+        if (l.shortName && !shortNames) {
+            out += "\nShort names:\n";
+            shortNames = true;
+        }
+        std::string line = "  " + l.name;
+        line.resize(std::max<size_t>(line.size() + 2, 26), ' ');
+        out += line + l.drawnAs + "\n";
+    }
+    out +=
+        "\nThe IBM fonts are IBM's VGA 8x16, EGA 8x14 and BIOS 8x8 fonts (fonts-pc, CC BY-SA "
+        "4.0); Topaz is\nKickstart 1.x's (fonts-amiga, SIL Open Font License 1.1), 8 dots "
+        "wide, each row doubled.\nNo Debian package holds the other Amiga fonts, PETSCII or "
+        "ATASCII.\n";
+    return out;
 }
 
 }  // namespace exporter

@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <cctype>
 #include <charconv>
 #include <string_view>
 
@@ -31,9 +32,11 @@ struct Valued {
     char letter;  // 0: no short form
 };
 
+// The letters of ansilove's options take their meaning there, except -r (recursive here).
 constexpr Valued ValuedOptions[] = {
-    {"output", 'o'}, {"jobs", 'j'}, {"rules", 0}, {"columns", 0},
-    {"dots", 0},     {"font", 0},   {"scale", 0}, {"thumbnail", 0},
+    {"output", 'o'}, {"jobs", 'j'}, {"rules", 0},   {"columns", 'c'},
+    {"dots", 'b'},   {"font", 'f'}, {"scale", 'R'}, {"thumbnail", 0},
+    {"format", 0},   {"colors", 0}, {"mode", 'm'},
 };
 
 const Valued* valuedByLetter(char letter) {
@@ -48,12 +51,13 @@ const Valued* valuedByName(std::string_view name) {
     return nullptr;
 }
 
-bool setValue(std::string_view name, std::string_view value, Options& o, std::string& error) {
+bool setValue(std::string_view name, std::string_view value, Options& o, bool& formatGiven,
+              std::string& error) {
     DrawOptions& d = o.draw;
     int n = 0;
     if (name == "output") {
         if (value.empty()) {
-            error = "-o needs a folder, or - for standard output";
+            error = "-o needs a folder, a file name, or - for standard output";
             return false;
         }
         o.output = std::string(value);
@@ -97,11 +101,43 @@ bool setValue(std::string_view name, std::string_view value, Options& o, std::st
         }
         d.scale = n;
     } else if (name == "thumbnail") {
-        if (!toInt(value, n) || n < 1) {
-            error = "--thumbnail takes a width in pixels";
+        if (!toInt(value, n) || n < 1 || n > MaxThumbnail) {
+            error = "--thumbnail takes a size in pixels from 1 to " + std::to_string(MaxThumbnail);
             return false;
         }
-        d.thumbnailWidth = n;
+        d.thumbnailSize = n;
+    } else if (name == "format") {
+        if (value == "png") {
+            o.draw.format = OutputFormat::Png;
+        } else if (value == "utf8") {
+            o.draw.format = OutputFormat::Utf8;
+        } else if (value == "ansi") {
+            o.draw.format = OutputFormat::Ansi;
+        } else if (value == "html") {
+            o.draw.format = OutputFormat::Html;
+        } else {
+            error = "--format is png, utf8, ansi or html";
+            return false;
+        }
+        formatGiven = true;
+    } else if (name == "colors") {
+        if (value == "24bit" || value == "truecolor") {
+            o.draw.textColours = TextColours::True;
+        } else if (value == "256") {
+            o.draw.textColours = TextColours::Xterm256;
+        } else if (value == "16") {
+            o.draw.textColours = TextColours::Sixteen;
+        } else {
+            error = "--colors is 24bit, 256 or 16";
+            return false;
+        }
+    } else if (name == "mode") {
+        // ansilove's rendering modes: only the transparent one has a meaning here.
+        if (value != "transparent") {
+            error = "-m takes transparent (ansilove's ced and workbench modes are not drawn)";
+            return false;
+        }
+        d.transparent = true;
     }
     return true;
 }
@@ -128,10 +164,52 @@ bool isSwitch(std::string_view name) {
     return name == "ice" || name == "aspect" || name == "animate";
 }
 
+// The options that are only there or not.
+bool* flagNamed(std::string_view name, Options& o) {
+    if (name == "recursive") return &o.recursive;
+    if (name == "quiet") return &o.quiet;
+    if (name == "sauce") return &o.printSauce;
+    if (name == "json") return &o.json;
+    if (name == "gallery") return &o.gallery;
+    if (name == "transparent") return &o.draw.transparent;
+    return nullptr;
+}
+
 }  // namespace
+
+const char* extensionOf(OutputFormat format) {
+    switch (format) {
+        case OutputFormat::Utf8:
+            return "txt";
+        case OutputFormat::Ansi:
+            return "ans";
+        case OutputFormat::Html:
+            return "html";
+        case OutputFormat::Png:
+            break;
+    }
+    return "png";
+}
+
+bool formatOfName(std::string_view name, OutputFormat& format) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || name.find('/', dot) != std::string_view::npos)
+        return false;
+    std::string ext(name.substr(dot + 1));
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (OutputFormat f :
+         {OutputFormat::Png, OutputFormat::Utf8, OutputFormat::Ansi, OutputFormat::Html}) {
+        if (ext == extensionOf(f)) {
+            format = f;
+            return true;
+        }
+    }
+    return false;
+}
 
 Command parseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
     bool optionsEnd = false;
+    bool formatGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (optionsEnd || arg == "-" || arg.size() < 2 || arg[0] != '-') {
@@ -151,12 +229,13 @@ Command parseOptions(const std::vector<std::string>& args, Options& o, std::stri
             }
             if (name == "help") return Command::Help;
             if (name == "version") return Command::Version;
-            if (name == "recursive" || name == "quiet") {
+            if (name == "list-fonts") return Command::ListFonts;
+            if (bool* flag = flagNamed(name, o)) {
                 if (value) {
                     error = "--" + std::string(name) + " takes no value";
                     return Command::UsageError;
                 }
-                (name == "recursive" ? o.recursive : o.quiet) = true;
+                *flag = true;
                 continue;
             }
             if (isSwitch(name)) {
@@ -174,18 +253,28 @@ Command parseOptions(const std::vector<std::string>& args, Options& o, std::stri
                 }
                 value = args[++i];
             }
-            if (!setValue(name, *value, o, error)) return Command::UsageError;
+            if (!setValue(name, *value, o, formatGiven, error)) return Command::UsageError;
             continue;
         }
-        // Short options: -r, -q, -h and -o DIR, -j N (the value also joined: -j4).
+        // Short options, several in one argument (-rq), a value joined or apart (-j4, -j 4).
         for (size_t k = 1; k < arg.size(); ++k) {
             const char letter = arg[k];
             if (letter == 'r') {
                 o.recursive = true;
             } else if (letter == 'q') {
                 o.quiet = true;
+            } else if (letter == 's') {
+                o.printSauce = true;
+            } else if (letter == 'i') {
+                o.draw.ice = true;
+            } else if (letter == 'd') {
+                o.draw.aspect = true;
+            } else if (letter == 'S') {
+                // ansilove's "use the SAUCE record": always done here.
             } else if (letter == 'h') {
                 return Command::Help;
+            } else if (letter == 'v') {
+                return Command::Version;
             } else if (const Valued* v = valuedByLetter(letter)) {
                 std::string_view value = arg.substr(k + 1);
                 if (value.empty()) {
@@ -195,7 +284,7 @@ Command parseOptions(const std::vector<std::string>& args, Options& o, std::stri
                     }
                     value = args[++i];
                 }
-                if (!setValue(v->name, value, o, error)) return Command::UsageError;
+                if (!setValue(v->name, value, o, formatGiven, error)) return Command::UsageError;
                 break;
             } else {
                 error = std::string("unknown option -") + letter;
@@ -207,12 +296,33 @@ Command parseOptions(const std::vector<std::string>& args, Options& o, std::stri
         error = "no input: give art files or folders";
         return Command::UsageError;
     }
+    if (o.json) o.printSauce = true;
     if (o.output == "-" && o.inputs.size() != 1) {
-        error = "-o - writes one picture: give exactly one input file";
+        error = "-o - writes one file: give exactly one input file";
         return Command::UsageError;
     }
-    if (o.draw.thumbnailWidth > 0 && o.draw.scale > 1) {
+    // An output named like a file of a format is that format, unless --format says otherwise.
+    OutputFormat named;
+    if (!formatGiven && !o.gallery && formatOfName(o.output, named)) o.draw.format = named;
+    if (o.draw.thumbnailSize > 0 && o.draw.scale > 1) {
         error = "--scale and --thumbnail cannot be used together";
+        return Command::UsageError;
+    }
+    if (o.draw.format != OutputFormat::Png &&
+        (o.draw.thumbnailSize > 0 || o.draw.scale > 1 || o.draw.animate || o.draw.transparent ||
+         o.draw.aspect.value_or(false))) {
+        error = std::string(
+                    "--thumbnail, --scale, --animate, --transparent and --aspect draw "
+                    "pictures, not the ") +
+                extensionOf(o.draw.format) + " output";
+        return Command::UsageError;
+    }
+    if (o.gallery && (o.output.empty() || o.output == "-")) {
+        error = "--gallery needs -o SITE, the folder the site is written in";
+        return Command::UsageError;
+    }
+    if (o.gallery && o.draw.format != OutputFormat::Png) {
+        error = "--gallery makes pictures: --format is png there";
         return Command::UsageError;
     }
     return Command::Run;
@@ -229,39 +339,66 @@ lha, tar, cab, iso) gives the art files inside it, and those of the archives ins
 folder of its name (PACK.ZIP -> PACK.ZIP/BLUE.ANS.png).
 
 Input and output:
-  -o, --output=DIR     write the pictures into DIR (default: the current folder); with -r
-                       the subfolders of an input folder are kept; -o - writes the one
-                       picture of a single input to standard output
+  -o, --output=DIR     write the pictures into DIR (default: the current folder; an archive
+                       exported where it lies goes to a folder of its name without the
+                       extension: PACK.zip -> PACK/); with -r the subfolders of an input
+                       folder are kept
+  -o FILE              with one input file, a name ending in .png (.txt, .ans, .html) or an
+                       existing file is the output itself
+  -o -                 the one picture or text of a single input to standard output (a PNG
+                       is not written to a terminal)
   -r, --recursive      take the files of subfolders and of the archives in them too
   -j, --jobs=N         files drawn at once (default: one a core)
-  -q, --quiet          no progress line (it is only shown on a terminal anyway)
+  -q, --quiet          no progress line, warnings or closing line; errors stay
+  -s, --sauce          print each input's SAUCE record and its drawing hints, no picture
+  --json               the same as JSON
+
+Outputs:
+  --format=png         PNG pictures (the default)
+  --format=utf8        UTF-8 text with colours for terminals (cat, less -R), .txt
+  --colors=24bit|256|16  the colours of the UTF-8 text (default: 24bit)
+  --format=ansi        plain CP437 ANSI for an 80-column DOS terminal, .ans
+  --format=html        a self-contained web page, the text drawn in the VGA font, .html
+  --gallery -o SITE    a static web site of the inputs: an index of the packs, a page a pack,
+                       author and group, thumbnails and a filter box; a second run draws
+                       again only what changed
 
 Drawing (where an option is not given, the file's SAUCE record decides):
   --rules=terminal     what a DOS ANSI driver or a BBS terminal shows (the default): LF starts
                        a new row, CR goes to column 0, ESC[2J clears, ESC[K erases to the end
                        of the row, rows wrap at the width
   --rules=viewer       cell for cell what ombrel's text view shows, without its row limit
-  --columns=N          the width in characters (default: 80, or the SAUCE width when the art
+  -c, --columns=N      the width in characters (default: 80, or the SAUCE width when the art
                        really draws past column 80; the width of BIN, XBin and IDF files)
-  --dots=8|9           the width of a character cell (default: SAUCE letter spacing, else 9,
+  -b, --dots=8|9       the width of a character cell (default: SAUCE letter spacing, else 9,
                        with the VGA's repeated eighth column for C0h-DFh)
-  --font=NAME          a SAUCE font name: "IBM VGA" (8x16, the default), "IBM VGA50" (8x8),
-                       "IBM EGA" (8x14), "IBM EGA43" (8x8), also in place of a file's own
-                       font; an unknown font is replaced by IBM VGA with a warning
-  --ice[=yes|no]       bright backgrounds instead of blinking (default: the SAUCE flag, or
+  -f, --font=NAME      a SAUCE font name ("IBM VGA", the default, "IBM VGA50", "IBM EGA 866",
+                       "Amiga Topaz 1", ...) or a short name as ansilove's (437, 850, 866,
+                       80x25, 80x50, topaz, topaz+, topaz500, microknight, mosoul,
+                       pot-noodle), also in place of a file's own font; a font this build
+                       lacks is drawn in SAUCE's fallback, an unknown name in IBM VGA (an
+                       Amiga one in Topaz) with a warning
+  --list-fonts         every font name, the font it is drawn in, and their sources
+  -i, --ice[=yes|no]   bright backgrounds instead of blinking (default: the SAUCE flag, or
                        the format's own: XBin's flag, ADF, IDF and TND); a blinking cell is
                        drawn in its visible phase
   --animate            an animated PNG with both blink phases, each 16 frames of 70.086 Hz
-  --aspect[=yes|no]    stretch rows as a 4:3 monitor shows them, by repeating pixel rows
+  -d, --aspect[=yes|no]  stretch rows as a 4:3 monitor shows them, by repeating pixel rows
                        (default: the SAUCE aspect flag)
-  --scale=N            every pixel N times (nearest neighbour), N from 1 to 16
-  --thumbnail=WIDTH    area-averaged down to WIDTH pixels wide (not with --scale)
+  -R, --scale=N        every pixel N times (nearest neighbour), N from 1 to 16
+  --thumbnail=SIZE     area-averaged down to fit SIZE x SIZE pixels, tall art keeping its
+                       top (not with --scale)
+  --transparent, -m transparent
+                       colour 0 transparent
 
+  -S                   ansilove's "use SAUCE": always done
   -h, --help           this text
-  --version            the version
+  -v, --version        the version
 
 A file's own palette, 256-colour and 24-bit colours are drawn as they are: a picture with more
 than 256 colours is truecolour.
+
+ansilove's options mean the same here, but -r, which is recursive (a Retina picture is -R 2).
 
 Exit status: 0 when every file made its picture, 1 when some failed (each failure is one line
 on standard error), 2 for a usage error.

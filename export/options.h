@@ -3,11 +3,18 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "art/read.h"
 
 namespace exporter {
+
+// What a file is written as.
+enum class OutputFormat { Png, Utf8, Ansi, Html };
+
+// The colours of the UTF-8 text: 24-bit, the 256 of xterm, or the 16 of any terminal.
+enum class TextColours { True, Xterm256, Sixteen };
 
 // How each file is drawn. What is not given follows the file's SAUCE record, where it has one.
 struct DrawOptions {
@@ -19,22 +26,37 @@ struct DrawOptions {
     std::optional<bool> aspect;  // rows stretched as a 4:3 monitor shows them
     bool animate = false;        // both blink phases as an animated PNG
     int scale = 1;               // whole multiples, nearest neighbour
-    int thumbnailWidth = 0;      // above 0: area-averaged down to this width
+    int thumbnailSize = 0;       // above 0: the top of the art, averaged down into this square
+    bool transparent = false;    // colour 0 transparent in the picture
+    OutputFormat format = OutputFormat::Png;
+    TextColours textColours = TextColours::True;
+    friend bool operator==(const DrawOptions&, const DrawOptions&) = default;
 };
 
 struct Options {
     DrawOptions draw;
     std::vector<std::string> inputs;
-    std::string output = ".";  // "-": one picture to standard output
+    std::string output;  // empty: the current folder; "-": one file to standard output
     bool recursive = false;
     int jobs = 0;  // 0: one a core
     bool quiet = false;
+    bool printSauce = false;  // each input's SAUCE record as text, no picture
+    bool json = false;        // the same as JSON
+    bool gallery = false;     // a static web site of the inputs in the output folder
 };
+
+// The extension of the files of a format: "png", "txt", "ans", "html".
+const char* extensionOf(OutputFormat format);
+
+// The format a file name's extension asks for (.png, .txt, .ans, .html, any case); false when
+// it names none of them.
+bool formatOfName(std::string_view name, OutputFormat& format);
 
 constexpr int MaxScale = 16;
 constexpr int MaxJobs = 1024;
+constexpr int MaxThumbnail = 4096;
 
-enum class Command { Run, Help, Version, UsageError };
+enum class Command { Run, Help, Version, ListFonts, UsageError };
 
 // Reads the arguments after the program name; a usage error gives its message in `error`.
 Command parseOptions(const std::vector<std::string>& args, Options& options, std::string& error);

@@ -83,7 +83,7 @@ class CellPixels {
     std::pair<ColourCode, ColourCode> colours(art::Cell cell, const art::TrueColours* own,
                                               bool visible) const {
         ColourCode fg = cell.attr & (look_.font->banks == 2 ? 7 : 15);
-        ColourCode bg = look_.ice ? uint8_t(cell.attr >> 4) : uint8_t((cell.attr >> 4) & 7);
+        ColourCode bg = uint8_t(cell.attr >> 4 & (look_.ice && !look_.eightColours ? 15 : 7));
         if (own != nullptr) {
             if (own->fg != 0) fg = own->fg;
             if (own->bg != 0) bg = own->bg;

@@ -23,11 +23,15 @@ struct Look {
     // The 16 colours of the attributes: the VGA's, or a palette the file brings.
     std::array<png::Rgb, 16> colours = VgaColours;
     int dots = 9;
-    bool ice = false;      // bright backgrounds; else attribute bit 7 blinks
+    bool ice = false;  // bright backgrounds; else attribute bit 7 blinks
+    // Colours 8-15 shown as 0-7, as the viewer sets the VGA's palette for a font of two banks.
+    // The palette serves backgrounds too, so bright backgrounds then show as 0-7.
+    bool eightColours = false;
     bool stretch = false;  // rows repeated as a 4:3 monitor shows 720x400 or 640x400
     int scale = 1;
     int thumbnailWidth = 0;
-    bool animate = false;  // two frames: the visible and the hidden blink phase
+    bool animate = false;      // two frames: the visible and the hidden blink phase
+    bool transparent = false;  // colour 0 transparent
 };
 
 // A VGA frame stays on the screen for 16 frames of 70.086 Hz in each blink phase.

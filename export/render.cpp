@@ -2,27 +2,27 @@
 
 #include <algorithm>
 
+#include "outputs.h"
+#include "thumbnail.h"
+
 namespace exporter {
 
 Look chooseLook(const DrawOptions& options, const art::ArtFile& file, const Font* fileFont,
                 std::vector<std::string>& warnings) {
     Look look;
-    std::string fontName = options.font;
-    if (fontName.empty()) fontName = std::string(file.fontName());
-    look.font = &vgaFont();
-    if (!fontName.empty()) {
-        if (const Font* f = findFont(fontName))
-            look.font = f;
-        else
-            warnings.push_back("no font \"" + fontName + "\": drawn with IBM VGA");
-    }
-    if (fileFont != nullptr && options.font.empty()) look.font = fileFont;
+    if (fileFont != nullptr && options.font.empty())
+        look.font = fileFont;
+    else
+        look.font = &chooseFont(options.font.empty() ? file.fontName() : options.font, warnings);
     if (options.dots) {
         look.dots = *options.dots;
     } else {
-        look.dots = file.letterSpacing() == art::LetterSpacing::EightDots ? 8 : 9;
+        // An Amiga font has no ninth column.
+        const bool eight = file.letterSpacing() == art::LetterSpacing::EightDots;
+        look.dots = eight || look.font->eightDots ? 8 : 9;
     }
     look.ice = options.ice.value_or(file.iceColours());
+    look.eightColours = options.rules == art::RuleSet::Viewer && look.font->banks == 2;
     look.stretch = options.aspect.value_or(file.aspect() == art::AspectHint::Stretch);
     if (const art::Palette16* palette = file.palette()) {
         for (int i = 0; i < 16; ++i) {
@@ -31,8 +31,8 @@ Look chooseLook(const DrawOptions& options, const art::ArtFile& file, const Font
         }
     }
     look.scale = options.scale;
-    look.thumbnailWidth = options.thumbnailWidth;
     look.animate = options.animate;
+    look.transparent = options.transparent;
     return look;
 }
 
@@ -53,8 +53,8 @@ bool tooLarge(const art::Canvas& canvas, std::string& error) {
 
 }  // namespace
 
-bool exportArt(std::span<const uint8_t> bytes, std::string_view name, const DrawOptions& options,
-               const png::ByteSink& sink, std::vector<std::string>& warnings, std::string& error) {
+bool drawArt(std::span<const uint8_t> bytes, std::string_view name, const DrawOptions& options,
+             DrawnArt& out, std::vector<std::string>& warnings, std::string& error) {
     if (bytes.empty()) {
         error = "empty file";
         return false;
@@ -66,24 +66,40 @@ bool exportArt(std::span<const uint8_t> bytes, std::string_view name, const Draw
         return false;
     }
     art::readInWidth(file, options.columns);
-    art::Canvas canvas(art::drawingColumns(file, options.rules, options.columns));
-    art::CanvasSink cells(canvas);
+    out.sauce = file.sauce;
+    out.canvas =
+        std::make_unique<art::Canvas>(art::drawingColumns(file, options.rules, options.columns));
+    art::CanvasSink cells(*out.canvas);
     if (const art::Drawn drawn = art::draw(file, input, options.rules, cells); !drawn.note.empty())
         warnings.push_back(drawn.note);
-    if (tooLarge(canvas, error)) return false;
-    Font fileFont;
+    if (tooLarge(*out.canvas, error)) return false;
     if (file.hasOwnFont()) {
-        fileFont.name = "the file's own";
-        fileFont.height = file.layout.fontHeight;
-        fileFont.glyphs = bytes.data() + file.layout.fontAt;
-        fileFont.banks = file.layout.glyphCount / 256;
+        out.fileFont.name = "the file's own";
+        out.fileFont.height = file.layout.fontHeight;
+        out.fileFont.glyphs = bytes.data() + file.layout.fontAt;
+        out.fileFont.banks = file.layout.glyphCount / 256;
     }
-    const Look look = chooseLook(options, file, file.hasOwnFont() ? &fileFont : nullptr, warnings);
+    out.look = chooseLook(options, file, file.hasOwnFont() ? &out.fileFont : nullptr, warnings);
+    out.columns = art::pictureColumns(file, *out.canvas, options.columns);
+    if (options.thumbnailSize > 0) fitThumbnail(out, options.thumbnailSize);
+    return true;
+}
+
+bool writePicture(const DrawnArt& art, const png::ByteSink& sink, std::string& error) {
     Prepared prepared;
-    if (!preparePicture(canvas, art::pictureColumns(file, canvas, options.columns), look, prepared,
-                        error))
-        return false;
+    if (!preparePicture(*art.canvas, art.columns, art.look, prepared, error)) return false;
+    if (art.look.transparent) {
+        prepared.picture.hasTransparent = true;
+        prepared.picture.transparent = art.look.colours[0];
+    }
     return png::writePng(prepared.picture, prepared.rows, sink, error);
+}
+
+bool exportArt(std::span<const uint8_t> file, std::string_view name, const DrawOptions& options,
+               const png::ByteSink& sink, std::vector<std::string>& warnings, std::string& error) {
+    DrawnArt art;
+    return drawArt(file, name, options, art, warnings, error) &&
+           writeOutput(art, options, name, sink, warnings, error);
 }
 
 }  // namespace exporter

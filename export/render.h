@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,10 +17,31 @@
 namespace exporter {
 
 // The look of a file: each option given, else the file's own font and palette and the SAUCE
-// hints, else what a VGA does in mode 03h. A font that is not there becomes IBM VGA with a
-// warning. `fileFont` is the font the file brings, or nullptr.
+// hints, else what a VGA does in mode 03h. A font this build lacks is drawn in SAUCE's fallback;
+// a name outside SAUCE's list adds a warning. `fileFont` is the font the file brings, or nullptr.
 Look chooseLook(const DrawOptions& options, const art::ArtFile& file, const Font* fileFont,
                 std::vector<std::string>& warnings);
+
+// A file drawn into its cells, with the look it is shown in: what every output starts from.
+struct DrawnArt {
+    art::Sauce sauce;
+    std::unique_ptr<art::Canvas> canvas;
+    int32_t columns = 0;  // the width of the picture in cells
+    Look look;
+    Font fileFont;  // the font the file brings, where look.font points to it
+
+    DrawnArt() = default;
+    DrawnArt(const DrawnArt&) = delete;
+    DrawnArt& operator=(const DrawnArt&) = delete;
+};
+
+// Draws the file's bytes into `out` (which points into them: they outlive it); gives false with
+// a reason as exportArt does.
+bool drawArt(std::span<const uint8_t> file, std::string_view name, const DrawOptions& options,
+             DrawnArt& out, std::vector<std::string>& warnings, std::string& error);
+
+// The PNG picture of drawn art into `sink`.
+bool writePicture(const DrawnArt& art, const png::ByteSink& sink, std::string& error);
 
 // Draws the file's bytes and writes the picture into `sink`; `name` is the file's name, whose
 // extension tells its format where the file and its SAUCE record do not. Gives false with a

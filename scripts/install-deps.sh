@@ -6,12 +6,13 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
-    libfreetype-dev fonts-pc fonts-pc-extra zlib1g-dev
+    libfreetype-dev fonts-pc fonts-pc-extra fonts-amiga zlib1g-dev
     libsdl2-dev libx11-dev libgif-dev libspng-dev libarchive-dev
     libdeflate-dev
     ansilove
     clang libclang-rt-14-dev
     tmux xvfb
+    chromium groff shared-mime-info libglib2.0-bin desktop-file-utils
 )
 
 missing=()

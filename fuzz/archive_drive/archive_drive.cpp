@@ -1,7 +1,8 @@
 // Archives from anywhere as drive C:: whatever the archive holds, every folder lists, every
 // file opens or fails with a DOS error, reads stay within what was decoded, nothing can be
 // created, and nothing crashes. The input is the archive; it is mounted with small bounds, so
-// that a bomb costs little.
+// that a bomb costs little. It is walked twice: as it is, and with the archives inside it
+// shown as folders, which are held to the same bounds.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -73,12 +74,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (drive == nullptr) return 0;
     drive->memoryLimit = 1 << 20;
     drive->entryLimit = 1 << 19;
-    DosState dos;
-    mountArchive(dos, 2, drive);
-    dos.currentDrive = 2;
-    int budget = 2000;
-    walk(dos, "", 0, budget);
-    check(drive->decodedBytes <= drive->memoryLimit);
-    closeAllFiles(dos);
+    for (bool folders : {false, true}) {
+        DosState dos;
+        mountArchive(dos, 2, drive);
+        dos.currentDrive = 2;
+        dos.archiveFolders = folders;
+        int budget = 2000;
+        walk(dos, "", 0, budget);
+        check(drive->decodedBytes <= drive->memoryLimit);
+        closeAllFiles(dos);
+    }
     return 0;
 }

@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     other.dots = 8;
     other.animate = true;
     other.aspect = true;
-    other.thumbnailWidth = 1 + int(size % 97);
+    other.thumbnailSize = 1 + int(size % 97);
     other.columns = size % 3 == 0 ? int32_t(1 + size % 200) : 0;
     renderOnce(file, other);
     // The whole exporter under a name of each format, so that the other readers, files' own

@@ -1,12 +1,25 @@
 // Command lines from anywhere: the input is a list of arguments separated by NUL bytes. The
 // layer's options come out or are refused with a reason, the program's arguments keep their
-// order (less the one that names a folder or archive for drive C:, such as "."), and nothing
-// crashes. (--keys=@FILE is left out: it reads a host file.)
+// order (less "-h" and the one that names a folder, archive or file for drive C:, such as
+// "."), and nothing crashes. (--keys=@FILE is left out: it reads a host file.)
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "pc/host/options.h"
+
+namespace {
+
+// Whether `arg` is what gave the drive: the folder or archive itself, or a file in it.
+bool gaveDrive(const std::string& arg, const pc::Options& options) {
+    if (options.startFile.empty()) return arg == options.drive;
+    const std::filesystem::path file(arg);
+    const std::string folder = file.has_parent_path() ? file.parent_path().string() : ".";
+    return file.filename() == options.startFile && folder == options.drive;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> args = {"prog"};
@@ -39,7 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool driveSeen = options.drive.empty();
     for (size_t i = 1; i < given.size(); ++i) {
         if (given[i].size() > 2 && given[i].compare(0, 2, "--") == 0) continue;
-        if (!driveSeen && given[i] == options.drive) {
+        if (given[i] == "-h") {
+            if (!options.help) std::abort();
+            continue;
+        }
+        if (!driveSeen && gaveDrive(given[i], options)) {
             driveSeen = true;
             continue;
         }

@@ -86,11 +86,24 @@ int run(int argc, char** argv, const ProgramInfo& info, ProgramMain entry) {
         std::fputs(FrontEndHelp, stdout);
         return 0;
     }
+    if (options.version) {
+        std::printf("%s\n", info.version != nullptr ? info.version : info.name);
+        return 0;
+    }
     std::error_code ec;
     std::string startDir = std::filesystem::current_path(ec).string();
     if (ec) startDir = ".";
-    if (!boot(options, {info.name, info.dosName, startDir, homeFolder(options, info.name)},
-              error)) {
+    const std::string home = homeFolder(options, info.name);
+    if (info.checkArguments != nullptr) {
+        const bool onFolder =
+            options.drive.empty() || std::filesystem::is_directory(options.drive, ec);
+        info.checkArguments(argc, argv,
+                            !onFolder               ? std::string()
+                            : options.drive.empty() ? startDir
+                                                    : options.drive,
+                            home);
+    }
+    if (!boot(options, {info.name, info.dosName, startDir, home}, error)) {
         std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
         return 1;
     }

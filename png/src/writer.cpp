@@ -131,6 +131,22 @@ bool writeHeader(const Picture& picture, int depth, const ByteSink& sink, std::s
                                255};
         rc = spng_set_plte(ctx.get(), &plte);
     }
+    if (rc == 0 && picture.hasTransparent) {
+        spng_trns trns{};
+        const Rgb t = picture.transparent;
+        if (indexed) {
+            // Alpha entries stop at the last transparent index; the ones after it stay opaque.
+            for (size_t i = 0; i < picture.palette.size(); ++i) {
+                trns.type3_alpha[i] = picture.palette[i] == t ? 0 : 255;
+                if (picture.palette[i] == t) trns.n_type3_entries = uint32_t(i + 1);
+            }
+        } else {
+            trns.red = t.r;
+            trns.green = t.g;
+            trns.blue = t.b;
+        }
+        if (!indexed || trns.n_type3_entries > 0) rc = spng_set_trns(ctx.get(), &trns);
+    }
     if (rc == 0) rc = spng_encode_chunks(ctx.get());
     if (rc != 0) {
         error = out.failed ? std::string() : std::string("PNG encoder: ") + spng_strerror(rc);

@@ -51,7 +51,8 @@ TEST_P(Formats, GiveThePicturesOfTheUnpackedFolder) {
     const RunResult folder =
         exportWith({"-r", "-o", (t / "fromFolder").string(), (t / "pack").string()});
     ASSERT_EQ(folder.status, 0) << folder.err;
-    const RunResult archive = exportWith({"-o", (t / "out").string(), (t / "PACK.ZIP").string()});
+    const RunResult archive =
+        exportWith({"-q", "-o", (t / "out").string(), (t / "PACK.ZIP").string()});
     ASSERT_EQ(archive.status, 0) << archive.err;
     EXPECT_EQ(archive.err, "");
 
@@ -130,7 +131,7 @@ TEST(Archives, DamagedAndHostileEntriesFailOneLineEachAndStayInside) {
     t.write("in/OLD.ZIP", imploded);
 
     const RunResult r = exportWith(
-        {"-o", (t / "out").string(), (t / "in/H.ZIP").string(), (t / "in/OLD.ZIP").string()});
+        {"-q", "-o", (t / "out").string(), (t / "in/H.ZIP").string(), (t / "in/OLD.ZIP").string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
     EXPECT_NE(r.err.find("H.ZIP/BAD.ANS: damaged in the archive: ZIP bad CRC"), std::string::npos)

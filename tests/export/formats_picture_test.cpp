@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "art/fonts.h"
 #include "files.h"
 #include "format_recipes.h"
 #include "inputs.h"
@@ -72,26 +73,37 @@ TEST(FormatPicture, XBinDrawsWithItsTwoBanksAndPalette) {
     // 'A' in colour 2 from the first bank, 'A' in colour 10 = bank two in colour 2, on bright
     // background 12 (non-blink), then a blank.
     x.cells = recipes::pairs("AA ", "02CA07");
-    DrawOptions eight;
-    eight.dots = 8;
-    const Output out = render(recipes::xbin(x), "ART.XB", eight);
-    ASSERT_TRUE(out.ok) << out.error;
-    EXPECT_TRUE(out.warnings.empty());
-    const Decoded& d = out.picture;
-    ASSERT_EQ(d.width, 3u * 8);
-    ASSERT_EQ(d.height, 8u);
-    for (int line = 0; line < 8; ++line) {
-        EXPECT_EQ(dotsOf(d, 0, 0, 8, line, recipeColour(2)), recipes::glyphRow('A', 0, line, 8))
-            << "line " << line;
-        EXPECT_EQ(dotsOf(d, 1, 0, 8, line, recipeColour(2)), recipes::glyphRow('A', 1, line, 8))
-            << "line " << line;
+    // A pixel of the second cell's background: bright colour 12 of the file's palette by the
+    // terminal rules; colour 4 by the viewer's, as the VGA shows it when its palette gives
+    // colours 8-15 the colours of 0-7 for the second bank's foregrounds, backgrounds alike.
+    struct Case {
+        art::RuleSet rules;
+        int background;
+    };
+    for (const Case& c : {Case{art::RuleSet::Terminal, 12}, Case{art::RuleSet::Viewer, 4}}) {
+        SCOPED_TRACE(c.rules == art::RuleSet::Viewer ? "viewer" : "terminal");
+        DrawOptions eight;
+        eight.dots = 8;
+        eight.rules = c.rules;
+        eight.columns = 3;
+        const Output out = render(recipes::xbin(x), "ART.XB", eight);
+        ASSERT_TRUE(out.ok) << out.error;
+        EXPECT_TRUE(out.warnings.empty());
+        const Decoded& d = out.picture;
+        ASSERT_EQ(d.width, 3u * 8);
+        ASSERT_EQ(d.height, 8u);
+        for (int line = 0; line < 8; ++line) {
+            EXPECT_EQ(dotsOf(d, 0, 0, 8, line, recipeColour(2)), recipes::glyphRow('A', 0, line, 8))
+                << "line " << line;
+            EXPECT_EQ(dotsOf(d, 1, 0, 8, line, recipeColour(2)), recipes::glyphRow('A', 1, line, 8))
+                << "line " << line;
+        }
+        uint32_t dot = 0;
+        while (recipes::glyphRow('A', 1, 0, 8) & (0x80 >> dot)) ++dot;
+        ASSERT_LT(dot, 8u);
+        EXPECT_EQ(d.pixel(8 + dot, 0), recipeColour(c.background));
+        EXPECT_EQ(d.pixel(16, 0), recipeColour(0));
     }
-    // A pixel of the second cell's background is bright colour 12 of the file's palette.
-    uint32_t dot = 0;
-    while (recipes::glyphRow('A', 1, 0, 8) & (0x80 >> dot)) ++dot;
-    ASSERT_LT(dot, 8u);
-    EXPECT_EQ(d.pixel(8 + dot, 0), recipeColour(12));
-    EXPECT_EQ(d.pixel(16, 0), recipeColour(0));
 }
 
 TEST(FormatPicture, TheFilesOwnFontAtNineDotsOrEightOrAnyFontByName) {
@@ -303,9 +315,45 @@ INSTANTIATE_TEST_SUITE_P(
                  720, 16, ""},
         HintCase{"font name padded with spaces", withSauce(TwoRows, font("IBM VGA50            ")),
                  "A.ANS", 720, 16, ""},
-        HintCase{"a font we do not have", withSauce(TwoRows, font("Amiga Topaz 1+")), "A.ANS", 720,
-                 32, "no font \"Amiga Topaz 1+\": drawn with IBM VGA"}),
+        // SAUCE's fallbacks for a font this build lacks, without a warning; a name outside its
+        // list warns.
+        HintCase{"a font we do not have", withSauce(TwoRows, font("Amiga Topaz 1+")), "A.ANS", 640,
+                 32, ""},
+        HintCase{"VGA25G as VGA", withSauce(TwoRows, font("IBM VGA25G")), "A.ANS", 720, 32, ""},
+        HintCase{"a font outside the list", withSauce(TwoRows, font("Amiga Helvetica")), "A.ANS",
+                 640, 32, "no font \"Amiga Helvetica\": drawn with Amiga Topaz 1"}),
     [](const auto& p) { return testsupport::caseName(p.param.what); });
+
+// A byte under a SAUCE font name is drawn in that font's glyph, in its cell height and width.
+struct FontCase {
+    const char* sauceName;
+    uint8_t byte;
+    int dots;
+};
+
+class SauceFont : public ::testing::TestWithParam<FontCase> {};
+
+TEST_P(SauceFont, DrawsTheByteInItsGlyph) {
+    const FontCase& c = GetParam();
+    const Output out = render(withSauce(std::string(1, char(c.byte)), font(c.sauceName)), "A.ANS");
+    ASSERT_TRUE(out.ok) << out.error;
+    EXPECT_TRUE(out.warnings.empty());
+    const art::Font f = art::chooseFont(c.sauceName).font;
+    ASSERT_EQ(out.picture.width, 80u * uint32_t(c.dots));
+    ASSERT_EQ(out.picture.height, uint32_t(f.height));
+    for (int line = 0; line < f.height; ++line)
+        EXPECT_EQ(dotsOf(out.picture, 0, 0, f.height, line, 0xAAAAAA),
+                  f.glyphs[c.byte * f.height + line])
+            << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, SauceFont,
+                         ::testing::Values(FontCase{"IBM VGA 866", 0x80, 9},
+                                           FontCase{"IBM VGA50 850", 0x9B, 9},
+                                           FontCase{"IBM EGA 852", 0xA5, 9},
+                                           FontCase{"Amiga Topaz 1", 0xE9, 8},
+                                           FontCase{"Amiga mOsOul", 0x41, 8}),
+                         [](const auto& p) { return testsupport::caseName(p.param.sauceName); });
 
 // ---- ansilove's pictures of XBin files with their own font ----
 

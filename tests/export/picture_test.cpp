@@ -165,7 +165,7 @@ TEST(Picture, ScaleAndThumbnail) {
     // 18x16 pixels, the left half white: three columns of six pixels average to white, half
     // white and black.
     DrawOptions small = two;
-    small.thumbnailWidth = 3;
+    small.thumbnailSize = 3;
     const Decoded thumb = picture(art, small);
     ASSERT_EQ(thumb.width, 3u);
     ASSERT_EQ(thumb.height, 3u);  // 16 * 3 / 18, rounded
@@ -175,7 +175,7 @@ TEST(Picture, ScaleAndThumbnail) {
     EXPECT_EQ(thumb.colourType, SPNG_COLOR_TYPE_INDEXED);
 
     // A thumbnail no narrower than the picture leaves it as it is.
-    small.thumbnailWidth = 100;
+    small.thumbnailSize = 100;
     EXPECT_EQ(picture(art, small).width, 18u);
 }
 
@@ -186,12 +186,22 @@ TEST(Picture, FontsByNameAndTheirFallback) {
     DrawOptions ega;
     ega.font = "IBM EGA";
     EXPECT_EQ(picture("ab", ega).height, 14u);
+    // Topaz: 8 dots wide, no warning; a fallback SAUCE prescribes gives none either.
+    for (const char* name : {"Amiga Topaz 1", "Amiga MicroKnight", "topaz+"}) {
+        DrawOptions amiga;
+        amiga.font = name;
+        const Output out = render("ab", amiga);
+        ASSERT_TRUE(out.ok) << name;
+        EXPECT_TRUE(out.warnings.empty()) << name;
+        EXPECT_EQ(decodePng(out.png).width, 80u * 8) << name;
+        EXPECT_EQ(decodePng(out.png).height, 16u) << name;
+    }
     DrawOptions unknown;
-    unknown.font = "Amiga Topaz 1";
+    unknown.font = "Comic Sans";
     const Output out = render("ab", unknown);
     ASSERT_TRUE(out.ok);
     ASSERT_EQ(out.warnings.size(), 1u);
-    EXPECT_NE(out.warnings[0].find("Amiga Topaz 1"), std::string::npos);
+    EXPECT_EQ(out.warnings[0], "no font \"Comic Sans\": drawn with IBM VGA");
     EXPECT_EQ(decodePng(out.png).height, 16u);
 }
 

@@ -46,7 +46,11 @@ TEST(Program, FoldersGiveTheirArtFilesAndRecursionKeepsSubfolders) {
 
     RunResult flat = exportWith({"-o", (t / "flat").string(), (t / "art").string()});
     EXPECT_EQ(flat.status, 0) << flat.err;
-    EXPECT_EQ(flat.err, "");  // not a terminal: no progress line
+    // Not a terminal: no progress line, only the closing one.
+    EXPECT_TRUE(std::regex_match(
+        flat.err,
+        std::regex("ombrel-export: 2 pictures in .*/flat/, 0 failed, [0-9]+\\.[0-9]{2} s\n")))
+        << flat.err;
     EXPECT_EQ(filesBelow(t / "flat"), (std::set<std::string>{"BLUE.ANS.png", "info.nfo.png"}));
 
     RunResult deep =
@@ -71,7 +75,7 @@ TEST(Program, EachFailedFileIsOneLineAndTheRunGoesOn) {
     t.write("in/empty.ans", "");
     t.write("in/image.ans", std::string("\x89PNG\r\n\x1a\n") + std::string(100, '\0'));
     fs::create_directories(t / "in/folder.ans");
-    RunResult r = exportWith({"-o", (t / "out").string(), (t / "in/good.ans").string(),
+    RunResult r = exportWith({"-q", "-o", (t / "out").string(), (t / "in/good.ans").string(),
                               (t / "in/empty.ans").string(), (t / "in/image.ans").string(),
                               (t / "in/missing.ans").string(), (t / "in/folder.ans").string()});
     EXPECT_EQ(r.status, 1);
@@ -89,8 +93,8 @@ TEST(Program, AnOutputFolderThatCannotBeWrittenFailsEachFile) {
     t.write("a.ans", Art);
     t.write("b.ans", Art);
     t.write("blocker", "a file where the folder should be");
-    RunResult r = exportWith(
-        {"-o", (t / "blocker/pictures").string(), (t / "a.ans").string(), (t / "b.ans").string()});
+    RunResult r = exportWith({"-q", "-o", (t / "blocker/pictures").string(), (t / "a.ans").string(),
+                              (t / "b.ans").string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(lines(r.err), 2u) << r.err;
     EXPECT_NE(r.err.find("cannot make the folder"), std::string::npos) << r.err;
@@ -190,6 +194,16 @@ std::set<std::string> optionNames(const std::string& text) {
          it != std::sregex_iterator(); ++it)
         out.insert((*it)[2].str());
     return out;
+}
+
+TEST(Program, ListFontsSaysWhatEachNameIsDrawnIn) {
+    const RunResult r = exportWith({"--list-fonts"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* line :
+         {"  IBM VGA 866             IBM VGA 866\n", "  IBM VGA25G 850          IBM VGA 850\n",
+          "  IBM EGA KAM             IBM EGA\n", "  Amiga MicroKnight       Amiga Topaz 1\n",
+          "  Atari ATASCII           IBM VGA\n", "  pot-noodle              Amiga Topaz 1\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line;
 }
 
 TEST(Program, HelpAndManPageNameTheSameOptions) {

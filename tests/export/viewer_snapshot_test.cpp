@@ -1,8 +1,9 @@
 // The exporter's viewer rules against the viewer itself: for every file of the art corpus (ANSI
 // and the other formats), the first 25 rows of `--rules=viewer` are, pixel for pixel, the
 // viewer's 80x25 snapshot of the file's first page in the visible blink phase. Both follow
-// SAUCE's iCE flag and letter spacing and a file's own font and palette; the hints the viewer
-// does not follow (the SAUCE font name, aspect) are pinned to what it shows.
+// SAUCE's iCE flag, letter spacing and font name and a file's own font and palette; what the
+// viewer's 80x25 does not follow (the cell height of the SAUCE font, aspect) is pinned to what
+// it shows. One file in each family of fonts, built here, joins the corpus.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "art/art_file.h"
+#include "art/fonts.h"
 #include "art_view.h"
 #include "files.h"
+#include "format_recipes.h"
 #include "png_decode.h"
 #include "png_reader.h"
 #include "render.h"
@@ -34,9 +38,17 @@ testsupport::Png viewerSnapshot(const std::string& art, const std::string& name)
 exporttest::Decoded exported(const std::string& art, const std::string& name) {
     exporter::DrawOptions options;
     options.rules = art::RuleSet::Viewer;
-    // The viewer draws ANSI in the BIOS font whatever the SAUCE font name; a file of another
-    // format in its own font.
-    if (name == "ART.ANS") options.font = "IBM VGA";
+    // 80x25 shows the SAUCE font in 16 lines: IBM VGA in its code page, or Topaz.
+    art::SpanInput input({reinterpret_cast<const uint8_t*>(art.data()), art.size()});
+    const art::ArtFile file = art::open(input, name);
+    if (!file.hasOwnFont()) {
+        const art::Font font = art::chooseFont(file.fontName()).font;
+        if (font.eightDots)
+            options.font = font.name;
+        else
+            options.font =
+                font.codePage == 437 ? "IBM VGA" : "IBM VGA " + std::to_string(font.codePage);
+    }
     options.aspect = false;
     std::string png, error;
     std::vector<std::string> warnings;
@@ -103,6 +115,33 @@ INSTANTIATE_TEST_SUITE_P(Corpus, FormatViewerPixels,
                                                                       "formats")),
                          [](const auto& p) { return testsupport::caseName(p.param.c_str()); });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FormatViewerPixels);
+
+// Every byte but the controls that move the cursor, in the 16 foregrounds on two backgrounds,
+// in a font of each family.
+class FontViewerPixels : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FontViewerPixels, TheFirstPageIsTheViewersSnapshot) {
+    std::string art;
+    for (int line = 0; line < 16; ++line) {
+        art += "\x1b[0;" + std::string(line % 2 ? "1;" : "") + "3" + std::to_string(line / 2 % 8) +
+               ";4" + std::to_string(line % 3) + "m";
+        for (int c = 0; c < 16; ++c) {
+            const int ch = line * 16 + c;
+            art += std::string(1, char(ch < 0x20 ? '.' : ch)) + ' ';
+        }
+        art += "\x1b[0m\r\n";
+    }
+    recipes::Sauce sauce;
+    sauce.fontName = GetParam();
+    testsupport::TempDir dir;
+    testsupport::writeBytes(dir / "FONT.ANS", art + recipes::sauce(sauce));
+    expectTheSamePixels(dir / "FONT.ANS", "ART.ANS");
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, FontViewerPixels,
+                         ::testing::Values("IBM VGA 866", "IBM EGA 850", "IBM VGA50 852",
+                                           "Amiga Topaz 1", "Amiga MicroKnight"),
+                         [](const auto& p) { return testsupport::caseName(p.index, p.param); });
 
 // Both programs judge whether a file is text art by the same first bytes: text art with data of
 // another kind after them is drawn by both, the same way.

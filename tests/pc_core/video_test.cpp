@@ -155,7 +155,9 @@ TEST_F(VideoTest, EgaTextIsEightByFourteenOn640x350) {
     Regs r;
     r.ax = 0x1112;
     int86(0x10, r);
-    EXPECT_EQ(pc::screen::textRows(), 44);  // 43 whole rows and part of one
+    // 43 whole rows; the display ends after them, so no part of a 44th shows.
+    EXPECT_EQ(pc::screen::textRows(), 43);
+    EXPECT_EQ(pc::screen::shownLines(), 344);
     EXPECT_EQ(bda8(0x84), 42);
     r.ax = 0x1114;
     int86(0x10, r);
@@ -198,6 +200,26 @@ TEST_F(VideoTest, FontLoadsSetCellHeightAndRows) {
     int86(0x10, r);
     EXPECT_EQ(vga().crtc[0x09] & 0x1F, 13);
     EXPECT_EQ(bda8(0x84), 27);
+    EXPECT_EQ(bda16(0x85), 14);
+    EXPECT_EQ(bda16(0x4C), 28 * 160);
+    // The display ends after the 28th row (line 391: 87h with bit 8 in CRTC 07h), as a VGA
+    // BIOS reprograms it, so no part of a 29th row shows; the cursor sits on lines 11-12.
+    EXPECT_EQ(vga().crtc[0x12], 0x87);
+    EXPECT_EQ(vga().crtc[0x07] & 0x42, 0x02);
+    EXPECT_EQ(pc::screen::textRows(), 28);
+    EXPECT_EQ(pc::screen::cursorStartLine(), 11);
+    EXPECT_EQ(pc::screen::cursorEndLine(), 12);
+    uint8_t* text = pc::farPtr(pc::TextSegment, 0);
+    for (int i = 0; i < 29 * 80; ++i) {
+        text[i * 2] = 0xDB;  // full blocks, white on blue
+        text[i * 2 + 1] = 0x1F;
+    }
+    pc::Image image;
+    pc::screen::render(image);
+    ASSERT_EQ(image.height, 400);
+    EXPECT_EQ(image.pixels[391 * 720 + 4], 0xFFFFFFu);
+    EXPECT_EQ(image.pixels[392 * 720 + 4], 0x000000u) << "a 29th row below the display end";
+
     EXPECT_EQ(vga().font['A' * 32 + 0], 1);
     EXPECT_EQ(vga().font['B' * 32 + 13], 28);
     EXPECT_EQ(vga().font['B' * 32 + 14], 0);
@@ -214,6 +236,26 @@ TEST_F(VideoTest, FontLoadsSetCellHeightAndRows) {
     r.bx = 0x0300;
     int86(0x10, r);
     EXPECT_EQ(std::memcmp(pc::farPtr(r.es, r.bp), pc::RomFont8x8, 128 * 8), 0);
+
+    // AX=1100h only loads: an 8-line font keeps the 14-line rows.
+    r = Regs{};
+    r.ax = 0x1100;
+    r.bx = 0x0800;
+    r.cx = 1;
+    r.dx = 'Z';
+    r.es = buf.seg;
+    r.bp = buf.off;
+    int86(0x10, r);
+    EXPECT_EQ(vga().crtc[0x09] & 0x1F, 13);
+    EXPECT_EQ(bda8(0x84), 27);
+    EXPECT_EQ(vga().font['Z' * 32 + 0], 1);
+    // And 1110h with 8 lines: 50 rows on the whole 400 lines.
+    r.ax = 0x1110;
+    int86(0x10, r);
+    EXPECT_EQ(bda8(0x84), 49);
+    EXPECT_EQ(pc::screen::shownLines(), 400);
+    EXPECT_EQ(pc::screen::cursorStartLine(), 6);
+    EXPECT_EQ(pc::screen::cursorEndLine(), 7);
 }
 
 // A second font for the cells whose attribute has bit 3 set, as 512-character art needs: a font

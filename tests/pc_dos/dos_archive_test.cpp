@@ -243,6 +243,32 @@ TEST_F(ArchiveDriveTest, ASolidArchiveKeepsTheFilesDecodedOnTheWayWithinTheBound
     closeHandle(g);
 }
 
+// A folder opened in an order other than the archive's, as the browser opens it by name: the
+// first file behind the last one decoded brings the small files of its folder along, so the
+// reader goes back to the archive's start once, not at every other file.
+TEST_F(ArchiveDriveTest, AFolderOpenedOutOfTheArchivesOrderIsDecodedInOnePass) {
+    std::vector<ArchiveItem> items;
+    for (char c = 'H'; c >= 'A'; --c)
+        items.push_back({std::string(1, c) + ".ANS", std::string(100, c)});
+    items.push_back({"BIG.GIF", std::string(2 << 20, 'g')});
+    items.push_back({"SUB/S.ANS", "sub"});
+    bootOn(makeArchive(ArchiveFormat::ZipDeflate, items));
+    const auto contents = [](char c) {
+        const uint16_t h = openHandle(std::string(1, c) + ".ANS");
+        std::string bytes = readAll(h);
+        closeHandle(h);
+        return bytes;
+    };
+    // The last of the eight: nothing lies behind it yet.
+    EXPECT_EQ(contents('A'), std::string(100, 'A'));
+    EXPECT_EQ(drive().decoded.size(), 1u);
+    // Behind it: the folder's art comes along, not the large picture nor the subfolder's file.
+    EXPECT_EQ(contents('B'), std::string(100, 'B'));
+    EXPECT_EQ(drive().decoded.size(), 8u);
+    for (char c = 'C'; c <= 'H'; ++c) EXPECT_EQ(contents(c), std::string(100, c));
+    EXPECT_EQ(drive().decoded.size(), 8u);
+}
+
 TEST_F(ArchiveDriveTest, HostileNamesGiveFilesOfTheArchiveOnly) {
     put(base / "OUTSIDE.ANS", "the host file");
     put(base / "etc" / "passwd", "the host file");

@@ -105,7 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const Options& o) {
                      return o.frontEndOptions == std::vector<std::string>{"fullscreen"};
                  }},
-        GoodCase{"--help", [](const Options& o) { return o.help; }}),
+        GoodCase{"--help", [](const Options& o) { return o.help; }},
+        GoodCase{"-h", [](const Options& o) { return o.help; }},
+        GoodCase{"--version", [](const Options& o) { return o.version && !o.help; }}),
     [](const auto& p) { return testsupport::caseName(p.index, p.param.arg); });
 
 class BadOption : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
@@ -162,7 +164,7 @@ TEST(Options, KeysFromAFile) {
     EXPECT_EQ(p.options.keys, "key Down\nkey Enter\n");
 }
 
-TEST(Options, OneArgumentNamingAFolderOrArchiveIsDriveC) {
+TEST(Options, OneArgumentNamingAFolderArchiveOrFileIsDriveC) {
     testsupport::TempDir dir;
     dir.write("pack.zip", testsupport::makeArchive(testsupport::ArchiveFormat::ZipDeflate,
                                                    {{"ART.ANS", "art"}}));
@@ -173,27 +175,30 @@ TEST(Options, OneArgumentNamingAFolderOrArchiveIsDriveC) {
     const std::string zip = (dir / "pack.zip").string(), tgz = (dir / "pack.tgz").string();
     const std::string folder = (dir / "art").string(), file = (dir / "ART.ANS").string();
 
-    // Plain art files, masks and names of nothing stay the program's.
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{zip, "*.ANS"}, {"*.ANS", folder, file}, {tgz, "missing.zip"}}) {
-        const Parsed p = parse(args);
+    // Masks and names of nothing stay the program's; a file gives its folder and its name.
+    struct Case {
+        std::vector<std::string> args;
+        std::string drive, startFile;
+        std::vector<std::string> rest;
+    };
+    const Case cases[] = {
+        {{zip, "*.ANS"}, zip, "", {"prog", "*.ANS"}},
+        {{"*.ANS", folder}, folder, "", {"prog", "*.ANS"}},
+        {{tgz, "missing.zip"}, tgz, "", {"prog", "missing.zip"}},
+        {{"*.NFO", file}, dir.path().string(), "ART.ANS", {"prog", "*.NFO"}},
+    };
+    for (const Case& c : cases) {
+        const Parsed p = parse(c.args);
         ASSERT_TRUE(p.ok) << p.error;
-        std::vector<std::string> rest = {"prog"};
-        std::string drive;
-        for (const std::string& a : args) {
-            if (a == zip || a == tgz || a == folder) {
-                drive = a;
-            } else {
-                rest.push_back(a);
-            }
-        }
-        EXPECT_EQ(p.options.drive, drive);
-        EXPECT_EQ(p.rest, rest);
+        EXPECT_EQ(p.options.drive, c.drive);
+        EXPECT_EQ(p.options.startFile, c.startFile);
+        EXPECT_EQ(p.rest, c.rest);
     }
     const Parsed two = parse({folder, "*.ANS", zip});
     EXPECT_FALSE(two.ok);
     EXPECT_EQ(two.error, "both " + folder + " and " + zip +
-                             " name a folder or archive: only one can be drive C:");
+                             " name a folder, archive or file: only one can be drive C:");
+    EXPECT_FALSE(parse({file, folder}).ok);
 }
 
 TEST(Options, HelpNamesEveryOption) {
@@ -201,7 +206,7 @@ TEST(Options, HelpNamesEveryOption) {
     for (const char* name :
          {"--display", "--speed", "--keys", "--snap-dir", "--snap-at-exit", "--video",
           "--vesa-modes", "--vesa-granularity", "--free-memory", "--multitasker", "--home",
-          "--char-width", "--scale", "--fullscreen", "--help"})
+          "--char-width", "--scale", "--fullscreen", "--help", "-h", "--version"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
 }
 

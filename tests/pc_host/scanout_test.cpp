@@ -49,7 +49,9 @@ class Scanout : public ::testing::Test {
         v.nineDotCells = true;
         v.lineGraphics = true;
         std::memset(v.crtc, 0, sizeof v.crtc);
+        v.crtc[0x07] = 0x1F;  // with 12h: the display ends after line 399, as mode 03h sets it
         v.crtc[0x09] = 0x0F;
+        v.crtc[0x12] = 0x8F;
         v.crtc[0x0A] = 0x20;  // cursor off unless a test turns it on
         v.crtc[0x0B] = 0x0E;
         for (int i = 0; i < 16384; ++i) put(i, ' ', 0x07);

@@ -29,10 +29,14 @@ class DirectScreen : public ::testing::Test {
         pauseHeld = 0;
     }
 
-    // Renders with `height` rows (25 or 50), text memory outside those rows filled with a
-    // pattern first; fails when anything outside them changed.
+    // Renders with `height` rows, as a ROM font load sets them up: 25 (8x16), 50 (8x8) or 28
+    // (8x14, as a file's own font of 14 lines gives), text memory outside those rows filled
+    // with a pattern first; fails when anything outside them changed.
     void render(const std::string& art, int height) {
         viewerSettings.viewMode = height == 50 ? ViewMode::Text50 : ViewMode::Text25;
+        pc::Regs r;
+        r.ax = height == 50 ? 0x1112 : height == 28 ? 0x1111 : 0x1114;
+        pc::int86(0x10, r);
         uint8_t* text = pc::farPtr(pc::TextSegment, 0);
         std::fill(text + height * 160, text + TextBytes, Pattern);
         renderAnsiBytes(reinterpret_cast<const uint8_t*>(art.data()), art.size(),
@@ -79,8 +83,8 @@ TEST_F(DirectScreen, ScrollsAtTheLastRowOfEachHeight) {
         std::string top, last;  // the first row and the last row with text afterwards
     };
     for (const char* lineEnd : {"\r\n", "\n"})
-        for (const Case& c :
-             {Case{25, 30, "line 6", "line 29"}, Case{50, 60, "line 11", "line 59"}}) {
+        for (const Case& c : {Case{25, 30, "line 6", "line 29"}, Case{50, 60, "line 11", "line 59"},
+                              Case{28, 35, "line 8", "line 34"}}) {
             SCOPED_TRACE(testing::Message() << c.height << (lineEnd[0] == '\n' ? " LF" : " CR LF"));
             render(numberedLines(c.lines, lineEnd), c.height);
             EXPECT_EQ(rowText(0, int(c.top.size())), c.top);
@@ -116,7 +120,7 @@ TEST_F(DirectScreen, DownStopsAtTheLastScreenRow) {
         int height;
         char mark;
     };
-    for (const Case& c : {Case{25, 'A'}, Case{50, 'B'}}) {
+    for (const Case& c : {Case{25, 'A'}, Case{50, 'B'}, Case{28, 'C'}}) {
         SCOPED_TRACE(c.height);
         render(std::string("\x1b[99B") + c.mark, c.height);
         EXPECT_EQ(ch(c.height - 1, 0), c.mark);

@@ -1,13 +1,16 @@
 // The text view of the other formats and of SAUCE's hints, on a headless machine: the cells of
 // each format in every display mode, a file's font (two banks) and palette in the VGA while it
-// is shown and the BIOS's back afterwards, SAUCE's iCE flag and 8-dot letter spacing, the first
-// 80 columns of wider art, the row limit, and the messages of files that are not shown.
+// is shown and the BIOS's back afterwards, SAUCE's iCE flag, 8-dot letter spacing and font name,
+// the first 80 columns of wider art, the row limit, and the messages of files that are not
+// shown.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "art/fonts.h"
 #include "base/settings.h"
 #include "format_recipes.h"
 #include "graphics/modes.h"
@@ -32,11 +35,14 @@ using testsupport::TempDir;
 struct Seen {
     uint16_t mode = 0;
     int cellWidth = 0;
+    int cellHeight = 0;
+    int rows = 0;
     bool blink = true;
     std::vector<pc::TextCell> cells;
     std::array<pc::Rgb, 16> colours{};
     std::array<uint8_t, 2> glyphA{};  // line 0 of 'A' for attributes 07h and 0Fh
-    std::vector<uint8_t> pixels;      // graphics modes: 80 pixels of each row
+    std::vector<uint8_t> font;    // the glyphs of attribute 07h, 32 lines a character
+    std::vector<uint8_t> pixels;  // graphics modes: 80 pixels of each row
     std::array<pc::Rgb, 256> dac{};
 
     std::string text(int row, int column, int count) const {
@@ -57,9 +63,15 @@ class Watcher : public pc::FrontEnd {
         for (int i = 0; i < 256; ++i) s.dac[size_t(i)] = pc::screen::dacColour(uint8_t(i));
         if (pc::screen::isTextMode()) {
             s.cellWidth = pc::screen::cellWidth();
+            s.cellHeight = pc::screen::cellHeight();
+            s.rows = pc::screen::textRows();
             s.blink = pc::screen::blinkEnabled();
             for (int i = 0; i < 16; ++i) s.colours[size_t(i)] = pc::screen::textColour(i);
             s.glyphA = {pc::screen::fontGlyph('A', 0x07)[0], pc::screen::fontGlyph('A', 0x0F)[0]};
+            for (int ch = 0; ch < 256; ++ch) {
+                const uint8_t* glyph = pc::screen::fontGlyph(uint8_t(ch));
+                s.font.insert(s.font.end(), glyph, glyph + 32);
+            }
             for (int r = 0; r < pc::screen::textRows(); ++r)
                 for (int c = 0; c < 80; ++c) s.cells.push_back(pc::screen::cell(r, c));
         } else {
@@ -83,9 +95,11 @@ class FormatView : public ::testing::Test {
     // Shows `file` as `name` in `mode` while `keys` run; `blink` as the ICE Color option keeps it.
     void show(const std::string& file, const std::string& name, ViewMode mode,
               const std::string& keys = "wait 3; snap shown; key Esc", uint8_t scrollback = 1,
-              uint8_t blink = 1) {
-        pc::testing::boot({"--keys=" + keys, "--snap-dir=" + dir.path().string()},
-                          dir.path().string());
+              uint8_t blink = 1, std::vector<std::string> options = {}) {
+        options.push_back("--keys=" + keys);
+        options.push_back("--snap-dir=" + dir.path().string());
+        options.insert(options.end(), machine.begin(), machine.end());
+        pc::testing::boot(options, dir.path().string());
         watcher = Watcher{};
         watcher.viewEntry = pc::handlerEntry(viewKeyHandler);
         pc::setFrontEnd(&watcher);
@@ -133,6 +147,7 @@ class FormatView : public ::testing::Test {
 
     TempDir dir;
     Watcher watcher;
+    std::vector<std::string> machine;  // more options of the machine ("--video=ega")
 };
 
 pc::Rgb recipeColour(int i) {
@@ -160,14 +175,74 @@ TEST_F(FormatView, AnXBinBringsItsTwoBanksAndPaletteIntoTheVgaAndTheBiosOnesCome
     EXPECT_EQ(s.cells[1].attr, 0xCA);
     EXPECT_EQ(s.glyphA[0], recipes::glyphRow('A', 0, 0, 16));
     EXPECT_EQ(s.glyphA[1], recipes::glyphRow('A', 1, 0, 16));
-    // Colour 10 shows colour 2: attribute bit 3 picks the bank; the non-blink flag gives the
-    // bright background 12 of the file, whatever ICE Color says.
+    // Colour 10 shows colour 2: attribute bit 3 picks the bank; the non-blink flag gives bright
+    // backgrounds, whatever ICE Color says. The VGA's 16 palette registers serve backgrounds as
+    // well as foregrounds, so the bright background 12 shows colour 4 of the file.
     EXPECT_EQ(s.colours[10], recipeColour(2));
     EXPECT_EQ(s.colours[2], recipeColour(2));
     EXPECT_FALSE(s.blink);
+    EXPECT_EQ(s.colours[12], recipeColour(4));
     EXPECT_EQ(s.colours[1], recipeColour(1));
     expectTheBiosLookBack();
 }
+
+struct FontRowsCase {
+    const char* name;
+    int fontHeight;
+    ViewMode mode;
+    uint8_t scrollback;
+    int rows;  // the rows the font's cells give on the card's lines
+    std::vector<std::string> options = {};
+};
+
+void PrintTo(const FontRowsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FontRows : public FormatView, public ::testing::WithParamInterface<FontRowsCase> {};
+
+// A file's font goes in as the BIOS loads a text font with AX=1110h: the cells take its height
+// and the screen as many rows as fit (400 lines, 350 on an EGA), in either text mode; the view
+// draws, scrolls and stops on those rows. Sixty rows, row r in the letter of r.
+TEST_P(FontRows, TheFontsHeightGivesTheRows) {
+    const FontRowsCase& c = GetParam();
+    recipes::XBin x;
+    x.width = 80;
+    x.height = 60;
+    x.fontHeight = c.fontHeight;
+    x.withFont = true;
+    for (int r = 0; r < 60; ++r)
+        x.cells += recipes::pairs(std::string(80, char('A' + r % 26)), "1E");
+    // Direct drawing scrolls a row a frame: 60 frames draw it all.
+    show(recipes::xbin(x), "FONT.XB", c.mode, "wait 70; hold End 1; wait 2; key Esc", c.scrollback,
+         1, c.options);
+    const Seen& s = watcher.last;
+    ASSERT_GT(watcher.frames, 0);
+    EXPECT_EQ(s.cellHeight, c.fontHeight);
+    ASSERT_EQ(s.rows, c.rows);
+    EXPECT_EQ(s.glyphA[0], recipes::glyphRow('A', 0, 0, c.fontHeight));
+    if (c.scrollback != 0) {
+        EXPECT_EQ(scrollOffset, (60 - c.rows) * 160) << "End shows the last row at the bottom";
+    }
+    // Either way the last of the sixty rows ends on the last screen row.
+    for (int r = 0; r < c.rows; ++r)
+        EXPECT_EQ(s.text(r, 0, 80), std::string(80, char('A' + (60 - c.rows + r) % 26))) << r;
+    EXPECT_EQ(pc::screen::textRows(), 25);
+    if (c.options.empty()) expectTheBiosLookBack();  // an EGA has 8x14 cells of 8 dots
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Heights, FontRows,
+    ::testing::Values(FontRowsCase{"Eight", 8, ViewMode::Text25, 1, 50},
+                      FontRowsCase{"EightDirect", 8, ViewMode::Text25, 0, 50},
+                      FontRowsCase{"EightIn80x50", 8, ViewMode::Text50, 1, 50},
+                      FontRowsCase{"Fourteen", 14, ViewMode::Text25, 1, 28},
+                      FontRowsCase{"FourteenDirect", 14, ViewMode::Text25, 0, 28},
+                      FontRowsCase{"SixteenIn80x50", 16, ViewMode::Text50, 1, 25},
+                      FontRowsCase{"EightOnAnEga", 8, ViewMode::Text25, 1, 43, {"--video=ega"}},
+                      FontRowsCase{
+                          "FourteenOnAnEga", 14, ViewMode::Text50, 1, 25, {"--video=ega"}}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 struct PaletteCase {
     const char* name;
@@ -350,6 +425,102 @@ TEST_F(FormatView, EightDotLetterSpacingUsesEightDotCellsAndNineComeBack) {
     expectTheBiosLookBack();
     show(withSauce("hello\r\n", 0x04), "ART.ANS", ViewMode::Text25);
     EXPECT_EQ(watcher.last.cellWidth, 9) << "9-dot letter spacing";
+}
+
+// ---- The font SAUCE names ----
+
+std::string withFont(const std::string& art, const char* fontName) {
+    recipes::Sauce s;
+    s.fontName = fontName;
+    return art + recipes::sauce(s);
+}
+
+struct FontCase {
+    const char* what;
+    const char* fontName;
+    ViewMode mode;
+    uint8_t scrollback;
+    bool ega;
+    int cellWidth;
+    const char* drawnAs;  // the font whose glyphs show
+};
+
+void PrintTo(const FontCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class SauceFontView : public FormatView, public ::testing::WithParamInterface<FontCase> {};
+
+// Bytes of the upper half, which the code pages and Amiga text draw differently, and 'A': each
+// shows in the glyph of its font for the mode's cells while the view lasts, and the BIOS's font
+// comes back after it.
+TEST_P(SauceFontView, ShowsItsGlyphsInTheModesCellsAndTheBiosFontComesBack) {
+    const FontCase& c = GetParam();
+    if (c.ega) machine = {"--video=ega"};
+    const std::string bytes =
+        "\x80\x9B\xDB\xE9"
+        "A";
+    show(withFont(bytes, c.fontName), "ART.ANS", c.mode, "wait 3; snap shown; key Esc",
+         c.scrollback);
+    const Seen& s = watcher.last;
+    ASSERT_GT(watcher.frames, 0);
+    EXPECT_EQ(s.text(0, 0, 5), bytes);
+    EXPECT_EQ(s.cellWidth, c.cellWidth);
+    const art::Font drawn = art::chooseFont(c.drawnAs).font;
+    ASSERT_EQ(drawn.name, c.drawnAs);
+    const int lines = s.cellHeight;
+    const uint8_t* want = drawn.glyphsFor(lines);
+    ASSERT_NE(want, nullptr) << lines << " lines";
+    for (uint8_t ch : bytes) {
+        const uint8_t* got = s.font.data() + ch * 32;
+        EXPECT_TRUE(std::equal(got, got + lines, want + ch * lines))
+            << "glyph " << int(ch) << " in " << lines << " lines";
+    }
+    if (!c.ega) {
+        expectTheBiosLookBack();
+    } else {
+        for (int ch = 0; ch < 256; ++ch)
+            ASSERT_TRUE(std::equal(pc::screen::fontGlyph(uint8_t(ch)),
+                                   pc::screen::fontGlyph(uint8_t(ch)) + 14,
+                                   pc::RomFont8x14 + ch * 14))
+                << "glyph " << ch;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, SauceFontView,
+    ::testing::Values(
+        FontCase{"866 in 80x25", "IBM VGA 866", ViewMode::Text25, 1, false, 9, "IBM VGA 866"},
+        FontCase{"866 in 80x25 direct", "IBM VGA 866", ViewMode::Text25, 0, false, 9,
+                 "IBM VGA 866"},
+        FontCase{"EGA 866 in 80x50", "IBM EGA 866", ViewMode::Text50, 1, false, 9, "IBM EGA 866"},
+        FontCase{"850 in 80x25", "IBM VGA 850", ViewMode::Text25, 1, false, 9, "IBM VGA 850"},
+        FontCase{"VGA25G 852 as VGA 852", "IBM VGA25G 852", ViewMode::Text25, 1, false, 9,
+                 "IBM VGA 852"},
+        FontCase{"Topaz in 80x25", "Amiga Topaz 1", ViewMode::Text25, 1, false, 8, "Amiga Topaz 1"},
+        FontCase{"Topaz 2+ in 80x50", "Amiga Topaz 2+", ViewMode::Text50, 1, false, 8,
+                 "Amiga Topaz 1"},
+        FontCase{"EGA in 80x25 is the ROM font", "IBM EGA", ViewMode::Text25, 1, false, 9,
+                 "IBM EGA"},
+        FontCase{"a name outside the list", "Comic Sans", ViewMode::Text25, 1, false, 9, "IBM VGA"},
+        FontCase{"866 on an EGA", "IBM VGA 866", ViewMode::Text25, 1, true, 8, "IBM VGA 866"},
+        FontCase{"Topaz on an EGA", "Amiga Topaz 1", ViewMode::Text25, 1, true, 8,
+                 "Amiga Topaz 1"}),
+    [](const auto& p) { return testsupport::caseName(p.param.what); });
+
+// The overview blends a glyph by what it covers in the font: Topaz has no blocks, so DBh (Û) is
+// a plain glyph like 'A', where IBM VGA's full block shows its foreground.
+TEST_F(FormatView, TheOverviewBlendsTheGlyphsOfTheSauceFont) {
+    const std::string art =
+        "\x1b[1;31;44m\xDB"
+        "A";
+    show(art, "ART.ANS", ViewMode::Vga320);
+    const Seen& s = watcher.last;
+    EXPECT_EQ(s.dac[s.pixels[0]], (pc::Rgb{0xFF, 0x55, 0x55}));
+    EXPECT_NE(s.pixels[0], s.pixels[1]);
+    show(withFont(art, "Amiga Topaz 1"), "ART.ANS", ViewMode::Vga320);
+    EXPECT_EQ(watcher.last.pixels[0], watcher.last.pixels[1]);
+    EXPECT_EQ(watcher.last.pixels[80], watcher.last.pixels[0]);
 }
 
 // ---- Files that are not shown ----

@@ -1,10 +1,14 @@
 // Overview colour blending: palette entries given out in order of first use, blended colours
-// rounded down, entry 0 for the default blank, and a full palette.
+// rounded down, entry 0 for the default blank, and a full palette; the shapes of the characters
+// in each font.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
+#include "art/fonts.h"
 #include "graphics/modes.h"
+#include "test_names.h"
 #include "textart/overview.h"
 
 namespace {
@@ -93,5 +97,38 @@ TEST(OverviewColours, FullPaletteGivesEntry255) {
     EXPECT_EQ(overviewColour(0, 0, 0), firstEntries[0]);
     EXPECT_EQ(overviewColour(3, 0, 0), firstEntries[3]);
 }
+
+// The shapes by font: the bytes of each that are not plain glyphs, as "byte:shape" pairs. IBM
+// VGA's are the blend's own list; a code page has its block characters where it draws them; Amiga
+// text has none.
+struct ShapeCase {
+    const char* font;
+    const char* shapes;
+};
+
+class OverviewShapes : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(OverviewShapes, FollowTheGlyphsOfTheFont) {
+    useOverviewShapes(art::chooseFont(GetParam().font).font);
+    std::string got;
+    for (int b = 0; b < 256; ++b) {
+        if (overviewShapes[b] == Plain) continue;
+        if (!got.empty()) got += ' ';
+        got += std::to_string(b) + ':' + std::to_string(overviewShapes[b]);
+    }
+    EXPECT_EQ(got, GetParam().shapes);
+}
+
+// Blank 0, Full 2, Light 3, Medium 4, Dense 5, LowerHalf 6, UpperHalf 7.
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, OverviewShapes,
+    ::testing::Values(
+        ShapeCase{"IBM VGA", "32:0 176:3 177:4 178:5 219:2 220:6 221:5 222:5 223:7"},
+        ShapeCase{"IBM EGA43", "32:0 176:3 177:4 178:5 219:2 220:6 221:5 222:5 223:7"},
+        // 850 has the broken bar and Ì where 437 has the side half blocks.
+        ShapeCase{"IBM VGA 850", "32:0 176:3 177:4 178:5 219:2 220:6 223:7"},
+        ShapeCase{"IBM VGA 866", "32:0 176:3 177:4 178:5 219:2 220:6 221:5 222:5 223:7"},
+        ShapeCase{"Amiga Topaz 1", "32:0"}),
+    [](const auto& p) { return testsupport::caseName(p.index, p.param.font); });
 
 }  // namespace

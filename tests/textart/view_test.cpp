@@ -145,10 +145,11 @@ class TextView : public ::testing::Test {
         return !r.zero();
     }
 
-    void expectLeftInTextMode() {
+    // 8x16 cells, 8x14 on an EGA.
+    void expectLeftInTextMode(int cellHeight = 16) {
         EXPECT_EQ(pc::screen::mode(), 0x03);
         EXPECT_EQ(pc::screen::textRows(), 25);
-        EXPECT_EQ(pc::screen::cellHeight(), 16);
+        EXPECT_EQ(pc::screen::cellHeight(), cellHeight);
         EXPECT_EQ(pc::getVector(9), keyboardVector);
         EXPECT_EQ(pageBufferSegment, 0);
     }
@@ -180,6 +181,8 @@ class Geometry : public TextView, public ::testing::WithParamInterface<GeometryC
 
 TEST_P(Geometry, HeldKeysMoveThePageWithinItsLimits) {
     const GeometryCase& c = GetParam();
+    const bool ega =
+        std::find(c.options.begin(), c.options.end(), "--video=ega") != c.options.end();
     boot("wait 3; " + c.keys + "; wait 2; key Esc", c.options);
     setMode(c.mode, c.scrollback);
     if (c.staleGranularity != 0) windowGranularity = c.staleGranularity;
@@ -189,14 +192,15 @@ TEST_P(Geometry, HeldKeysMoveThePageWithinItsLimits) {
         (overview ? blockRows(c.rows, c.lineEnd) : numberedLines(c.rows, c.lineEnd)) + c.tail);
     view();
     EXPECT_EQ(scrollOffset, c.offset);
-    expectLeftInTextMode();
+    expectLeftInTextMode(ega ? 14 : 16);
 
     const Shown& s = recorder.last;
     switch (c.mode) {
         case ViewMode::Text25:
         case ViewMode::Text50: {
             ASSERT_EQ(s.mode, 0x03);
-            int height = c.mode == ViewMode::Text50 ? 50 : 25;
+            // An EGA's 350 lines hold 43 rows of the 8x8 font.
+            int height = c.mode == ViewMode::Text50 ? (ega ? 43 : 50) : 25;
             ASSERT_EQ(s.textRows, height);
             int first = c.offset / 160;
             for (int r = 0; r < height; ++r) {
@@ -260,6 +264,24 @@ INSTANTIATE_TEST_SUITE_P(
                      0},
         GeometryCase{"Text50OneRowMoreScrollsOneRow", ViewMode::Text50, 51, "hold Down 4", 160},
         GeometryCase{"Text50EndShowsTheLastRows", ViewMode::Text50, 409, "hold End 1", 57440},
+        GeometryCase{"EgaText50EndShowsTheLastRows",
+                     ViewMode::Text50,
+                     100,
+                     "hold End 1",
+                     (100 - 43) * 160,
+                     {"--video=ega"}},
+        GeometryCase{"EgaText50FullPageDoesNotScroll",
+                     ViewMode::Text50,
+                     43,
+                     "hold End 1",
+                     0,
+                     {"--video=ega"}},
+        GeometryCase{"EgaText25EndShowsTheLastRows",
+                     ViewMode::Text25,
+                     100,
+                     "hold End 1",
+                     (100 - 25) * 160,
+                     {"--video=ega"}},
         GeometryCase{"Vga320EndShowsTheLastPixelRows", ViewMode::Vga320, 150, "hold End 1", 8000},
         GeometryCase{"Vga320DownOnePixelRowAFrame", ViewMode::Vga320, 150, "hold Down 3", 240},
         GeometryCase{"Vga320UnixLineEndsEndShowsTheLastPixelRows",

@@ -20,6 +20,7 @@ void bootWith(const std::vector<std::string>& options) {
     currentBank = 0;
     modeWidth = 320;
     modeHeight = 200;
+    vgaPresent = detectVga();
     viewerSettings.vesaPresent = detectVesa();
 }
 
@@ -62,14 +63,20 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"TooWideForAnyMode", {}, 1281, 10, 1, 0x03, 320, 200},
         PictureCase{"TooHighForAnyMode", {}, 10, 1025, 1, 0x03, 320, 200},
         PictureCase{"NoVesa", {"--video=vga"}, 321, 200, 1, 0x03, 320, 200},
+        PictureCase{"EgaHasNo13h", {"--video=ega"}, 1, 1, 1, 0x03, 320, 200},
         PictureCase{"NoVesaStillHas13h", {"--video=vga"}, 320, 200, 0, 0x13, 320, 200}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST(Vesa, DetectionFollowsTheCard) {
     bootWith({});
     EXPECT_EQ(viewerSettings.vesaPresent, 1);
+    EXPECT_EQ(vgaPresent, 1);
+    bootWith({"--video=ega"});
+    EXPECT_EQ(viewerSettings.vesaPresent, 0);
+    EXPECT_EQ(vgaPresent, 0);
     bootWith({"--video=vga"});
     EXPECT_EQ(viewerSettings.vesaPresent, 0);
+    EXPECT_EQ(vgaPresent, 1);
 }
 
 TEST(Vesa, QueryWithoutVesaNeverAsksTheBios) {

@@ -61,6 +61,35 @@ std::string art(const std::string& title, const std::string& author) {
     return "\x1b[0;36mart\r\n\x1a" + sauceRecord(f);
 }
 
+// ombrel PATH/FILE starts in the file's folder with the bar on it (on its alias for a long
+// name), the list scrolled no more than it takes to show it; the masks stay as they were.
+TEST_F(OmbrelRun, StartedOnAFileTheBarIsOnIt) {
+    for (int i = 0; i < 15; ++i) start.write("pack/A" + std::to_string(10 + i) + ".ANS", "x\r\n");
+    start.write("pack/a long name.ans", "x\r\n");
+    start.write("pack/PIC.XB", "x");
+    struct Case {
+        const char* file;
+        const char* underBar;
+        int line;  // of the list, 0-9
+    };
+    const Case cases[] = {
+        {"pack/A12.ANS", "A12.ANS", 2},
+        {"pack/A23.ANS", "A23.ANS", 9},
+        {"pack/a long name.ans", "ALONGN~1.ANS", 9},
+        {"pack/PIC.XB", "A10.ANS", 0},  // not listed by the masks: the first file
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        RunResult r = run(ToBrowser + "; snap list; " + Quit, {c.file});
+        ASSERT_EQ(r.status, 0) << r.err;
+        Snapshot s = snap("list");
+        EXPECT_EQ(nameOn(s, c.line), c.underBar);
+        for (int line = 0; line < 10; ++line)
+            EXPECT_EQ(s.attr(3, 15 + line) == s.attr(3, 15 + c.line), line == c.line) << line;
+        EXPECT_EQ(settingsFile().substr(0, 12), std::string("*.ANS\0\0\0\0\0\0\0", 12));
+    }
+}
+
 TEST_F(OmbrelRun, TitleSequenceBrowserScreenAndQuit) {
     RunResult r = run("idle; snap title; key Enter; idle; snap browser; " + Quit, {},
                       {"--snap-at-exit=exit"});
@@ -609,6 +638,66 @@ TEST_F(OmbrelRun, CommandLineMasksOnlyCountWithoutSettingsFile) {
     ASSERT_EQ(run(ToBrowser + "; snap second; " + Quit, {"*.BIN"}).status, 0);
     EXPECT_EQ(nameOn(snap("second"), 0), "X.TXT");
     EXPECT_EQ(nameOn(snap("second"), 1), "");
+}
+
+// A word that names nothing (a mistyped folder) is still mask 1, and saved as such, but the
+// user is told before the screen starts; a mask with wildcards or the name of a file there,
+// in any case, is taken without a word.
+TEST_F(OmbrelRun, ANameOfNothingIsTakenAsAMaskWithAWord) {
+    start.write("HARBOUR.ANS", "x");
+    RunResult r = run(ToBrowser + "; snap list; " + Quit, {"nofolder", "harbour.ans", "*.NFO"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "ombrel: no file or folder is named \"nofolder\"; it is taken as file mask 1\n");
+    EXPECT_EQ(nameOn(snap("list"), 0), "HARBOUR.ANS");
+    EXPECT_EQ(settingsFile().substr(0, 24), std::string("nofolder\0\0\0\0harbour.ans\0", 24));
+    // With the settings file there, its masks are used: the word says so.
+    r = run(ToBrowser + "; " + Quit, {"nofolder2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "ombrel: no file or folder is named \"nofolder2\"; the masks saved in "
+              "OM11.CFG are used\n");
+}
+
+// The README's command for every file: the empty masks leave only '*.*', so no name is listed
+// twice.
+TEST_F(OmbrelRun, EveryFileOnceWithOneMaskAndThreeEmptyOnes) {
+    for (const char* name : {"A.ANS", "B.GIF", "C.NFO", "D.DOC"}) start.write(name, "x");
+    ASSERT_EQ(run(ToBrowser + "; snap list; " + Quit, {"*.*", "", "", ""}).status, 0);
+    const Snapshot list = snap("list");
+    std::multiset<std::string> names;
+    for (int line = 0; line < 10; ++line) names.insert(nameOn(list, line));
+    EXPECT_EQ(names, (std::multiset<std::string>{"A.ANS", "B.GIF", "C.NFO", "D.DOC", "", "", "", "",
+                                                 "", ""}));
+}
+
+// An EGA's 350 lines: the browser keeps its 25 rows in 14-line cells, so the bar stays in
+// view on every list line; the 320x200 overview and pictures, which need mode 13h, are
+// refused with a message.
+TEST_F(OmbrelRun, OnAnEgaTheBrowserFitsAndWhatNeedsMode13hIsRefused) {
+    for (int i = 0; i < 9; ++i) start.write("A" + std::to_string(i) + ".ANS", "x");
+    // A 1x1 picture with a two-colour table.
+    start.write("B.GIF",
+                std::string("GIF87a\x01\x00\x01\x00\x80\x00\x00\xFF\xFF\xFF\x00\x00\x00"
+                            "\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B",
+                            35));
+    RunResult r = run(ToBrowser + "; " + repeat("key Down", 9) +
+                          "idle; snap browser; key Enter; idle; snap picture; key Enter; idle; "
+                          "key Esc; key Left; key Left; key Down; key Down; key Enter; idle; "
+                          "snap refused; key Enter; idle; " +
+                          quitFrom(3),
+                      {"*.ANS", "*.GIF"}, {"--video=ega"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Snapshot browser = snap("browser");
+    EXPECT_NE(browser.modeLine.find("text 80x25, cells 8x14, image 640x350"), std::string::npos)
+        << browser.modeLine;
+    ASSERT_EQ(browser.rows.size(), 25u);
+    EXPECT_EQ(nameOn(browser, 9), "B.GIF");
+    EXPECT_EQ(browser.attr(3, 24), 0x17) << "the bar on the last list line";
+    EXPECT_EQ(browser.attr(3, 23), 0x07);
+    EXPECT_TRUE(snap("picture").shows("Unsupported video mode")) << snap("picture").screenText();
+    EXPECT_EQ(snap("refused").text(12, 20, 40), "Your video card cannot support this mode");
+    EXPECT_EQ(uint8_t(settingsFile()[49]), 0) << "80x25 again";
 }
 
 TEST_F(OmbrelRun, MenuSetChoiceRestartsOnTheFirstFileWithoutMarks) {

@@ -12,6 +12,6 @@ struct ProgramData {
     char mask[80];              // the mask the directory search looks for
     uint8_t sauceRecord[128];   // the last 128 bytes of a file, read for its SAUCE record
     char pathName[128];         // a DOS path handed to or filled by a DOS call, with its NUL
-    uint8_t artFont[512 * 32];  // the font an art file brings, for INT 10h AX=1100h
+    uint8_t artFont[512 * 32];  // the font an art file brings or SAUCE names, for AX=1100h
     uint8_t fileChunk[4096];    // bytes of an art file read at an offset (io/dos_input.h)
 };

@@ -15,9 +15,10 @@ enum class ViewMode : uint16_t {
 struct ViewerSettings {
     char masks[4][80];
     uint16_t menuSetIndex;
-    uint16_t modeIndex;  // 0..6, the item of the Mode menu
-    uint8_t blink;       // 1: attribute bit 7 blinks; 0: bright backgrounds (ICE Color on)
-    uint8_t scrollback;  // 1: the text view keeps the whole file for scrolling
+    uint16_t modeIndex;   // 0..6, the item of the Mode menu
+    uint8_t blink;        // 1: attribute bit 7 blinks; 0: bright backgrounds (ICE Color on)
+    uint8_t scrollback;   // 1: the text view keeps the whole file for scrolling
+    uint8_t showFolders;  // 1: the browser lists folders and archives after the files (OMBREL.INI)
     ViewMode viewMode;
     uint16_t vesaWidth;
     uint16_t vesaHeight;

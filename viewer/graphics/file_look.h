@@ -1,7 +1,7 @@
 // The VGA programmed for the look of the file on view, after the display mode is set: 8-dot
-// cells where SAUCE asks for them, the file's font in the character generator (its second bank
-// through the character map select) and its palette in the DAC. The view's mode set at its end
-// puts back the BIOS font and colours.
+// cells where SAUCE or an Amiga font asks for them, the file's font or else the font SAUCE names
+// in the character generator (a file's second bank through the character map select) and its
+// palette in the DAC. The view's mode set at its end puts back the BIOS font and colours.
 #pragma once
 
 #include <cstdint>

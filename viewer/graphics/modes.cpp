@@ -10,6 +10,7 @@
 #include "pc/memory.h"
 #include "pc/ports.h"
 
+uint16_t vgaPresent = 1;
 uint16_t windowGranularity = 0;
 uint16_t currentBank = 0;
 uint16_t modeWidth = 320;
@@ -48,6 +49,15 @@ constexpr PictureMode PictureModes[] = {
 };
 
 }  // namespace
+
+// The display combination service (INT 10h AX=1A00h) is a VGA's: it answers AL = 1Ah there,
+// and an EGA's BIOS leaves AL as it was.
+uint16_t detectVga() {
+    pc::Regs r;
+    r.ax = 0x1A00;
+    pc::int86(0x10, r);
+    return r.al() == 0x1A ? 1 : 0;
+}
 
 uint16_t detectVesa() {
     if (vesaInfoCall(0x4F00, 0) != 0x004F) return 0;
@@ -117,9 +127,18 @@ void setPalette256(const uint8_t* palette) {
     }
 }
 
+uint16_t textRowsShown() {
+    pc::Regs r;
+    r.ax = 0x1130;
+    r.bx = 0x0000;
+    pc::int86(0x10, r);
+    return uint16_t(r.dl() + 1);
+}
+
 uint16_t pictureModeFor(uint16_t width, uint16_t height) {
     for (const PictureMode& m : PictureModes) {
         if (width > m.width || height > m.height) continue;
+        if (m.mode == 0x13 && vgaPresent == 0) continue;
         if (m.mode != 0x13 && queryVesaMode(m.mode) != 0) continue;
         return m.mode;
     }

@@ -10,12 +10,15 @@ struct VesaMode {
     uint16_t windowGranularity;  // KB
 };
 
+// 1 on a VGA; 0 on an EGA, which has no mode 13h and shows text in 14-line cells on 350 lines.
+extern uint16_t vgaPresent;
 extern uint16_t windowGranularity;
 extern uint16_t currentBank;
 extern uint16_t modeWidth;
 extern uint16_t modeHeight;
 extern uint8_t paletteBuffer[768];
 
+uint16_t detectVga();
 uint16_t detectVesa();
 uint16_t queryVesaMode(uint16_t mode);
 void setVesaMode(uint16_t mode);
@@ -33,3 +36,6 @@ uint16_t pictureModeFor(uint16_t width, uint16_t height);
 void setPictureMode(uint16_t mode);
 // Both: 0 when a mode was set, 1 when none holds the picture.
 uint16_t choosePictureMode(uint16_t width, uint16_t height);
+// The rows of the text mode in force, as the BIOS counts them after its last mode set or font
+// load: 25, 50 with the 8x8 font (43 on an EGA), or what a file's own font gives.
+uint16_t textRowsShown();

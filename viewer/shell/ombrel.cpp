@@ -21,6 +21,7 @@ void writeCreditLine() {
 int ombrelMain(int argc, char** argv) {
     setUpSettings(argc, argv);
 
+    vgaPresent = detectVga();
     viewerSettings.vesaPresent = detectVesa();
     if (applyMode(viewerSettings.modeIndex) == 1) {
         viewerSettings.modeIndex = 0;

@@ -9,6 +9,7 @@
 #include "base/settings.h"
 #include "pc/files.h"
 #include "pc/interrupts.h"
+#include "shell/keyed_settings.h"
 #include "textui/menus.h"
 #include "textui/screen.h"
 
@@ -20,6 +21,7 @@ constexpr ViewerSettings DefaultSettings = {
     .modeIndex = 0,
     .blink = 1,
     .scrollback = 1,
+    .showFolders = 1,
     .viewMode = ViewMode::Text25,
     .vesaWidth = 0,
     .vesaHeight = 0,
@@ -124,6 +126,7 @@ void loadSettings() {
         if (valueCount > 2 && values[2] <= 1) viewerSettings.blink = values[2];
         if (valueCount > 3 && values[3] <= 1) viewerSettings.scrollback = values[3];
     }
+    loadKeyedSettings();
     changeDirectory(viewerSettings.startDir);
 }
 
@@ -140,7 +143,10 @@ void saveSettings() {
         // The close puts the new file in place; when it fails, nothing was saved either.
         saved = file.close();
     }
-    if (!saved) messageBox("Couldn't create OM11.CFG, setup not saved");
+    if (!saved)
+        messageBox("Couldn't create OM11.CFG, setup not saved");
+    else if (!saveKeyedSettings())
+        messageBox("Couldn't create OMBREL.INI, setup not saved");
     changeDirectory(viewerSettings.startDir);
 }
 

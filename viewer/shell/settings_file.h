@@ -1,4 +1,5 @@
-// The settings file OM11.CFG and the start-up of the settings record (base/settings.h).
+// The settings files (OM11.CFG, and OMBREL.INI beside it for the settings OM11.CFG has no room
+// for) and the start-up of the settings record (base/settings.h).
 #pragma once
 
 void loadSettings();

@@ -22,8 +22,8 @@ class ViewDestination : public art::CellSink {
     void putTrue(int32_t row, int32_t column, art::Cell cell, art::TrueColours colours) final;
 };
 
-// Onto the text screen of 25 or 50 rows, which scrolls up at its last row; the drawing pauses
-// while Enter or Space is held.
+// Onto the text screen of its rows (25, 50, or what a file's font gives), which scrolls up at its
+// last row; the drawing pauses while Enter or Space is held.
 class ScreenDestination final : public ViewDestination {
   public:
     static constexpr bool Pauses = true;
@@ -124,7 +124,7 @@ inline int32_t PageDestination::putRun(const uint8_t* chars, int32_t most, int32
 inline void OverviewDestination::put(int32_t row, int32_t column, art::Cell cell) {
     if (row >= PageRows) return;
     const uint16_t both = overviewPixels(
-        OverviewShapes[cell.ch], uint8_t(cell.attr & foregroundMask_), uint8_t(cell.attr >> 4));
+        overviewShapes[cell.ch], uint8_t(cell.attr & foregroundMask_), uint8_t(cell.attr >> 4));
     const int32_t offset = row * 160 + column;
     store(offset, uint8_t(both));
     store(offset + PageColumns, uint8_t(both >> 8));
@@ -138,7 +138,7 @@ inline int32_t OverviewDestination::putRun(const uint8_t* chars, int32_t most, i
     const uint8_t bg = uint8_t(attr >> 4);
     int32_t n = 0;
     do {
-        const uint8_t shape = OverviewShapes[chars[n]];
+        const uint8_t shape = overviewShapes[chars[n]];
         if ((known_[attr] >> shape & 1) == 0) {
             cached[shape] = overviewPixels(shape, fg, bg);
             known_[attr] = uint8_t(known_[attr] | 1u << shape);

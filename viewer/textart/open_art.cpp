@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "textart/viewed_file.h"
 
@@ -43,7 +44,10 @@ bool openArt(const char* name) {
     }
     FileDisplay& d = viewedFile.display;
     d.brightBackgrounds = file.iceColours();
-    d.eightDots = file.letterSpacing() == art::LetterSpacing::EightDots;
+    // A font the file brings comes before the one SAUCE names. A name outside SAUCE's list is
+    // shown in its fallback without a message, which would stop the view.
+    d.font = art::chooseFont(file.hasOwnFont() ? std::string_view() : file.fontName()).font;
+    d.eightDots = file.letterSpacing() == art::LetterSpacing::EightDots || d.font.eightDots;
     if (const art::Palette16* palette = file.palette()) {
         d.ownColours = true;
         std::memcpy(d.colour, palette->colour, sizeof d.colour);

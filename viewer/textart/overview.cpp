@@ -17,6 +17,7 @@ const uint8_t TextPalette16[16][3] = {
 uint8_t overviewPalette16[16][3];
 uint16_t colourCache[1280];
 uint16_t nextPaletteEntry = 1;
+uint8_t overviewShapes[256];
 
 namespace {
 
@@ -33,6 +34,38 @@ uint8_t blend(uint8_t f, uint8_t g, uint8_t weight) {
 }
 
 }  // namespace
+
+void useOverviewShapes(const art::Font& font) {
+    for (int b = 0; b < 256; ++b) {
+        uint8_t shape = Plain;
+        switch (art::codePointOf(font, uint8_t(b))) {
+            case U' ':
+                shape = Blank;
+                break;
+            case U'\u2588':
+                shape = Full;
+                break;
+            case U'\u2591':
+                shape = Light;
+                break;
+            case U'\u2592':
+                shape = Medium;
+                break;
+            case U'\u2593':
+            case U'\u258C':
+            case U'\u2590':
+                shape = Dense;
+                break;
+            case U'\u2584':
+                shape = LowerHalf;
+                break;
+            case U'\u2580':
+                shape = UpperHalf;
+                break;
+        }
+        overviewShapes[b] = shape;
+    }
+}
 
 void resetOverviewColours() {
     std::memcpy(overviewPalette16, TextPalette16, sizeof overviewPalette16);

@@ -2,8 +2,9 @@
 // whose colour blends the two, given out in the order the combinations first occur in a file.
 #pragma once
 
-#include <array>
 #include <cstdint>
+
+#include "art/fonts.h"
 
 // The 16 text colours as 8-bit red, green and blue.
 extern const uint8_t TextPalette16[16][3];
@@ -36,18 +37,12 @@ inline uint8_t overviewColour(uint8_t foreground, uint8_t background, uint8_t we
 // What a character covers of its cell, for the blend.
 enum OverviewShape : uint8_t { Blank, Plain, Full, Light, Medium, Dense, LowerHalf, UpperHalf };
 
-inline constexpr std::array<uint8_t, 256> OverviewShapes = [] {
-    std::array<uint8_t, 256> shapes{};
-    shapes.fill(Plain);
-    shapes[' '] = Blank;
-    shapes[219] = Full;
-    shapes[176] = Light;
-    shapes[177] = Medium;
-    shapes[178] = shapes[221] = shapes[222] = Dense;
-    shapes[220] = LowerHalf;
-    shapes[223] = UpperHalf;
-    return shapes;
-}();
+// The shape of each byte in the font of the file on view: the space is blank, the block
+// characters cover what they draw wherever the font has them, every other glyph is plain.
+extern uint8_t overviewShapes[256];
+
+// The shapes of `font`'s bytes into overviewShapes, by the characters they stand for.
+void useOverviewShapes(const art::Font& font);
 
 // The two pixels of a cell of a shape in a foreground and a background: the top one in the low
 // byte, the bottom one in the high byte.

@@ -1,7 +1,7 @@
 #include "textart/render.h"
 
 #include "art/art_file.h"
-#include "base/settings.h"
+#include "graphics/modes.h"
 #include "pc/memory.h"
 #include "textart/colour_slots.h"
 #include "textart/destinations.h"
@@ -14,7 +14,7 @@ AnsiState ansiState;
 namespace {
 
 int32_t directHeight() {
-    return viewerSettings.viewMode == ViewMode::Text50 ? 50 : 25;
+    return textRowsShown();
 }
 
 template <class Destination>
@@ -46,6 +46,7 @@ uint16_t renderArt(RenderTarget target) {
         page = pc::farPtr(pageBufferSegment, 0);
     }
     resetOverviewColours();
+    useOverviewShapes(viewedFile.display.font);
     showFileColours();
     // In a font of two banks attribute bit 3 picks the bank, not a brighter colour.
     const uint8_t mask = viewedFile.file.layout.glyphCount == 512 ? 7 : 15;
@@ -57,5 +58,6 @@ uint16_t renderAnsiBytes(const uint8_t* data, size_t size, RenderTarget target, 
     art::ArtFile file;
     file.layout.dataEnd = size;
     resetOverviewColours();
+    useOverviewShapes(art::chooseFont("").font);
     return drawAt(file, input, target, page, 15);
 }

@@ -10,7 +10,7 @@
 
 // Where the view draws.
 enum class RenderTarget : uint8_t {
-    Direct,    // onto the text screen, scrolling at its last row (25 or 50 rows by viewMode)
+    Direct,    // onto the text screen, scrolling at its last row (the rows the BIOS set up)
     PageText,  // into the page buffer as character and attribute pairs, 409 rows of 160 bytes
     Overview,  // into the page buffer as two pixels a cell, 818 pixel rows of 80 bytes
 };

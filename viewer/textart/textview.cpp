@@ -100,7 +100,7 @@ void setDisplayMode() {
     switch (s.viewMode) {
         case ViewMode::Text50:
             setVgaMode(0x03);
-            videoBios(0x1112, 0x00);  // ROM 8x8 font: 50 rows
+            videoBios(0x1112, 0x00);  // ROM 8x8 font: 50 rows (43 on an EGA)
             videoBios(0x1003, blinkSelection());
             break;
         case ViewMode::Text25:
@@ -118,16 +118,16 @@ void setDisplayMode() {
     }
 }
 
-// Copies the shown page to the display; gives false when nothing was copied.
-bool showFrame(const uint8_t* page, uint32_t shownRows) {
+// Copies the shown page (`pageHeight` rows of the text modes) to the display; gives false when
+// nothing was copied.
+bool showFrame(const uint8_t* page, uint32_t shownRows, uint32_t pageHeight) {
     const ViewerSettings& s = viewerSettings;
     const uint8_t* top = page + scrollOffset;
     switch (s.viewMode) {
         case ViewMode::Text25:
         case ViewMode::Text50: {
             waitRetrace();
-            uint32_t bytes = s.viewMode == ViewMode::Text50 ? 8000 : 4000;
-            pc::farCopy(pc::FarPtr{pc::TextSegment, 0}, top, bytes);
+            pc::farCopy(pc::FarPtr{pc::TextSegment, 0}, top, pageHeight * 160);
             return true;
         }
         case ViewMode::Vga320: {
@@ -185,8 +185,9 @@ void showPageBuffer(uint16_t usedRows) {
     const ViewerSettings& s = viewerSettings;
     bool overview = isOverview(s.viewMode);
     uint32_t shownRows = overview ? 2u * usedRows : usedRows;
-    uint32_t pageHeight = 25;
-    if (s.viewMode == ViewMode::Text50) pageHeight = 50;
+    // The text modes show the rows the BIOS set up: 43 for 80x50 on an EGA, or what a file's
+    // own font gives.
+    uint32_t pageHeight = overview ? 0 : textRowsShown();
     if (s.viewMode == ViewMode::Vga320) pageHeight = 200;
     if (s.viewMode == ViewMode::Vesa) pageHeight = s.vesaHeight;
     uint32_t step = overview ? 80 : 160;
@@ -194,7 +195,7 @@ void showPageBuffer(uint16_t usedRows) {
     const uint8_t* page = pc::farPtr(pageBufferSegment, 0);
     scrollOffset = 0;
     for (;;) {
-        if (!showFrame(page, shownRows)) pc::halt();
+        if (!showFrame(page, shownRows, pageHeight)) pc::halt();
         // No call point lies between the read and the clear: no tap can come in between.
         uint8_t keys = uint8_t(keyState | keyTaps);
         keyTaps = 0;

@@ -15,7 +15,7 @@
 Menu menus[MenuCount] = {
     {"About", 3, {"About Ombrel", "What's New?", "Special Thanks"}},
     {"File", 2, {"Set File Masks", "Quit to DOS"}},
-    {"Options", 2, {" ICE Color", "\xFBScrollback"}},
+    {"Options", 3, {" ICE Color", "\xFBScrollback", "\xFBShow Folders"}},
     {"Mode",
      7,
      {"\xFB"
@@ -87,6 +87,7 @@ void putMaskCell(uint8_t ch, int column, int row) {
 void setOptionMarks() {
     setMark(OptionsMenu, IceColorItem, viewerSettings.blink == 0);
     setMark(OptionsMenu, ScrollbackItem, viewerSettings.scrollback != 0);
+    setMark(OptionsMenu, ShowFoldersItem, viewerSettings.showFolders != 0);
 }
 
 void fillMenuSetMenu() {
@@ -202,6 +203,12 @@ void doMenuAction() {
                     viewerSettings.scrollback = 1;
                     setMark(OptionsMenu, ScrollbackItem, true);
                 }
+            } else if (currentItem == ShowFoldersItem) {
+                // The list changes: browsing starts again, in the start folder when folders
+                // are no longer shown.
+                viewerSettings.showFolders = viewerSettings.showFolders != 0 ? 0 : 1;
+                setMark(OptionsMenu, ShowFoldersItem, viewerSettings.showFolders != 0);
+                restartRequested = 1;
             }
             break;
         case ModeMenu:
@@ -238,7 +245,11 @@ uint16_t applyMode(uint16_t index) {
         {ViewMode::Vesa, 0x107, 1280, 1024},
     };
     const ModeItem& item = modeItems[index];
-    if (item.mode == ViewMode::Vesa && queryVesaMode(item.vesaMode) != 0) {
+    // Without a VGA there is no mode 13h for the 320x200 overview either.
+    const bool refused = item.mode == ViewMode::Vesa
+                             ? queryVesaMode(item.vesaMode) != 0
+                             : item.mode == ViewMode::Vga320 && vgaPresent == 0;
+    if (refused) {
         messageBox("Your video card cannot support this mode");
         return 1;
     }

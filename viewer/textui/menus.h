@@ -14,7 +14,7 @@ struct Menu {
 enum MenuIndex : uint16_t { AboutMenu, FileMenu, OptionsMenu, ModeMenu, MenuSetMenu, MenuCount };
 enum AboutItem : uint16_t { AboutOmbrelItem, WhatsNewItem, ThanksItem };
 enum FileItem : uint16_t { SetFileMasksItem, QuitItem };
-enum OptionsItem : uint16_t { IceColorItem, ScrollbackItem };
+enum OptionsItem : uint16_t { IceColorItem, ScrollbackItem, ShowFoldersItem };
 
 constexpr int ModeItemCount = 7;
 constexpr uint8_t CheckMark = 251;

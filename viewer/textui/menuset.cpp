@@ -6,6 +6,7 @@
 
 #include "base/farbuf.h"
 #include "base/settings.h"
+#include "graphics/modes.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
 #include "pc/ports.h"
@@ -51,11 +52,15 @@ void applyMenuSet() {
 
 void loadMenuSetFont() {
     uint8_t* font = programData().menuSetFont;
-    std::memcpy(font, menuSet.font, sizeof programData().menuSetFont);
+    // An EGA's 350 lines hold 25 rows of 14 lines, not of 16: there each glyph loses its first
+    // and last line, which the 8x16 glyphs use least (the EGA's own 8x14 font is made so).
+    const uint8_t height = vgaPresent != 0 ? 16 : 14;
+    for (int c = 0; c < 256; ++c)
+        std::memcpy(font + c * height, menuSet.font + c * 16 + (16 - height) / 2, height);
     pc::FarPtr at = farPointerTo(font);
     pc::Regs r;
     r.ax = 0x1110;
-    r.bx = 0x1000;  // 16 bytes a character, font block 0
+    r.bx = uint16_t(height << 8);  // bytes a character, font block 0
     r.cx = 256;
     r.dx = 0;
     r.es = at.seg;
@@ -68,13 +73,15 @@ void showBrowserScreen() {
 }
 
 void collapseScreen() {
+    // From the cells of the font in force (16 lines, 14 on an EGA) down to one line.
+    const uint8_t last = vgaPresent != 0 ? 0x0F : 0x0D;
     pc::farFillWords(pc::FarPtr{pc::TextSegment, 4000}, 0x0720, 8000);
-    for (uint8_t h = 15; h >= 1; --h) {
+    for (uint8_t h = last; h >= 1; --h) {
         setMaximumScanLine(h);
         waitRetrace();
     }
     pc::farFillWords(pc::FarPtr{pc::TextSegment, 0}, 0x0720, 2000);
-    setMaximumScanLine(0x0F);
+    setMaximumScanLine(last);
 }
 
 void showTitleScreen() {

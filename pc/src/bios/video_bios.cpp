@@ -248,13 +248,22 @@ void teletype(uint8_t ch, uint8_t colour) {
     setCursorPosition(page, uint8_t(row), uint8_t(col));
 }
 
-// Cell height h for the rows that fill the shown lines (400, 350 on an EGA), as the font loads
-// that recalculate do.
+// The last scan line shown: CRTC 12h, with bit 8 in bit 1 and bit 9 in bit 6 of 07h.
+void setVerticalDisplayEnd(int line) {
+    VgaState& v = vga();
+    v.crtc[0x12] = uint8_t(line);
+    v.crtc[0x07] = uint8_t((v.crtc[0x07] & ~0x42) | ((line >> 7) & 0x02) | ((line >> 3) & 0x40));
+}
+
+// Cell height h for the whole rows that fit the mode's lines (400, 350 on an EGA), as the font
+// loads that recalculate do (AX=1110h, 1111h, 1112h, 1114h): the display then ends after the
+// last whole row, so a font of 14 lines shows 28 rows on 392 lines and no part of a 29th.
 void setCellHeight(int h) {
     VgaState& v = vga();
     h = std::clamp(h, 1, 32);
     v.crtc[0x09] = uint8_t((v.crtc[0x09] & 0xE0) | (h - 1));
-    int shownRows = v.height / h;
+    int shownRows = std::max(1, v.height / h);
+    setVerticalDisplayEnd(shownRows * h - 1);
     setBda8(0x0084, uint8_t(shownRows - 1));
     setBda16(0x0085, uint16_t(h));
     setBda16(0x004C, uint16_t(shownRows * columns() * 2));
@@ -375,6 +384,7 @@ bool setBiosMode(uint8_t mode, bool clear) {
         v.height = ega ? 350 : 400;
         std::memcpy(v.crtc, Text03Crtc, sizeof Text03Crtc);
         v.crtc[0x09] = uint8_t((v.crtc[0x09] & 0xE0) | (cell - 1));
+        setVerticalDisplayEnd(v.height - 1);
         v.attributePalette = TextAttributePalette;
         v.sequencer[3] = 0;
         v.attributeModeControl = 0x0C;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -89,6 +90,41 @@ void report(ArchiveDrive& drive, int entry, const std::string& what) {
                  what.c_str());
 }
 
+// Decodes the small files of `entry`'s folder that lie before it in the archive (or after
+// it), in the archive's order, and keeps them as the least recently used. A program that
+// opens one file of a folder mostly opens them all (the browser reads each one's SAUCE
+// record); opened in an order other than the archive's, each would take the reader back to
+// the archive's start.
+void readAhead(const DosState& dos, ArchiveDrive& drive, int entry, bool before,
+               const archives::Archive::PassedFile& passed) {
+    archives::Archive& a = *drive.archive;
+    const archives::Entry& wanted = a.entries()[size_t(entry)];
+    std::vector<int> files;
+    uint64_t bytes = 0;
+    for (int sibling : a.children(wanted.parent)) {
+        const archives::Entry& e = a.entries()[size_t(sibling)];
+        if (e.folder || e.encrypted || drive.decoded.count(sibling) != 0 ||
+            e.size > ReadAheadFileLimit || bytes + e.size > drive.memoryLimit / 4 ||
+            (before ? e.position >= wanted.position : e.position <= wanted.position))
+            continue;
+        bytes += e.size;
+        files.push_back(sibling);
+    }
+    std::sort(files.begin(), files.end(), [&a](int x, int y) {
+        return a.entries()[size_t(x)].position < a.entries()[size_t(y)].position;
+    });
+    for (int file : files) {
+        if (drive.decoded.count(file) != 0) continue;  // passed on the way
+        std::vector<uint8_t> data;
+        std::string reason;
+        drive.readAt = a.entries()[size_t(file)].position;
+        // A failure is left for the file's own open to find and report.
+        if (a.read(file, data, reason, std::min(drive.entryLimit, ReadAheadFileLimit), passed) ==
+            ReadStatus::Ok)
+            keep(dos, drive, file, data, 0);
+    }
+}
+
 // The decoded file of an entry, decoding it when it is not kept. A failure for want of room
 // is not kept: the entry may fit once other files are closed.
 ArchiveDrive::Decoded decode(const DosState& dos, ArchiveDrive& drive, int entry) {
@@ -106,7 +142,12 @@ ArchiveDrive::Decoded decode(const DosState& dos, ArchiveDrive& drive, int entry
     const archives::Archive::PassedFile passed = [&](int other, std::vector<uint8_t>& data) {
         if (drive.decoded.count(other) == 0) keep(dos, drive, other, data, 0);
     };
+    const int position = drive.archive->entries()[size_t(entry)].position;
+    const bool behind = position < drive.readAt;
+    if (behind) readAhead(dos, drive, entry, true, passed);
+    drive.readAt = position;
     d.status = drive.archive->read(entry, bytes, reason, drive.entryLimit, passed);
+    if (behind) readAhead(dos, drive, entry, false, passed);
     switch (d.status) {
         case ReadStatus::Ok:
             if (!keep(dos, drive, entry, bytes, ++drive.uses)) {
@@ -144,9 +185,24 @@ ArchiveDrive::~ArchiveDrive() {
 
 std::shared_ptr<ArchiveDrive> openArchiveDrive(const std::string& hostPath,
                                                const std::string& label, std::string& error) {
+    std::unique_ptr<archives::Archive> archive = archives::Archive::open(hostPath, error);
+    if (archive == nullptr) return nullptr;
+    return archiveDriveOf(std::move(archive), hostPath, label);
+}
+
+std::shared_ptr<ArchiveDrive> openArchiveDrive(std::shared_ptr<const std::vector<uint8_t>> bytes,
+                                               const std::string& root, const std::string& label,
+                                               std::string& error) {
+    std::unique_ptr<archives::Archive> archive = archives::Archive::open(std::move(bytes), error);
+    if (archive == nullptr) return nullptr;
+    return archiveDriveOf(std::move(archive), root, label);
+}
+
+std::shared_ptr<ArchiveDrive> archiveDriveOf(std::unique_ptr<archives::Archive> archive,
+                                             const std::string& hostPath,
+                                             const std::string& label) {
     auto drive = std::make_shared<ArchiveDrive>();
-    drive->archive = archives::Archive::open(hostPath, error);
-    if (drive->archive == nullptr) return nullptr;
+    drive->archive = std::move(archive);
     size_t end = hostPath.size();
     while (end > 1 && hostPath[end - 1] == '/') --end;
     drive->root = hostPath.substr(0, end);

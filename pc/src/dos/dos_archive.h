@@ -18,6 +18,9 @@ namespace pc::detail {
 // Decoded files kept of one archive, in all; the least recently opened ones that no handle
 // holds make room for new ones.
 constexpr uint64_t ArchiveMemoryLimit = uint64_t(256) << 20;
+// The largest file decoded ahead of its open, beside one of its folder opened out of the
+// archive's order.
+constexpr uint64_t ReadAheadFileLimit = uint64_t(1) << 20;
 
 struct ArchiveDrive {
     std::unique_ptr<archives::Archive> archive;
@@ -39,6 +42,7 @@ struct ArchiveDrive {
     std::map<int, Decoded> decoded;  // by entry
     uint64_t decodedBytes = 0;
     uint64_t uses = 0;
+    int readAt = -1;         // the archive position of the file decoded last
     std::set<int> reported;  // entries whose failure has been written to standard error
 
     ArchiveDrive() = default;

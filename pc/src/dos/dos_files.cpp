@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "dos/dos_fs.h"
+#include "dos/dos_packs.h"
 
 namespace pc::detail {
 
@@ -201,9 +202,10 @@ uint16_t openFile(DosState& dos, std::string_view path, uint8_t accessMode, uint
 
     DosOpenFile f;
     f.dosPath = dosPathOf(r, r.entry.dosName);
-    if (ArchiveDrive* archive = dos.drives[r.drive].archive.get()) {
+    if (ArchiveDrive* archive = archiveOf(dos, dos.drives[r.drive], r.folder)) {
         const uint16_t error = openArchiveFile(dos, *archive, r, access, f);
         if (error != 0) return error;
+        trimPacks(dos, archive->root);
         place(dos, h, std::move(f));
         handle = uint16_t(h);
         return 0;
@@ -234,7 +236,7 @@ uint16_t openFile(DosState& dos, std::string_view path, uint8_t accessMode, uint
 uint16_t createFile(DosState& dos, std::string_view path, uint16_t& handle) {
     const ResolvedPath r = resolvePath(dos, path);
     if (r.error != 0) return r.error;
-    if (dos.drives[r.drive].archive) return DosWriteProtected;
+    if (archiveOf(dos, dos.drives[r.drive], r.folder) != nullptr) return DosWriteProtected;
     if (!validNewName(r.name)) return DosPathNotFound;
     if (r.found && (r.entry.attributes & (DosDirectory | DosReadOnly))) return DosAccessDenied;
     const int h = freeHandle(dos);
@@ -347,12 +349,14 @@ uint16_t findFirst(DosState& dos, std::string_view mask, uint8_t attributes, uin
     DosState::SearchFolder& folder = dos.searchFolders[index];
     folder.isRoot = r.folderParts.empty();
     const DosDrive& drive = dos.drives[r.drive];
-    folder.entries = drive.archive ? archiveFolder(*drive.archive, r.folder)
-                                   : listFolder(drive.root, r.folder, true, &dos.aliases[r.folder]);
+    const ArchiveDrive* archive = archiveOf(dos, drive, r.folder);
+    folder.entries = archive ? archiveFolder(*archive, r.folder)
+                             : listFolder(drive.root, r.folder, true, &dos.aliases[r.folder]);
+    const std::string templ = searchTemplate(name);
+    markPacks(dos, drive, r.folder, folder.entries, templ);
 
     std::memset(dta, 0, 0x15);
     dta[0] = uint8_t(r.drive + 1);
-    const std::string templ = searchTemplate(name);
     std::memcpy(dta + 1, templ.data(), 11);
     dta[0x0C] = attributes;
     dta[0x0F] = uint8_t(index);

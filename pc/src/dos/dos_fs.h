@@ -11,6 +11,10 @@
 
 #include "dos/dos_state.h"
 
+namespace archives {
+class Archive;
+}
+
 namespace pc::detail {
 
 // ---- Names (dos_names.cpp) ----
@@ -127,6 +131,13 @@ void closeAllFiles(DosState& dos);
 // archive read here. `label` starts the messages about it ("ombrel: pack.zip").
 std::shared_ptr<ArchiveDrive> openArchiveDrive(const std::string& hostPath,
                                                const std::string& label, std::string& error);
+// The same for an archive held in memory (one inside another), its folders named below `root`.
+std::shared_ptr<ArchiveDrive> openArchiveDrive(std::shared_ptr<const std::vector<uint8_t>> bytes,
+                                               const std::string& root, const std::string& label,
+                                               std::string& error);
+// A drive on an archive already read, its folders named below `hostPath`.
+std::shared_ptr<ArchiveDrive> archiveDriveOf(std::unique_ptr<archives::Archive> archive,
+                                             const std::string& hostPath, const std::string& label);
 void mountArchive(DosState& dos, int drive, std::shared_ptr<ArchiveDrive> archive);
 // The entries of a folder of an archive drive, with their details (none for a path that is no
 // folder of it).

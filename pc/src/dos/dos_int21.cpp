@@ -9,10 +9,16 @@
 //   2Bh       set date (and the DESQview check)       4Ch  end the program
 //   30h       DOS version                             4Eh, 4Fh  find first and next
 //   F4h       DoubleDOS version (with --multitasker)
+//   E5h       archives as folders, this PC's own: AL=00h off, 01h on (AL gives the state
+//             before); AL=02h describes the folder DS:DX names: its kind ("DIR", "ZIP",
+//             "7Z", ...) as ASCIZ in the 8 bytes at ES:DI, CX its files, DX its folders (of
+//             an archive, in all of it, up to FFFFh)
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "dos/dos_fs.h"
+#include "dos/dos_packs.h"
 #include "machine.h"
 #include "pc/console.h"
 #include "pc/interrupts.h"
@@ -176,6 +182,25 @@ void seekHandle(Regs& r) {
     succeed(r);
 }
 
+void archiveFolders(Regs& r) {
+    DosState& dos = machine().dos;
+    if (r.al() <= 1) {
+        r.setAl(setArchiveFolders(dos, r.al() == 1) ? 1 : 0);
+        return succeed(r);
+    }
+    if (r.al() != 2) return fail(r, DosInvalidFunction);
+    FolderFacts facts;
+    const uint16_t error = describeFolder(dos, pathAt(r), facts);
+    uint8_t* out = dosMemory(FarPtr{r.es, r.di}, 8);
+    if (error != 0 || out == nullptr)
+        return fail(r, error != 0 ? error : uint16_t(DosInvalidFunction));
+    std::memset(out, 0, 8);
+    std::memcpy(out, facts.kind.data(), std::min<size_t>(facts.kind.size(), 7));
+    r.cx = uint16_t(std::min<uint32_t>(facts.files, 0xFFFF));
+    r.dx = uint16_t(std::min<uint32_t>(facts.folders, 0xFFFF));
+    succeed(r);
+}
+
 void find(Regs& r, bool first) {
     DosState& dos = machine().dos;
     uint8_t* dta = dosMemory(dos.dta, 43);
@@ -293,6 +318,9 @@ void dosInterrupt(Regs& r) {
         case 0x4F:
             find(r, false);
             break;
+        case 0xE5:
+            archiveFolders(r);
+            break;
         case 0xF4: {
             // DoubleDOS answers with its version; DOS itself leaves AL at 00h for an unknown call.
             const MultitaskerAnswer* dd = multitaskerAnswer(Multitasker::DoubleDos);
@@ -341,3 +369,18 @@ void resetDos(Machine& m) {
 }
 
 }  // namespace pc::detail
+
+namespace pc {
+
+std::string startFile() {
+    detail::Machine& m = detail::machine();
+    if (m.options.startFile.empty()) return {};
+    const detail::DosDrive& c = m.dos.drives[2];
+    if (!c.mounted || c.archive) return {};
+    for (const detail::DosEntry& e : detail::driveFolder(m.dos, c, c.root, m.options.startFile))
+        if (e.hostName == m.options.startFile && !(e.attributes & detail::DosDirectory))
+            return e.dosName;
+    return {};
+}
+
+}  // namespace pc

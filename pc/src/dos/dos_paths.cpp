@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "dos/dos_fs.h"
+#include "dos/dos_packs.h"
 
 namespace pc::detail {
 
@@ -72,7 +73,8 @@ const std::vector<DosEntry>& folderNames(DosState& dos, const std::string& mount
 
 const std::vector<DosEntry>& driveFolder(DosState& dos, const DosDrive& drive,
                                          const std::string& folder, std::string_view wanted) {
-    if (drive.archive) return archiveFolder(*drive.archive, folder);
+    if (ArchiveDrive* archive = archiveOf(dos, drive, folder))
+        return archiveFolder(*archive, folder);
     return folderNames(dos, drive.root, folder, wanted);
 }
 
@@ -80,10 +82,12 @@ std::string hostFolder(DosState& dos, const DosDrive& drive, std::vector<std::st
     std::string host = drive.root;
     for (std::string& part : parts) {
         const std::vector<DosEntry>& entries = driveFolder(dos, drive, host, part);
-        const DosEntry* e = findEntry(entries, part);
-        if (e == nullptr || !(e->attributes & DosDirectory)) return {};
-        host += "/" + e->hostName;
-        part = e->dosName;
+        const DosEntry* found = findEntry(entries, part);
+        if (found == nullptr) return {};
+        const DosEntry e = *found;
+        if (!(e.attributes & DosDirectory) && enterPack(dos, drive, host, e) == nullptr) return {};
+        host += "/" + e.hostName;
+        part = e.dosName;
     }
     return host;
 }
@@ -153,7 +157,12 @@ ResolvedPath resolvePath(DosState& dos, std::string_view path) {
         out.name = e->dosName;
         out.found = true;
         out.entry = *e;
-        if (!drive.archive) fillDetails(out.folder, out.entry);
+        if (archiveOf(dos, drive, out.folder) == nullptr) fillDetails(out.folder, out.entry);
+        if (!(out.entry.attributes & DosDirectory)) {
+            std::vector<DosEntry> one{out.entry};
+            markPacks(dos, drive, out.folder, one);
+            out.entry = one[0];
+        }
     }
     return out;
 }

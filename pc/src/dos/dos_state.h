@@ -68,6 +68,9 @@ constexpr uint8_t DosArchive = 0x20;
 // The files and folders of an archive that a drive stands on (dos_archive.h).
 struct ArchiveDrive;
 
+// The archives shown as folders of the drives they lie in (dos_packs.h).
+struct DosPacks;
+
 // The DOS names a folder's host names have had, and every DOS name taken in it.
 struct DosAliases {
     std::map<std::string, std::string> byHost;
@@ -145,6 +148,11 @@ struct DosState {
     // The DOS names given to the host names of each host folder, kept for the whole run, so
     // that a name added later never takes the alias another name had.
     std::map<std::string, DosAliases> aliases;
+
+    // INT 21h AH=E5h asks for it: an archive in a drive's folders is shown as a read-only
+    // folder, entered, listed and read as a drive on it is.
+    bool archiveFolders = false;
+    std::shared_ptr<DosPacks> packs;
 
     // INT 21h 07h/08h: the scan code of an extended key, given at the next call.
     uint8_t pendingScanCode = 0;

@@ -1,9 +1,10 @@
-// The layer's command-line options. Every argument that begins with "--" is ours, and so is
-// one that names a host folder or archive; the others are handed to the program in their
-// order.
+// The layer's command-line options. Every argument that begins with "--" is ours, and so are
+// "-h" and one that names a host folder or archive; the others are handed to the program in
+// their order.
 #include <sys/stat.h>
 
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string_view>
@@ -21,6 +22,12 @@ bool namesDrive(const std::string& arg) {
     struct stat st {};
     if (arg.empty() || ::stat(arg.c_str(), &st) != 0) return false;
     return S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && archives::isArchive(arg));
+}
+
+// Any other existing file: the program starts in its folder, on that file.
+bool namesFile(const std::string& arg) {
+    struct stat st {};
+    return !arg.empty() && ::stat(arg.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::string lower(std::string_view s) {
@@ -190,6 +197,10 @@ bool applyOption(std::string_view arg, Options& o, std::string& error) {
         o.help = true;
         return true;
     }
+    if (name == "version") {
+        o.version = true;
+        return true;
+    }
     if (name == "fullscreen") {
         o.frontEndOptions.push_back("fullscreen");
         return true;
@@ -281,17 +292,27 @@ bool applyOption(std::string_view arg, Options& o, std::string& error) {
 
 bool parseOptions(int& argc, char** argv, Options& options, std::string& error) {
     int kept = argc > 0 ? 1 : 0;
+    std::string named;  // the argument that gave the drive
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg.size() > 2 && arg.substr(0, 2) == "--") {
             if (!applyOption(arg, options, error)) return false;
-        } else if (namesDrive(argv[i])) {
+        } else if (arg == "-h") {
+            options.help = true;
+        } else if (const bool drive = namesDrive(argv[i]); drive || namesFile(argv[i])) {
             if (!options.drive.empty()) {
-                error = "both " + options.drive + " and " + std::string(arg) +
-                        " name a folder or archive: only one can be drive C:";
+                error = "both " + named + " and " + std::string(arg) +
+                        " name a folder, archive or file: only one can be drive C:";
                 return false;
             }
-            options.drive = arg;
+            named = arg;
+            if (drive) {
+                options.drive = arg;
+            } else {
+                const std::filesystem::path file(arg);
+                options.drive = file.has_parent_path() ? file.parent_path().string() : ".";
+                options.startFile = file.filename().string();
+            }
         } else {
             argv[kept++] = argv[i];
         }
@@ -307,6 +328,8 @@ std::string optionsHelp() {
            "                          tar, cab, iso) named among the arguments becomes drive\n"
            "                          C:, where the program starts; an archive is read-only\n"
            "                          (default: the current folder)\n"
+           "  FILE                    an existing file named among the arguments: its folder\n"
+           "                          becomes drive C:, and ombrel's bar starts on it\n"
            "  --display=auto|window|terminal|none\n"
            "                          where the screen is shown (auto: a window when a display\n"
            "                          is reachable, else the terminal; none: headless)\n"
@@ -345,7 +368,8 @@ std::string optionsHelp() {
            "  --scale=aspect|square|integer\n"
            "                          window scaling (default: aspect)\n"
            "  --fullscreen            start the window full screen\n"
-           "  --help                  this text\n";
+           "  --help, -h              this text\n"
+           "  --version               the program's name and version\n";
 }
 
 }  // namespace pc

@@ -142,7 +142,10 @@ template <class Pixel, bool Wide>
     const int h = cellHeight();
     const int rows = textRows();
     const int width = Columns * cw;
-    const int scanLines = v.height;
+    // Lines past the vertical display end are the border, black.
+    const int scanLines = shownLines();
+    std::fill(pixels + size_t(scanLines) * size_t(width), pixels + size_t(v.height) * size_t(width),
+              Pixel(0));
     const bool blink = v.blinkEnabled;
     const bool visible = phaseVisible();
     const bool ninthRepeats = cw == 9 && v.lineGraphics;
@@ -268,8 +271,14 @@ bool isTextMode() {
     return !isVesa() && (m <= 0x03 || m == 0x07);
 }
 
+int shownLines() {
+    const VgaState& v = vga();
+    const int end = v.crtc[0x12] | (v.crtc[0x07] & 0x02) << 7 | (v.crtc[0x07] & 0x40) << 3;
+    return std::min<int>(end + 1, v.height);
+}
+
 int textRows() {
-    return (vga().height + cellHeight() - 1) / cellHeight();
+    return (shownLines() + cellHeight() - 1) / cellHeight();
 }
 
 int cellHeight() {

@@ -32,6 +32,9 @@ struct Picture {
     uint32_t frames = 1;
     uint16_t delayNumerator = 0;
     uint16_t delayDenominator = 1;
+    // Pixels of this colour are fully transparent (a tRNS chunk), when set.
+    bool hasTransparent = false;
+    Rgb transparent;
 };
 
 // Fills row `row` of frame `frame` into `out` (width bytes, or 3 * width for truecolour).

@@ -1,6 +1,7 @@
 // The options of the virtual PC. Every program argument that begins with "--" belongs to the
-// layer and is removed before the program's own main sees the rest; so is one argument that
-// names an existing host folder or archive, which becomes drive C:.
+// layer and is removed before the program's own main sees the rest; so are "-h" (no program
+// takes it as a DOS argument: a newcomer asks for help) and one argument that names an
+// existing host folder or archive, which becomes drive C:.
 #pragma once
 
 #include <cstdint>
@@ -51,15 +52,20 @@ struct Options {
     int charWidth = 9;
     // Options only a front end knows (such as the window's scaling), kept as "name=value".
     std::vector<std::string> frontEndOptions;
-    bool help = false;  // --help: the program prints its usage and these options
+    bool help = false;     // --help or -h: the program prints its usage and these options
+    bool version = false;  // --version: the program prints its name and version
     // A host folder or archive named among the arguments, as given: drive C:. Empty: the
     // folder the program was started in.
     std::string drive;
+    // A file named among the arguments: its folder is drive C:, and this is its host name
+    // there. Empty when none was named.
+    std::string startFile;
 };
 
 // Takes the layer's options and the drive argument out of argv (argc and argv are rewritten to
-// hold the program's own arguments). Gives false with a message in `error` on a bad option or
-// a second drive argument.
+// hold the program's own arguments): a folder or archive, or an existing file, whose folder
+// becomes the drive. Gives false with a message in `error` on a bad option or a second drive
+// argument.
 bool parseOptions(int& argc, char** argv, Options& options, std::string& error);
 
 // The text of --help for the layer's options.

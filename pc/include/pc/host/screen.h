@@ -36,10 +36,11 @@ uint16_t mode();
 bool isTextMode();
 
 // Text modes.
-int textRows();    // rows that fill the 400 scan lines (350 on an EGA; a partial last row counts)
-int cellHeight();  // CRTC register 09h bits 4-0, plus one
-int cellWidth();   // 9, or 8 with --char-width=8
-uint16_t startAddress();             // CRTC 0Ch/0Dh, in cells
+int shownLines();         // scan lines shown: the mode's 400 (350 on an EGA) up to the display end
+int textRows();           // rows that fill the shown lines (a partial last row counts)
+int cellHeight();         // CRTC register 09h bits 4-0, plus one
+int cellWidth();          // 9, or 8 with --char-width=8
+uint16_t startAddress();  // CRTC 0Ch/0Dh, in cells
 TextCell cell(int row, int column);  // as shown: from the start address, wrapping at 32 KB
 bool blinkEnabled();                 // attribute bit 7 blinks (true) or selects bright backgrounds
 bool blinkPhaseVisible();            // blinking cells show their foreground in this frame
