@@ -32,10 +32,6 @@ constexpr int64_t BlankAfterNanos = 37 * LineNanos;
 constexpr int64_t InputPollNanos = 1000000;  // wall time between front-end polls
 constexpr int64_t MaxLagNanos = 50000000;    // virtual time may trail the wall by this much
 constexpr int64_t AheadSlackNanos = 2000000;
-// A busy loop's sleep lets the wall run this far past the machine, which then catches up
-// without sleeping: the host wakes once in the slack and this lag together, not once in the
-// slack alone.
-constexpr int64_t BusyLagNanos = 6000000;
 constexpr int64_t WallLookNanos = 250000;
 constexpr uint64_t WallLookCalls = 256;  // run ahead this far before a call point sleeps
 
@@ -190,7 +186,10 @@ void callPoint(int64_t costNanos) {
         // catch up, so the loop runs at the speed of the machine it stands for.
         const int64_t ahead = c.now - wallAsVirtual(wall);
         if (ahead > AheadSlackNanos) {
-            const int64_t sleep = ahead + BusyLagNanos;
+            // The sleep lasts until the wall reaches the next frame's start, and the machine
+            // then catches up awake: the frame is shown on time, and a busy loop wakes the
+            // host once a frame, not once in each slack.
+            const int64_t sleep = std::max(ahead, c.nextFrameStart - wallAsVirtual(wall));
             FrontEnd* fe = frontEnd();
             if (fe != nullptr) {
                 fe->waitInput(sleep);
