@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(cd "${1:-build}" && pwd)
 span=${2:-10}
-settle=2
+settle=4
 pack=$(pwd)/pack
 ticks=$(getconf CLK_TCK)
 
