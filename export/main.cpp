@@ -78,7 +78,9 @@ void renameForFormat(std::vector<exporter::Job>& jobs, exporter::OutputFormat fo
 
 std::string closingLine(const exporter::BatchCounts& counts, exporter::OutputFormat format,
                         const std::string& where, double seconds) {
-    const char* what = format == exporter::OutputFormat::Png ? "picture" : "file";
+    const bool picture =
+        format == exporter::OutputFormat::Png || format == exporter::OutputFormat::Gif;
+    const char* what = picture ? "picture" : "file";
     std::string line = std::to_string(counts.made) + " " + what + (counts.made == 1 ? "" : "s") +
                        " in " + where + ", " + std::to_string(counts.failed) + " failed";
     char time[32];
@@ -110,10 +112,11 @@ int main(int argc, char** argv) {
     }
 
     const bool toStandardOutput = options.output == "-";
-    if (toStandardOutput && options.draw.format == OutputFormat::Png && !options.printSauce &&
-        ::isatty(STDOUT_FILENO))
+    const bool picture =
+        options.draw.format == OutputFormat::Png || options.draw.format == OutputFormat::Gif;
+    if (toStandardOutput && picture && !options.printSauce && ::isatty(STDOUT_FILENO))
         return usageError(
-            "a PNG picture is not written to a terminal: redirect standard output "
+            "a picture is not written to a terminal: redirect standard output "
             "or name a file with -o");
     // An output that names an existing file, or a name with an output's extension, is one file.
     OutputFormat named;

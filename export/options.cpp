@@ -1,8 +1,11 @@
 #include "options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <string_view>
+
+#include "art/playback.h"
 
 namespace exporter {
 
@@ -34,9 +37,9 @@ struct Valued {
 
 // The letters of ansilove's options take their meaning there, except -r (recursive here).
 constexpr Valued ValuedOptions[] = {
-    {"output", 'o'}, {"jobs", 'j'}, {"rules", 0},   {"columns", 'c'},
-    {"dots", 'b'},   {"font", 'f'}, {"scale", 'R'}, {"thumbnail", 0},
-    {"format", 0},   {"colors", 0}, {"mode", 'm'},
+    {"output", 'o'}, {"jobs", 'j'},  {"rules", 0},     {"columns", 'c'},  {"dots", 'b'},
+    {"font", 'f'},   {"scale", 'R'}, {"thumbnail", 0}, {"format", 0},     {"colors", 0},
+    {"mode", 'm'},   {"hold", 0},    {"rows", 0},      {"max-frames", 0},
 };
 
 const Valued* valuedByLetter(char letter) {
@@ -100,6 +103,27 @@ bool setValue(std::string_view name, std::string_view value, Options& o, bool& f
             return false;
         }
         d.scale = n;
+    } else if (name == "hold") {
+        double seconds = -1;
+        const auto [at, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+        if (ec != std::errc() || at != value.data() + value.size() || !(seconds >= 0) ||
+            seconds > MaxHoldSeconds) {
+            error = "--hold takes seconds from 0 to 60";
+            return false;
+        }
+        d.holdSeconds = seconds;
+    } else if (name == "rows") {
+        if (!toInt(value, n) || n < 1 || n > MaxScreenRows) {
+            error = "--rows takes a screen height from 1 to " + std::to_string(MaxScreenRows);
+            return false;
+        }
+        d.screenRows = n;
+    } else if (name == "max-frames") {
+        if (!toInt(value, n) || n < 2) {
+            error = "--max-frames takes a number of frames from 2 up";
+            return false;
+        }
+        d.maxFrames = uint32_t(n);
     } else if (name == "thumbnail") {
         if (!toInt(value, n) || n < 1 || n > MaxThumbnail) {
             error = "--thumbnail takes a size in pixels from 1 to " + std::to_string(MaxThumbnail);
@@ -115,8 +139,10 @@ bool setValue(std::string_view name, std::string_view value, Options& o, bool& f
             o.draw.format = OutputFormat::Ansi;
         } else if (value == "html") {
             o.draw.format = OutputFormat::Html;
+        } else if (value == "gif") {
+            o.draw.format = OutputFormat::Gif;
         } else {
-            error = "--format is png, utf8, ansi or html";
+            error = "--format is png, utf8, ansi, html or gif";
             return false;
         }
         formatGiven = true;
@@ -185,6 +211,8 @@ const char* extensionOf(OutputFormat format) {
             return "ans";
         case OutputFormat::Html:
             return "html";
+        case OutputFormat::Gif:
+            return "gif";
         case OutputFormat::Png:
             break;
     }
@@ -197,8 +225,8 @@ bool formatOfName(std::string_view name, OutputFormat& format) {
         return false;
     std::string ext(name.substr(dot + 1));
     for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-    for (OutputFormat f :
-         {OutputFormat::Png, OutputFormat::Utf8, OutputFormat::Ansi, OutputFormat::Html}) {
+    for (OutputFormat f : {OutputFormat::Png, OutputFormat::Utf8, OutputFormat::Ansi,
+                           OutputFormat::Html, OutputFormat::Gif}) {
         if (ext == extensionOf(f)) {
             format = f;
             return true;
@@ -236,6 +264,20 @@ Command parseOptions(const std::vector<std::string>& args, Options& o, std::stri
                     return Command::UsageError;
                 }
                 *flag = true;
+                continue;
+            }
+            if (name == "play") {
+                // Bare, or one of the rates a user picks.
+                int rate = int(DefaultPlayRate);
+                if (value && (!toInt(*value, rate) || rate <= 0 ||
+                              std::find(art::PlayRates.begin(), art::PlayRates.end(),
+                                        uint32_t(rate)) == art::PlayRates.end())) {
+                    error =
+                        "--play takes a rate of 300, 1200, 2400, 9600, 14400, 19200, 28800, "
+                        "38400, 57600 or 115200";
+                    return Command::UsageError;
+                }
+                o.draw.playRate = uint32_t(rate);
                 continue;
             }
             if (isSwitch(name)) {
@@ -304,13 +346,21 @@ Command parseOptions(const std::vector<std::string>& args, Options& o, std::stri
     // An output named like a file of a format is that format, unless --format says otherwise.
     OutputFormat named;
     if (!formatGiven && !o.gallery && formatOfName(o.output, named)) o.draw.format = named;
+    const bool picture = o.draw.format == OutputFormat::Png || o.draw.format == OutputFormat::Gif;
+    if (o.draw.format == OutputFormat::Gif && o.draw.playRate == 0) {
+        error = "a GIF is written of a played piece: give --play too";
+        return Command::UsageError;
+    }
+    if (o.draw.playRate > 0 && (!picture || o.gallery)) {
+        error = "--play makes an animated picture: --format is png or gif there, without --gallery";
+        return Command::UsageError;
+    }
     if (o.draw.thumbnailSize > 0 && o.draw.scale > 1) {
         error = "--scale and --thumbnail cannot be used together";
         return Command::UsageError;
     }
-    if (o.draw.format != OutputFormat::Png &&
-        (o.draw.thumbnailSize > 0 || o.draw.scale > 1 || o.draw.animate || o.draw.transparent ||
-         o.draw.aspect.value_or(false))) {
+    if (!picture && (o.draw.thumbnailSize > 0 || o.draw.scale > 1 || o.draw.animate ||
+                     o.draw.transparent || o.draw.aspect.value_or(false))) {
         error = std::string(
                     "--thumbnail, --scale, --animate, --transparent and --aspect draw "
                     "pictures, not the ") +
@@ -330,9 +380,10 @@ Command parseOptions(const std::vector<std::string>& args, Options& o, std::stri
 
 const char* helpText() {
     return R"(Usage: ombrel-export [OPTIONS] INPUT...
-Renders text art files into PNG pictures, as a VGA shows them: ANSI (and ASCII, NFO, DOC,
-DIZ, TXT), BIN, XBin (XB), ArtWorx (ADF), iCE Draw (IDF), TundraDraw (TND), PCBoard (PCB) and
-Avatar (AVT). The format is told by the file's own ID, its SAUCE record, else its extension.
+Renders text art files into PNG pictures, as a VGA shows them (or plays them into animated
+PNG and GIF pictures, see Playing): ANSI (and ASCII, NFO, DOC, DIZ, TXT), BIN, XBin (XB),
+ArtWorx (ADF), iCE Draw (IDF), TundraDraw (TND), PCBoard (PCB) and Avatar (AVT). The format
+is told by the file's own ID, its SAUCE record, else its extension.
 An INPUT folder gives every file in it with one of those extensions. Each picture is named
 after its file with .png added (BLUE.ANS -> BLUE.ANS.png). An INPUT archive (zip, 7z, rar,
 lha, tar, cab, iso) gives the art files inside it, and those of the archives inside it, in a
@@ -343,8 +394,8 @@ Input and output:
                        exported where it lies goes to a folder of its name without the
                        extension: PACK.zip -> PACK/); with -r the subfolders of an input
                        folder are kept
-  -o FILE              with one input file, a name ending in .png (.txt, .ans, .html) or an
-                       existing file is the output itself
+  -o FILE              with one input file, a name ending in .png (.txt, .ans, .html; .gif
+                       with --play) or an existing file is the output itself
   -o -                 the one picture or text of a single input to standard output (a PNG
                        is not written to a terminal)
   -r, --recursive      take the files of subfolders and of the archives in them too
@@ -390,6 +441,22 @@ Drawing (where an option is not given, the file's SAUCE record decides):
                        top (not with --scale)
   --transparent, -m transparent
                        colour 0 transparent
+
+Playing (art that moves, as it arrived over a modem):
+  --play[=RATE]        an animated PNG of the piece as it plays at RATE bits per second
+                       (300, 1200, 2400, 9600, 14400, 19200, 28800 (the default), 38400,
+                       57600, 115200; 10 bits a byte), on a screen that scrolls as a
+                       terminal does; the file's own ESC[Ps1;Ps2*r changes the rate; frames
+                       of 70.086 Hz, identical frames merged; with --thumbnail, pixels are
+                       picked rather than averaged, so that every frame keeps the palette
+  --rows=N             the screen's height (default: the SAUCE height of an ANSiMation,
+                       else 25)
+  --hold=SECONDS       how long the finished screen stays at the end (default: 3)
+  --max-frames=N       at most N frames (default: 10000); the rest is drawn at once, and
+                       the last frame is always the finished screen
+  --format=gif         with --play, an animated GIF (delays in hundredths of a second, no
+                       frame shorter than 2) instead of an animated PNG, .gif; so is an
+                       output named NAME.gif
 
   -S                   ansilove's "use SAUCE": always done
   -h, --help           this text

@@ -11,7 +11,7 @@
 namespace exporter {
 
 // What a file is written as.
-enum class OutputFormat { Png, Utf8, Ansi, Html };
+enum class OutputFormat { Png, Utf8, Ansi, Html, Gif };  // Gif: a played piece only
 
 // The colours of the UTF-8 text: 24-bit, the 256 of xterm, or the 16 of any terminal.
 enum class TextColours { True, Xterm256, Sixteen };
@@ -30,8 +30,17 @@ struct DrawOptions {
     bool transparent = false;    // colour 0 transparent in the picture
     OutputFormat format = OutputFormat::Png;
     TextColours textColours = TextColours::True;
+    // Above 0: the piece played at this rate in bits per second, as an animation.
+    uint32_t playRate = 0;
+    double holdSeconds = 3;  // the finished screen's time at the end
+    uint32_t maxFrames = 10000;
+    int32_t screenRows = 0;  // 0: 25, or the height SAUCE gives an ANSiMation
     friend bool operator==(const DrawOptions&, const DrawOptions&) = default;
 };
+
+constexpr uint32_t DefaultPlayRate = 28800;
+constexpr double MaxHoldSeconds = 60;
+constexpr int32_t MaxScreenRows = 256;
 
 struct Options {
     DrawOptions draw;
@@ -45,10 +54,10 @@ struct Options {
     bool gallery = false;     // a static web site of the inputs in the output folder
 };
 
-// The extension of the files of a format: "png", "txt", "ans", "html".
+// The extension of the files of a format: "png", "txt", "ans", "html", "gif".
 const char* extensionOf(OutputFormat format);
 
-// The format a file name's extension asks for (.png, .txt, .ans, .html, any case); false when
+// The format a file name's extension asks for (.png, .txt, .ans, .html, .gif, any case); false when
 // it names none of them.
 bool formatOfName(std::string_view name, OutputFormat& format);
 

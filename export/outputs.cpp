@@ -31,6 +31,10 @@ bool writeOutput(const DrawnArt& art, const DrawOptions& options, std::string_vi
             text = htmlPage(art, page, title, warnings);
             break;
         }
+        case OutputFormat::Gif:
+            // Only a played piece, which exportArt hands to the player, is a GIF.
+            error = "a GIF is written of a played piece: give --play too";
+            return false;
     }
     if (!sink(reinterpret_cast<const uint8_t*>(text.data()), text.size())) {
         error.clear();

@@ -463,7 +463,9 @@ bool preparePicture(const art::Canvas& canvas, int32_t columns, const Look& look
         return false;
     }
     // A thumbnail averages what the full picture shows in both phases where it animates.
-    full->map = colourMapOf(full->cells.coloursShown(look.animate), look);
+    UsedColours used = full->cells.coloursShown(look.animate);
+    if (look.allColours) used.standard = 0xFFFF;
+    full->map = colourMapOf(used, look);
     if (small) {
         if (!prepareThumbnail(full, look, frames, out)) {
             error = "the thumbnail would be taller than PNG allows";

@@ -32,6 +32,9 @@ struct Look {
     int thumbnailWidth = 0;
     bool animate = false;      // two frames: the visible and the hidden blink phase
     bool transparent = false;  // colour 0 transparent
+    // Each of the 16 colours has its index, in order, whether it shows or not: the frames of
+    // a played piece share one palette.
+    bool allColours = false;
 };
 
 // A VGA frame stays on the screen for 16 frames of 70.086 Hz in each blink phase.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "outputs.h"
+#include "play.h"
 #include "thumbnail.h"
 
 namespace exporter {
@@ -97,6 +98,7 @@ bool writePicture(const DrawnArt& art, const png::ByteSink& sink, std::string& e
 
 bool exportArt(std::span<const uint8_t> file, std::string_view name, const DrawOptions& options,
                const png::ByteSink& sink, std::vector<std::string>& warnings, std::string& error) {
+    if (options.playRate > 0) return exportPlayed(file, name, options, sink, warnings, error);
     DrawnArt art;
     return drawArt(file, name, options, art, warnings, error) &&
            writeOutput(art, options, name, sink, warnings, error);

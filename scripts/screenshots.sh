@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Renews the screenshots of the README (docs/screenshots/*.png) with the headless front end.
+# Renews the screenshots of the README (docs/screenshots/*.png) with the headless front end, and
+# its animated picture of a piece played by the exporter (docs/screenshots/playing.gif).
 # Usage: scripts/screenshots.sh [BUILD-FOLDER [OUTPUT-FOLDER]] (default: build, docs/screenshots)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,6 +29,26 @@ shoot ombrel "idle; snap title; key Enter; wait 30; idle; snap browser;" \
     "key Down; key Down; key Down; key Down; key Down; key Down; key Enter; wait 40; snap picture; key x; idle"
 shoot prelude "wait 40; snap prelude; key Esc; wait 5"
 shoot pellux "wait 160; snap pellux; key x; wait 5"
+
+# A piece that moves, played by the exporter into an animated GIF: a box drawn, two lines typed
+# into it, a bar filled and a block that travels.
+piece="$scratch/PLAYING.ANS"
+{
+    printf '\033[2J\033[1;37;44m\033[3;10H\311'
+    for _ in $(seq 58); do printf '\315'; done
+    printf '\273'
+    for row in 4 5 6 7 8; do printf '\033[%d;10H\272%58s\272' "$row" ''; done
+    printf '\033[9;10H\310'
+    for _ in $(seq 58); do printf '\315'; done
+    printf '\274\033[5;14H\033[1;33;44mArt that moves, as it came over the modem'
+    printf '\033[7;14H\033[0;36;44mplayed at 9600 bps by ombrel-export --play'
+    for i in $(seq 56); do printf '\033[12;%dH\033[0;%dm\333' $((11 + i)) $((31 + i % 7)); done
+    for i in $(seq 40); do printf '\033[15;%dH\033[1;35m\376\033[15;%dH ' $((20 + i)) $((19 + i)); done
+    printf '\033[20;1H\033[0m'
+} >"$piece"
+"$build/ombrel-export" --play=9600 --format=gif --hold=2 -q -o "$scratch/played" "$piece" &&
+    cp "$scratch/played/PLAYING.ANS.gif" "$out/playing.gif" ||
+    echo "screenshots: playing was not made" >&2
 
 for name in title browser menu sauce view overview picture prelude pellux; do
     if [ -f "$scratch/$name.png" ]; then

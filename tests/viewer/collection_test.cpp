@@ -44,12 +44,12 @@ TEST_F(KeyedSettings, ShowFoldersIsKeptBesideAnUnchangedSettingsFile) {
     saveSettings();
     const std::string plain = readBytes(home / "OM11.CFG");
     EXPECT_EQ(plain.size(), 52u);
-    EXPECT_EQ(readBytes(home / "OMBREL.INI"), "ShowFolders=1\r\n");
+    EXPECT_EQ(readBytes(home / "OMBREL.INI"), "ShowFolders=1\r\nBaudRate=0\r\n");
 
     viewerSettings.showFolders = 0;
     saveSettings();
     EXPECT_EQ(readBytes(home / "OM11.CFG"), plain);
-    EXPECT_EQ(readBytes(home / "OMBREL.INI"), "ShowFolders=0\r\n");
+    EXPECT_EQ(readBytes(home / "OMBREL.INI"), "ShowFolders=0\r\nBaudRate=0\r\n");
     viewerSettings.showFolders = 1;
     setUp();
     EXPECT_EQ(viewerSettings.showFolders, 0);
@@ -260,7 +260,7 @@ TEST_F(Collection, ShowFoldersOffGivesThePlainFileListAndIsKept) {
             "key Down; key Down; key Enter; idle; snap off",
             "key Esc; key Left; key Down; key Enter");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(readBytes(home.path() / "OMBREL.INI"), "ShowFolders=0\r\n");
+    EXPECT_EQ(readBytes(home.path() / "OMBREL.INI"), "ShowFolders=0\r\nBaudRate=0\r\n");
     EXPECT_EQ(readBytes(home.path() / "OM11.CFG").size(), 52u);
     const Snapshot off = snap("off");
     EXPECT_EQ(listLines(off), (std::vector<std::string>{"TOP.ANS     |Top of the|Ilse Varn"}));

@@ -544,6 +544,27 @@ INSTANTIATE_TEST_SUITE_P(
                    1}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
+TEST_F(OmbrelRun, TheBaudRateItemCyclesAndTheRateSurvivesARestart) {
+    // Auto, Off, 300, 1200: kept in OMBREL.INI, with OM11.CFG as it always was.
+    const std::string toItem = "key Esc; key Right; key Right; key Down; key Down; key Down; ";
+    RunResult r = run(ToBrowser + "; " + toItem +
+                          "idle; snap auto; key Enter; key Esc; key Enter; key Esc; key Enter; "
+                          "idle; key Esc; idle; snap cycled; key x; idle; " +
+                          quitFrom(2),
+                      {});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(snap("auto").text(5, 16, 15), "Baud Rate: Auto");
+    EXPECT_EQ(snap("cycled").text(5, 16, 15), "Baud Rate: 1200");
+    EXPECT_EQ(settingsFile().size(), 52u);
+    EXPECT_EQ(readBytes(home / "OMBREL.INI"), "ShowFolders=1\r\nBaudRate=3\r\n");
+    // The next run starts at 1200; one more step is 2400.
+    r = run(ToBrowser + "; " + toItem + "idle; snap kept; key Enter; key x; idle; " + quitFrom(2),
+            {});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(snap("kept").text(5, 16, 15), "Baud Rate: 1200");
+    EXPECT_EQ(readBytes(home / "OMBREL.INI"), "ShowFolders=1\r\nBaudRate=4\r\n");
+}
+
 TEST_F(OmbrelRun, RefusalIsShownInAMessageBox) {
     RunResult r = run(ToBrowser +
                           "; key Esc; key Left; key Left; key Down; key Down; key Down; key Enter; "

@@ -137,6 +137,30 @@ TEST_F(SettingsTest, DamagedFileKeepsDefaultsForWhatIsMissingOrWrong) {
     }
 }
 
+TEST_F(SettingsTest, TheBaudRateIsKeptBesideTheSettingsFile) {
+    // A settings file of the old layout loads as before, the rate Auto without OMBREL.INI.
+    home.write("OM11.CFG", cfg(defaults, {0, 1, 0, 1}));
+    setUp({});
+    EXPECT_EQ(viewerSettings.modeIndex, 1);
+    EXPECT_EQ(viewerSettings.blink, 0);
+    EXPECT_EQ(viewerSettings.baudRate, BaudAuto);
+    viewerSettings.baudRate = BaudOff + 7;
+    saveSettings();
+    EXPECT_EQ(readBytes(home / "OM11.CFG"), cfg(defaults, {0, 1, 0, 1}));
+    EXPECT_EQ(readBytes(home / "OMBREL.INI"), "ShowFolders=1\r\nBaudRate=8\r\n");
+    setUp({});
+    EXPECT_EQ(viewerSettings.baudRate, BaudOff + 7);
+    // A value out of range, a damaged line or an unknown name keeps the default.
+    for (const char* text : {"BaudRate=12\r\n", "BaudRate=x\r\n", "BaudRat=3\n", "=3\n"}) {
+        home.write("OMBREL.INI", text);
+        setUp({});
+        EXPECT_EQ(viewerSettings.baudRate, BaudAuto) << text;
+    }
+    home.write("OMBREL.INI", "Other=1\nBaudRate=1\n");
+    setUp({});
+    EXPECT_EQ(viewerSettings.baudRate, BaudOff);
+}
+
 char currentDrive() {
     pc::Regs r;
     r.ax = 0x1900;

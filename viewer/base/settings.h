@@ -26,7 +26,13 @@ struct ViewerSettings {
     uint16_t vesaPresent;
     char programDir[80];
     char startDir[80];
+    // The Baud Rate item: BaudAuto, BaudOff, or BaudOff + n for art::PlayRates[n] (n from 1).
+    uint8_t baudRate;
 };
+
+constexpr uint8_t BaudAuto = 0;
+constexpr uint8_t BaudOff = 1;
+constexpr uint8_t BaudSettingCount = 12;  // Auto, Off and the ten rates
 
 // Defined with its defaults in shell/settings_file.cpp.
 extern ViewerSettings viewerSettings;

@@ -16,6 +16,8 @@ constexpr uint32_t KeyedFileBytes = 4096;
 constexpr KeyedSetting KeyedSettings[] = {
     {"ShowFolders", 1, [] { return uint32_t(viewerSettings.showFolders); },
      [](uint32_t v) { viewerSettings.showFolders = uint8_t(v); }},
+    {"BaudRate", BaudSettingCount - 1, [] { return uint32_t(viewerSettings.baudRate); },
+     [](uint32_t v) { viewerSettings.baudRate = uint8_t(v); }},
 };
 
 // Takes one "Name=value" line of the file.

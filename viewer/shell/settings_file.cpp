@@ -29,6 +29,7 @@ constexpr ViewerSettings DefaultSettings = {
     .vesaPresent = 0,
     .programDir = {},
     .startDir = {},
+    .baudRate = BaudAuto,
 };
 
 constexpr const char* SettingsFile = "OM11.CFG";

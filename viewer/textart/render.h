@@ -34,6 +34,15 @@ extern AnsiState ansiState;
 // lower; for the other formats the rows that hold a cell (meaningless for the direct target).
 uint16_t renderArt(RenderTarget target);
 
+// The rate the open file plays at by the Baud Rate setting, in bits per second; 0: it is drawn
+// at once.
+uint32_t playbackRate();
+
+// Plays the open file onto the text screen at `bitsPerSecond`, paced on the screen's retrace:
+// Left and Right step the rate, End draws the rest at once, Enter or Space held pause, Esc stops.
+// Gives false when the user stopped it.
+bool playArt(uint32_t bitsPerSecond);
+
 // ANSI bytes in memory through the same destinations. The page-buffer targets write into
 // `page` (PageBufferBytes long); the direct target writes onto the text screen and ignores
 // `page`.

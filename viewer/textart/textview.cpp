@@ -19,6 +19,7 @@
 volatile uint8_t keyState = 0;
 volatile uint8_t pauseHeld = 0;
 volatile uint8_t keyTaps = 0;
+volatile int8_t rateSteps = 0;
 uint16_t scrollOffset = 0;
 
 namespace {
@@ -36,6 +37,8 @@ constexpr uint8_t ScanEnter = 0x1C;
 constexpr uint8_t ScanSpace = 0x39;
 constexpr uint8_t ScanHome = 0x47;
 constexpr uint8_t ScanUp = 0x48;
+constexpr uint8_t ScanLeft = 0x4B;
+constexpr uint8_t ScanRight = 0x4D;
 constexpr uint8_t ScanPageUp = 0x49;
 constexpr uint8_t ScanEnd = 0x4F;
 constexpr uint8_t ScanDown = 0x50;
@@ -174,6 +177,9 @@ void viewKeyHandler() {
         keyState = uint8_t(keyState | bit);
         keyTaps = uint8_t(keyTaps | bit);
         if (pauses) pauseHeld = 1;
+        if (key == ScanEsc) keyTaps = uint8_t(keyTaps | EscTapped);
+        if (key == ScanLeft && rateSteps > -100) rateSteps = int8_t(rateSteps - 1);
+        if (key == ScanRight && rateSteps < 100) rateSteps = int8_t(rateSteps + 1);
     }
     uint8_t control = pc::inPort(KeyboardControl);
     pc::outPort(KeyboardControl, uint8_t(control | 0x80));
@@ -221,7 +227,14 @@ void viewTextFile(const char* name) {
         messageBox(viewedFile.message);
         return;
     }
-    setDisplayMode();
+    // A piece that plays is drawn onto the text screen as it arrives, whatever the view mode and
+    // Scrollback say.
+    const uint32_t rate = playbackRate();
+    if (rate != 0) {
+        freePageBuffer();
+        if (overview) videoBios(0x1003, blinkSelection());
+    }
+    if (rate == 0 || !overview) setDisplayMode();
     showFileLook();
     hideCursor();
     savedKeyboardVector = pc::getVector(KeyboardVector);
@@ -233,10 +246,15 @@ void viewTextFile(const char* name) {
     RenderTarget target = !buffered  ? RenderTarget::Direct
                           : overview ? RenderTarget::Overview
                                      : RenderTarget::PageText;
-    uint16_t usedRows = renderArt(target);
-    if (target == RenderTarget::Direct) {
+    if (rate != 0) {
+        // A stop while it plays ends the view; a piece played to its end waits for a key.
+        if (playArt(rate))
+            while ((keyState & KeyStop) == 0) pc::halt();
+    } else if (target == RenderTarget::Direct) {
+        renderArt(target);
         while ((keyState & KeyStop) == 0) pc::halt();
     } else {
+        const uint16_t usedRows = renderArt(target);
         if (overview) setPalette256(paletteBuffer);
         showPageBuffer(usedRows);
     }

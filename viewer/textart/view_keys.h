@@ -19,3 +19,7 @@ extern volatile uint8_t pauseHeld;  // 1 while Enter or Space is held
 // The keyState bits of keys pressed since the display loop last looked, so that a key tapped
 // and let go between two frames still acts once.
 extern volatile uint8_t keyTaps;
+// A keyTaps bit of its own: Esc pressed, told from Enter and Space, whose taps pause.
+constexpr uint8_t EscTapped = 0x80;
+// Left and Right pressed since playback last looked: -1 for each Left, +1 for each Right.
+extern volatile int8_t rateSteps;

@@ -3,8 +3,10 @@
 #include "textui/menus.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
+#include "art/playback.h"
 #include "base/browser_flags.h"
 #include "base/settings.h"
 #include "graphics/modes.h"
@@ -15,7 +17,7 @@
 Menu menus[MenuCount] = {
     {"About", 3, {"About Ombrel", "What's New?", "Special Thanks"}},
     {"File", 2, {"Set File Masks", "Quit to DOS"}},
-    {"Options", 3, {" ICE Color", "\xFBScrollback", "\xFBShow Folders"}},
+    {"Options", 4, {" ICE Color", "\xFBScrollback", "\xFBShow Folders", " Baud Rate: Auto"}},
     {"Mode",
      7,
      {"\xFB"
@@ -82,12 +84,29 @@ void putMaskCell(uint8_t ch, int column, int row) {
     if (column < EditorInside) putAttrCell(ch, column, row, menuSet.normalAttr);
 }
 
+static_assert(BaudSettingCount == 1 + art::PlayRates.size());
+
+// The Baud Rate item tells the setting in force: Auto, Off or the rate.
+void showBaudRate() {
+    char text[32] = " Baud Rate: Auto";
+    const uint8_t setting = viewerSettings.baudRate;
+    if (setting == BaudOff)
+        std::snprintf(text, sizeof text, " Baud Rate: Off");
+    else if (setting != BaudAuto)
+        std::snprintf(text, sizeof text, " Baud Rate: %lu",
+                      static_cast<unsigned long>(art::PlayRates[setting - BaudOff]));
+    char* item = menus[OptionsMenu].items[BaudRateItem];
+    std::memset(item, 0, sizeof menus[0].items[0]);
+    std::memcpy(item, text, std::min(std::strlen(text), sizeof menus[0].items[0] - 1));
+}
+
 }  // namespace
 
 void setOptionMarks() {
     setMark(OptionsMenu, IceColorItem, viewerSettings.blink == 0);
     setMark(OptionsMenu, ScrollbackItem, viewerSettings.scrollback != 0);
     setMark(OptionsMenu, ShowFoldersItem, viewerSettings.showFolders != 0);
+    showBaudRate();
 }
 
 void fillMenuSetMenu() {
@@ -209,6 +228,10 @@ void doMenuAction() {
                 viewerSettings.showFolders = viewerSettings.showFolders != 0 ? 0 : 1;
                 setMark(OptionsMenu, ShowFoldersItem, viewerSettings.showFolders != 0);
                 restartRequested = 1;
+            } else if (currentItem == BaudRateItem) {
+                // Auto, Off, then the rates from the slowest, and round again.
+                viewerSettings.baudRate = uint8_t((viewerSettings.baudRate + 1) % BaudSettingCount);
+                showBaudRate();
             }
             break;
         case ModeMenu:

@@ -14,7 +14,7 @@ struct Menu {
 enum MenuIndex : uint16_t { AboutMenu, FileMenu, OptionsMenu, ModeMenu, MenuSetMenu, MenuCount };
 enum AboutItem : uint16_t { AboutOmbrelItem, WhatsNewItem, ThanksItem };
 enum FileItem : uint16_t { SetFileMasksItem, QuitItem };
-enum OptionsItem : uint16_t { IceColorItem, ScrollbackItem, ShowFoldersItem };
+enum OptionsItem : uint16_t { IceColorItem, ScrollbackItem, ShowFoldersItem, BaudRateItem };
 
 constexpr int ModeItemCount = 7;
 constexpr uint8_t CheckMark = 251;
@@ -38,7 +38,8 @@ void showAbout();
 void showWhatsNew();
 void showThanks();
 
-// The items the settings decide at start-up: the check marks of the Options items, and the
-// Menu Set menu's items (one a known set, the one in force checked).
+// The items the settings decide at start-up: the check marks of the Options items and the rate
+// the Baud Rate item shows, and the Menu Set menu's items (one a known set, the one in force
+// checked).
 void setOptionMarks();
 void fillMenuSetMenu();

@@ -256,11 +256,14 @@ void paintForeground(int left, int top, int right, int bottom, uint8_t colour) {
             }
 }
 
+volatile uint32_t retracesSeen = 0;
+
 void waitRetrace() {
     while ((pc::inPort(0x3DA) & 0x08) == 0) {
     }
     while ((pc::inPort(0x3DA) & 0x08) != 0) {
     }
+    retracesSeen = retracesSeen + 1;
 }
 
 void slideDown() {

@@ -35,5 +35,7 @@ void messageBox(const char* text);
 void paintBackground(int left, int top, int right, int bottom, uint8_t colour);
 void paintForeground(int left, int top, int right, int bottom, uint8_t colour);
 void waitRetrace();
+// The vertical retraces waitRetrace has seen: the frames of the screen's clock.
+extern volatile uint32_t retracesSeen;
 void slideDown();
 void slideUp();
