@@ -12,6 +12,7 @@ packages=(
     ansilove
     clang libclang-rt-14-dev
     tmux xvfb
+    kitty xterm libgl1-mesa-dri
     chromium groff shared-mime-info libglib2.0-bin desktop-file-utils
 )
 

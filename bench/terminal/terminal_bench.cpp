@@ -1,15 +1,21 @@
 // Terminal output: a full repaint of an 80x25 text frame, a one-cell change, and real art
 // scrolled one row a frame as a held key scrolls a text view, with the bytes each writes (a
-// one-cell change has to stay under 64 bytes, a frame of one-row scrolling under 400).
+// one-cell change has to stay under 64 bytes, a frame of one-row scrolling under 400). And
+// pixels: a turning cloud of dots in mode 13h, as pellux draws it, sent as kitty images and as
+// sixels into a 1500x1150 text area; at 70 frames a second kitty's budget is 5% of a core and
+// 2 MB/s, so 0.71 ms and 28.6 KB a frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "terminal_graphics.h"
 #include "terminal_paint.h"
 #include "textart/render.h"
 
@@ -124,6 +130,66 @@ void scrollArt(benchmark::State& state, const char* name, ColourDepth depth) {
     state.counters["budget"] = ScrollBudgetBytes;
     if (mean >= ScrollBudgetBytes) state.SkipWithError("one-row scrolling costs 400 bytes or more");
 }
+
+// Frame `k` of a cloud of dots on an ellipsoid turning about the vertical, grey by depth.
+void dotFrame(int k, pc::IndexedImage& frame) {
+    frame.width = 320;
+    frame.height = 200;
+    frame.palette.assign(256, pc::Rgb{});
+    for (int i = 1; i < 16; ++i)
+        frame.palette[size_t(i)] = {uint8_t(i * 17), uint8_t(i * 17), uint8_t(i * 17)};
+    frame.indexes.assign(320 * 200, 0);
+    const double turn = k * 0.03;
+    for (int i = 0; i < 1500; ++i) {
+        const double a = i * 2.399963, h = 1.0 - 2.0 * (i + 0.5) / 1500;
+        const double r = std::sqrt(1 - h * h);
+        const double x = r * std::cos(a + turn), z = r * std::sin(a + turn);
+        const int px = 200 + int(x * 30), py = 100 + int(h * 45);
+        frame.indexes[size_t(py) * 320 + size_t(px)] = uint8_t(8 + int(z * 7));
+    }
+}
+
+constexpr double FrameBudgetMs = 1000.0 * 0.05 / 70;
+constexpr double FrameBudgetBytes = 2e6 / 70;
+
+void dotCloud(benchmark::State& state, GraphicsProtocol protocol) {
+    constexpr int Frames = 140;
+    std::vector<pc::IndexedImage> frames(Frames);
+    for (int k = 0; k < Frames; ++k) dotFrame(k, frames[size_t(k)]);
+    std::string out;
+    size_t bytes = 0, painted = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        PixelPainter painter(protocol);
+        painter.resize(166, 67, 9, 17);  // 1494x1139 pixels
+        out.clear();
+        painter.paint(frames[0], out);
+        const auto start = std::chrono::steady_clock::now();
+        for (int k = 1; k < Frames; ++k) {
+            out.clear();
+            painter.paint(frames[size_t(k)], out);
+            bytes += out.size();
+            benchmark::DoNotOptimize(out.data());
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        painted += Frames - 1;
+    }
+    const double ms = 1000 * seconds / double(painted), perFrame = double(bytes) / double(painted);
+    // The reference: the frame's pixels as RGB at the scale shown (4: 1280x960).
+    state.counters["ms_per_frame"] = ms;
+    state.counters["bytes_per_frame"] = perFrame;
+    state.counters["rgb_bytes_per_frame"] = 1280.0 * 960 * 3;
+    if (protocol == GraphicsProtocol::Kitty) {
+        state.counters["time_of_budget"] = ms / FrameBudgetMs;
+        state.counters["bytes_of_budget"] = perFrame / FrameBudgetBytes;
+        if (ms >= FrameBudgetMs || perFrame >= FrameBudgetBytes)
+            state.SkipWithError(
+                "a kitty frame of dots is over 5% of a core or 2 MB/s at 70 a second");
+    }
+}
+
+BENCHMARK_CAPTURE(dotCloud, kitty, GraphicsProtocol::Kitty)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(dotCloud, sixel, GraphicsProtocol::Sixel)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(scrollArt, eagle_truecolour, "zO-flyingEagleTutorial.ANS",
                   ColourDepth::TrueColour)

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "frontends.h"
 #include "pc/host/clock.h"
@@ -24,6 +25,7 @@
 #include "pc/host/screen.h"
 #include "pc/program.h"
 #include "screen_words.h"
+#include "terminal_graphics.h"
 #include "terminal_keys.h"
 #include "terminal_paint.h"
 
@@ -66,7 +68,7 @@ struct RestoreState {
     std::atomic<bool> active{false};
     termios saved{};
     // Two copies, so that a signal never sees one half rewritten.
-    char sequences[2][128] = {};
+    char sequences[2][192] = {};
     size_t lengths[2] = {};
     std::atomic<int> current{0};
 };
@@ -173,8 +175,9 @@ int64_t wallNanos() {
 
 class TerminalFrontEnd final : public FrontEnd {
   public:
-    TerminalFrontEnd(ColourDepth depth, const std::string& program)
-        : painter_(depth), titles_(program), title_(program) {}
+    TerminalFrontEnd(ColourDepth depth, const GraphicsSettings& graphics,
+                     const std::string& program)
+        : painter_(depth), graphics_(graphics), titles_(program), title_(program) {}
 
     ~TerminalFrontEnd() override { shutdown(); }
 
@@ -190,7 +193,8 @@ class TerminalFrontEnd final : public FrontEnd {
         setRestoreSequence();
         restoreState.active = true;
         installHandlers();
-        detectKeyboardProtocol();
+        detectTerminal();
+        chooseGraphics();
         querySize();
         if (rows_ < 25) askForRows();
         return true;
@@ -230,6 +234,15 @@ class TerminalFrontEnd final : public FrontEnd {
                                 ": make the terminal larger."},
                            columns_, rows_, grid_);
             cursor_ = {};
+        } else if (pixels_ && (!screen::isTextMode() || graphics_.textAsPixels)) {
+            screen::renderIndexed(indexed_);
+            output_.clear();
+            if (!pixelsShown_) output_ += "\x1b[?25l";
+            pixelsShown_ = true;
+            pixels_->paint(indexed_, output_);
+            writeAll(output_.data(), output_.size());
+            nextPaint_ = now + 2 * (wallNanos() - now);
+            return;
         } else if (screen::isTextMode()) {
             TextScreen text = captureTextScreen();
             bool fiftyNow = text.cellHeight == 8;
@@ -247,6 +260,12 @@ class TerminalFrontEnd final : public FrontEnd {
             cursor_ = {};
         }
         output_.clear();
+        if (pixelsShown_) {
+            // Back to characters: the images go and every cell is drawn again.
+            pixels_->clear(output_);
+            painter_.invalidate();
+            pixelsShown_ = false;
+        }
         painter_.paint(grid_, cursor_, output_);
         writeAll(output_.data(), output_.size());
         nextPaint_ = now + 2 * (wallNanos() - now);
@@ -301,7 +320,14 @@ class TerminalFrontEnd final : public FrontEnd {
     // What gives the terminal back, ready for the signal handlers before it is needed.
     void setRestoreSequence() {
         std::string s;
+        // A signal may come in the middle of an image: its string is ended first, so that
+        // what follows is read as sequences again.
+        if (protocol_ == GraphicsProtocol::Kitty) s += KittyEndImage;
+        if (protocol_ == GraphicsProtocol::Sixel) s += "\x1b\\";
         if (kitty_) s += KittyPop;
+        // The images go with the alternate screen they were drawn on.
+        if (protocol_ == GraphicsProtocol::Kitty) s += KittyDeleteImages;
+        if (protocol_ == GraphicsProtocol::Sixel) s += "\x1b[2J";
         // The title the terminal had is taken off its stack.
         s += "\x1b[?1004l\x1b[?2026l\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1049l\x1b[23;2t";
         if (grownFromRows_ > 0) {
@@ -350,9 +376,15 @@ class TerminalFrontEnd final : public FrontEnd {
         ::sigaction(SIGWINCH, &sa, nullptr);
     }
 
-    // Asks for the kitty keyboard protocol, then for the device attributes that every terminal
-    // answers: a flags reply before the attributes means the protocol is there.
-    void detectKeyboardProtocol() {
+    // Asks for the kitty keyboard protocol (and, unless told to draw characters, for the kitty
+    // graphics protocol and the sizes of a cell and of the text area), then for the device
+    // attributes that every terminal answers, after the others: a reply before the attributes
+    // means the protocol is there. A terminal that answers nothing is given up on after 200 ms.
+    void detectTerminal() {
+        traits_.multiplexer =
+            insideMultiplexer(std::getenv("TMUX"), std::getenv("STY"), std::getenv("TERM"));
+        if (graphics_.choice != GraphicsSettings::Choice::Text)
+            writeAll(GraphicsQuery, std::strlen(GraphicsQuery));
         writeAll(KittyQuery, std::strlen(KittyQuery));
         int64_t giveUp = wallNanos() + 200'000'000;
         while (!attributesSeen_ && !kitty_ && inputOpen_) {
@@ -361,6 +393,27 @@ class TerminalFrontEnd final : public FrontEnd {
             pollfd p{InputFd, POLLIN, 0};
             if (::poll(&p, 1, int(left / 1'000'000) + 1) <= 0) break;
             readAvailable();
+        }
+    }
+
+    // The cell size: as the terminal said, else its text area over its cells, else the pixel
+    // size the terminal gives the tty.
+    void chooseGraphics() {
+        querySize();
+        if (traits_.cellWidth <= 0 && areaWidth_ > 0 && areaHeight_ > 0) {
+            traits_.cellWidth = areaWidth_ / columns_;
+            traits_.cellHeight = areaHeight_ / rows_;
+        }
+        winsize ws{};
+        if (traits_.cellWidth <= 0 && ::ioctl(OutputFd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 &&
+            ws.ws_row > 0) {
+            traits_.cellWidth = ws.ws_xpixel / ws.ws_col;
+            traits_.cellHeight = ws.ws_ypixel / ws.ws_row;
+        }
+        protocol_ = chooseProtocol(graphics_, traits_);
+        if (protocol_ != GraphicsProtocol::Text) {
+            pixels_.emplace(protocol_);
+            setRestoreSequence();
         }
     }
 
@@ -384,6 +437,14 @@ class TerminalFrontEnd final : public FrontEnd {
             setRestoreSequence();
         }
         painter_.resize(columns_, rows_);
+        if (pixels_) {
+            // A terminal that gives its pixel size follows a change of font size.
+            if (ws.ws_xpixel > 0 && ws.ws_ypixel > 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+                traits_.cellWidth = ws.ws_xpixel / ws.ws_col;
+                traits_.cellHeight = ws.ws_ypixel / ws.ws_row;
+            }
+            pixels_->resize(columns_, rows_, traits_.cellWidth, traits_.cellHeight);
+        }
     }
 
     void readAvailable() {
@@ -408,6 +469,16 @@ class TerminalFrontEnd final : public FrontEnd {
     void handleDecoded(const SequenceDecoder::Output& decoded, int64_t now) {
         if (decoded.kittyFlagsReply) enableKitty();
         if (decoded.attributesReply) attributesSeen_ = true;
+        if (decoded.sixelAttribute) traits_.sixel = true;
+        if (decoded.kittyGraphicsReply) traits_.kittyGraphics = true;
+        if (decoded.cellWidth > 0 && decoded.cellHeight > 0) {
+            traits_.cellWidth = decoded.cellWidth;
+            traits_.cellHeight = decoded.cellHeight;
+        }
+        if (decoded.areaWidth > 0 && decoded.areaHeight > 0) {
+            areaWidth_ = decoded.areaWidth;
+            areaHeight_ = decoded.areaHeight;
+        }
         for (const KeyEvent& k : decoded.keys) {
             tracker_.handle(k, virtualNanos(), codes_);
             if (isCtrlC(k) && k.action == KeyAction::Press) noteCtrlC(now);
@@ -433,7 +504,14 @@ class TerminalFrontEnd final : public FrontEnd {
     std::vector<Cell> grid_;
     CursorState cursor_;
     Image image_;
+    IndexedImage indexed_;
     std::string output_;
+    GraphicsSettings graphics_;
+    TerminalTraits traits_;
+    int areaWidth_ = 0, areaHeight_ = 0;  // the text area in pixels, as the terminal said
+    GraphicsProtocol protocol_ = GraphicsProtocol::Text;
+    std::optional<PixelPainter> pixels_;
+    bool pixelsShown_ = false;  // the terminal shows images, not cells
     int columns_ = 80;
     int rows_ = 25;
     TitleWatch titles_;
@@ -456,7 +534,7 @@ class TerminalFrontEnd final : public FrontEnd {
 
 }  // namespace
 
-std::unique_ptr<FrontEnd> makeTerminalFrontEnd(const Options&, const std::string& title,
+std::unique_ptr<FrontEnd> makeTerminalFrontEnd(const Options& options, const std::string& title,
                                                std::string& error) {
     if (!::isatty(InputFd) || !::isatty(OutputFd)) {
         error = "standard input and output are not a terminal";
@@ -471,8 +549,9 @@ std::unique_ptr<FrontEnd> makeTerminalFrontEnd(const Options&, const std::string
         error = "the terminal is already in use";
         return nullptr;
     }
-    auto frontEnd = std::make_unique<TerminalFrontEnd>(
-        colourDepthFromEnvironment(std::getenv("COLORTERM")), title);
+    auto frontEnd =
+        std::make_unique<TerminalFrontEnd>(colourDepthFromEnvironment(std::getenv("COLORTERM")),
+                                           graphicsSettings(options.frontEndOptions), title);
     if (!frontEnd->start(error)) return nullptr;
     return frontEnd;
 }

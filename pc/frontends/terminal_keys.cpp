@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 namespace pc::term {
 
@@ -236,6 +237,8 @@ size_t utf8Length(uint8_t lead) {
 }
 
 constexpr size_t MaxSequence = 64;
+constexpr size_t MaxString = 512;
+constexpr size_t NotString = ~size_t(0);
 constexpr size_t Incomplete = 0;
 
 }  // namespace
@@ -328,6 +331,11 @@ size_t SequenceDecoder::decodeOne(size_t at, Output& out, bool atTimeout) {
                                   : decodeSs3(at + 2, out, atTimeout, false);
         return used == Incomplete ? Incomplete : used + 2;
     }
+    if (next == '_' && left >= 3 && s[at + 2] == 'G') {
+        // The kitty graphics reply, else (never ended) Alt+_ as typed.
+        size_t used = decodeString(at + 2, out, atTimeout);
+        if (used != NotString) return used == Incomplete ? Incomplete : used + 2;
+    }
     if (next == 0x1B && left >= 3 && (s[at + 2] == '[' || s[at + 2] == 'O')) {
         // Esc before a sequence: the key with Alt (older xterm and rxvt).
         size_t used = s[at + 2] == '[' ? decodeCsi(at + 3, out, atTimeout, true)
@@ -376,10 +384,21 @@ size_t SequenceDecoder::decodeCsi(size_t at, Output& out, bool atTimeout, bool a
 
     if (p.prefix == '?') {
         if (final == 'u') out.kittyFlagsReply = true;
-        if (final == 'c') out.attributesReply = true;
+        if (final == 'c') {
+            out.attributesReply = true;
+            for (size_t i = 1; i < p.fields.size(); ++i) {
+                if (p.fields[i][0] == 4) out.sixelAttribute = true;
+            }
+        }
         return used;
     }
     if (p.prefix != 0) return used;
+    if (final == 't') {  // a size report: of a cell (6) or of the text area (4), in pixels
+        const int kind = p.get(0, 0, -1), height = p.get(1, 0, 0), width = p.get(2, 0, 0);
+        if (kind == 6) out.cellWidth = width, out.cellHeight = height;
+        if (kind == 4) out.areaWidth = width, out.areaHeight = height;
+        return used;
+    }
 
     uint8_t mods = uint8_t(modifiersFromParameter(p.get(1, 0, 1)) | (alt ? ModAlt : 0));
     KeyAction action = actionFromParameter(p.get(1, 1, 1));
@@ -425,6 +444,22 @@ size_t SequenceDecoder::decodeCsi(size_t at, Output& out, bool atTimeout, bool a
             break;
     }
     return used;
+}
+
+// A kitty graphics reply (APC, after Esc _) up to its terminator (ST, Esc \\). Gives the
+// bytes after the introducer it used, Incomplete to wait for more, or NotString when it never
+// ends: then the bytes were typed.
+size_t SequenceDecoder::decodeString(size_t at, Output& out, bool atTimeout) {
+    const std::string& s = pending_;
+    const size_t end = s.find("\x1b\\", at);
+    if (end == std::string::npos) {
+        if (s.size() - at > MaxString || atTimeout) return NotString;
+        return Incomplete;
+    }
+    const std::string_view body(s.data() + at, end - at);
+    if (body.rfind("Gi=31", 0) == 0 && body.find(";OK") != std::string_view::npos)
+        out.kittyGraphicsReply = true;
+    return end + 2 - at;
 }
 
 // SS3 (Esc O): the cursor and function keys of application mode and the keypad.

@@ -53,8 +53,12 @@ class SequenceDecoder {
     struct Output {
         std::vector<KeyEvent> keys;
         bool focusLost = false;
-        bool kittyFlagsReply = false;  // CSI ? flags u
-        bool attributesReply = false;  // CSI ? ... c (primary device attributes)
+        bool kittyFlagsReply = false;       // CSI ? flags u
+        bool attributesReply = false;       // CSI ? ... c (primary device attributes)
+        bool sixelAttribute = false;        // 4 among the device attributes
+        bool kittyGraphicsReply = false;    // APC G i=31;OK ST
+        int cellWidth = 0, cellHeight = 0;  // CSI 6 ; height ; width t
+        int areaWidth = 0, areaHeight = 0;  // CSI 4 ; height ; width t
     };
 
     // Decodes `n` bytes arriving at `nowNanos`. An incomplete sequence at the end waits for
@@ -77,6 +81,7 @@ class SequenceDecoder {
     size_t decodeOne(size_t at, Output& out, bool atTimeout);
     size_t decodeCsi(size_t at, Output& out, bool atTimeout, bool alt);
     size_t decodeSs3(size_t at, Output& out, bool atTimeout, bool alt);
+    size_t decodeString(size_t at, Output& out, bool atTimeout);
 
     std::string pending_;
     int64_t pendingSince_ = 0;

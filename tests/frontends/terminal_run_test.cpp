@@ -351,6 +351,15 @@ TEST_F(TerminalRun, GraphicsAsHalfBlocksAndFiftyRows) {
     ASSERT_TRUE(terminalGivenBack()) << screen();
     EXPECT_NE(screen().find("status 4"), std::string::npos);
 
+    // Inside tmux the kitty protocol is refused even when asked for: half blocks again.
+    TearDown();
+    SetUp();
+    start(100, 40, "graphics", true, "--display=terminal --terminal-graphics=kitty");
+    ASSERT_TRUE(waitFor([&] { return row(5, true).find("48;2;0;170;0") != std::string::npos; }))
+        << row(5, true);
+    keys({"q"});
+    ASSERT_TRUE(terminalGivenBack()) << screen();
+
     TearDown();
     SetUp();
     start(90, 52, "fifty");

@@ -105,6 +105,15 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const Options& o) {
                      return o.frontEndOptions == std::vector<std::string>{"fullscreen"};
                  }},
+        GoodCase{"--terminal-graphics=Sixel",
+                 [](const Options& o) {
+                     return o.frontEndOptions ==
+                            std::vector<std::string>{"terminal-graphics=sixel"};
+                 }},
+        GoodCase{"--text-as-pixels",
+                 [](const Options& o) {
+                     return o.frontEndOptions == std::vector<std::string>{"text-as-pixels"};
+                 }},
         GoodCase{"--help", [](const Options& o) { return o.help; }},
         GoodCase{"-h", [](const Options& o) { return o.help; }},
         GoodCase{"--version", [](const Options& o) { return o.version && !o.help; }}),
@@ -123,7 +132,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         std::pair{"--colour=red", "unknown option --colour"},
         std::pair{"--display=tv", "auto, window, terminal or none"},
-        std::pair{"--display", "needs a value"}, std::pair{"--speed=fast", "real or max"},
+        std::pair{"--display", "needs a value"},
+        std::pair{"--terminal-graphics=iterm", "auto, kitty, sixel or text"},
+        std::pair{"--speed=fast", "real or max"},
         std::pair{"--keys=@/nonexistent/keys.txt", "cannot read"},
         std::pair{"--video=cga", "vesa, vga or ega"}, std::pair{"--vesa-modes=101,xyz", "\"xyz\""},
         std::pair{"--vesa-modes=13", "\"13\""}, std::pair{"--vesa-granularity=3", "granularity"},

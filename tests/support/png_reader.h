@@ -26,12 +26,9 @@ inline uint32_t be32(const std::string& s, size_t at) {
            (uint32_t(uint8_t(s[at + 2])) << 8) | uint32_t(uint8_t(s[at + 3]));
 }
 
-inline Png readPng(const std::string& path) {
+// A PNG's bytes, as read from a file or received by a terminal.
+inline Png readPngData(const std::string& data) {
     Png png;
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    const std::string data = ss.str();
     if (data.size() < 8 || data.compare(0, 8, std::string("\x89PNG\r\n\x1A\n", 8)) != 0) {
         png.error = "no PNG signature";
         return png;
@@ -135,6 +132,13 @@ inline Png readPng(const std::string& path) {
         prev = cur;
     }
     return png;
+}
+
+inline Png readPng(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return readPngData(ss.str());
 }
 
 }  // namespace testsupport

@@ -201,8 +201,15 @@ bool applyOption(std::string_view arg, Options& o, std::string& error) {
         o.version = true;
         return true;
     }
-    if (name == "fullscreen") {
-        o.frontEndOptions.push_back("fullscreen");
+    if (name == "fullscreen" || name == "text-as-pixels") {
+        o.frontEndOptions.emplace_back(name);
+        return true;
+    }
+    if (name == "terminal-graphics") {
+        if (!needValue()) return false;
+        if (v != "auto" && v != "kitty" && v != "sixel" && v != "text")
+            return bad("auto, kitty, sixel or text");
+        o.frontEndOptions.push_back("terminal-graphics=" + v);
         return true;
     }
     static constexpr std::string_view valued[] = {
@@ -368,6 +375,12 @@ std::string optionsHelp() {
            "  --scale=aspect|square|integer\n"
            "                          window scaling (default: aspect)\n"
            "  --fullscreen            start the window full screen\n"
+           "  --terminal-graphics=auto|kitty|sixel|text\n"
+           "                          how a terminal shows graphics modes: as pixels through\n"
+           "                          the kitty graphics protocol or sixel, or as half-block\n"
+           "                          characters (auto: what the terminal answers it has)\n"
+           "  --text-as-pixels        in a terminal drawing pixels, text modes too (the\n"
+           "                          program's own font and 9-dot cells, as the window shows)\n"
            "  --help, -h              this text\n"
            "  --version               the program's name and version\n";
 }
