@@ -116,6 +116,9 @@ template <class Pixel, bool Wide, int CellWidth>
                                              Pixel* dst) {
     constexpr int Count = Lanes<Pixel, Wide>::Count;
     const Lane<Pixel, Wide> bg = c.bg, diff = c.diff;
+    // Unrolled in every build type, as -O3 unrolls it by itself: the loop is short enough that
+    // its own counting and branching cost as much as its stores.
+#pragma GCC unroll 4
     for (int line = 0; line < lines; ++line, dst += width) {
         const uint8_t bits = c.glyph[line];
         // Read as lanes, not copied: a copy of the masks through memory stalls the wide loads.
