@@ -8,11 +8,14 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <thread>
 
+#include "pc/host/printable.h"
 #include "render.h"
 
 namespace exporter {
@@ -78,10 +81,8 @@ mode_t newFileMode() {
     return mode;
 }
 
-bool drawInto(const ArtSource& source, const DrawOptions& draw, FdSink& sink,
-              std::vector<std::string>& warnings, std::string& error) {
-    std::vector<uint8_t> bytes;
-    if (!source.read(bytes, error)) return false;
+bool drawInto(const std::vector<uint8_t>& bytes, const ArtSource& source, const DrawOptions& draw,
+              FdSink& sink, std::vector<std::string>& warnings, std::string& error) {
     const png::ByteSink put = [&sink](const uint8_t* d, size_t n) { return sink.put(d, n); };
     if (!exportArt(bytes, source.name(), draw, put, warnings, error) || !sink.flush()) {
         if (sink.error() != 0) error = std::strerror(sink.error());
@@ -92,8 +93,10 @@ bool drawInto(const ArtSource& source, const DrawOptions& draw, FdSink& sink,
 
 bool exportToStandardOutput(const ArtSource& source, const DrawOptions& draw,
                             std::vector<std::string>& warnings, std::string& error) {
+    std::vector<uint8_t> bytes;
+    if (!source.read(bytes, error)) return false;
     FdSink sink(STDOUT_FILENO);
-    if (drawInto(source, draw, sink, warnings, error)) return true;
+    if (drawInto(bytes, source, draw, sink, warnings, error)) return true;
     if (sink.error() != 0) error = "cannot write to standard output: " + error;
     return false;
 }
@@ -107,7 +110,7 @@ class Reporter {
     void line(const std::string& text) {
         std::lock_guard lock(mutex_);
         if (progress_) std::fputs("\r\x1b[K", out_);
-        std::fprintf(out_, "ombrel-export: %s\n", text.c_str());
+        std::fprintf(out_, "ombrel-export: %s\n", pc::printable(text).c_str());
         if (progress_) drawProgress();
         std::fflush(out_);
     }
@@ -229,10 +232,76 @@ class PictureFile {
     int fd_ = -1;
 };
 
+// What a job holds while it runs besides its file's bytes: the canvas (two bytes a cell, and
+// the colours of truecolour art) and the picture's rows on their way to the PNG writer.
+constexpr uint64_t JobOverhead = uint64_t(32) << 20;
+
+// Hands out the jobs in their order, each once the memory it will hold fits under the bound
+// beside that of the jobs running (or when none runs). Taking them in order keeps the files of
+// an archive in the order its reader passes them.
+class JobQueue {
+  public:
+    JobQueue(std::vector<uint64_t> costs, uint64_t bound)
+        : costs_(std::move(costs)), bound_(bound) {}
+
+    // The next job, or false when there is none left.
+    bool take(size_t& job) {
+        std::unique_lock lock(mutex_);
+        freed_.wait(lock, [&] {
+            return next_ >= costs_.size() || held_ == 0 || held_ + costs_[next_] <= bound_;
+        });
+        if (next_ >= costs_.size()) return false;
+        job = next_++;
+        held_ += costs_[job];
+        return true;
+    }
+
+    void done(size_t job) {
+        {
+            std::lock_guard lock(mutex_);
+            held_ -= costs_[job];
+        }
+        freed_.notify_all();
+    }
+
+  private:
+    std::vector<uint64_t> costs_;
+    uint64_t bound_;
+    uint64_t held_ = 0;
+    size_t next_ = 0;
+    std::mutex mutex_;
+    std::condition_variable freed_;
+};
+
 }  // namespace
+
+std::vector<size_t> jobOrder(const std::vector<Job>& jobs, bool severalCores) {
+    std::vector<size_t> order(jobs.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    if (!severalCores) return order;
+    std::map<const void*, uint64_t> largestOfGroup;
+    for (const Job& job : jobs) {
+        if (const void* group = job.source->readerGroup()) {
+            uint64_t& largest = largestOfGroup[group];
+            largest = std::max(largest, job.source->sizeHint());
+        }
+    }
+    std::vector<uint64_t> rank(jobs.size());
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        const void* group = jobs[i].source->readerGroup();
+        rank[i] = group != nullptr ? largestOfGroup[group] : jobs[i].source->sizeHint();
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&rank](size_t a, size_t b) { return rank[a] > rank[b]; });
+    return order;
+}
 
 bool exportToFile(const ArtSource& source, const DrawOptions& draw, const fs::path& picture,
                   std::vector<std::string>& warnings, std::string& error) {
+    // Read before anything can fail: a file of an archive that is never read would have the
+    // files passed on its way kept for it until the end.
+    std::vector<uint8_t> bytes;
+    if (!source.read(bytes, error)) return false;
     std::error_code ec;
     const fs::path folder = picture.parent_path();
     if (!folder.empty()) fs::create_directories(folder, ec);
@@ -243,7 +312,7 @@ bool exportToFile(const ArtSource& source, const DrawOptions& draw, const fs::pa
     PictureFile file(picture);
     if (!file.open(error)) return false;
     FdSink sink(file.fd());
-    if (!drawInto(source, draw, sink, warnings, error)) {
+    if (!drawInto(bytes, source, draw, sink, warnings, error)) {
         if (sink.error() != 0) error = "cannot write " + picture.string() + ": " + error;
         return false;
     }
@@ -255,21 +324,16 @@ BatchCounts runBatch(const std::vector<Job>& jobs, const BatchSettings& settings
     Reporter reporter(messages, jobs.size(), settings.progress);
     newFileMode();
     const size_t threads = std::min<size_t>(size_t(std::max(settings.jobs, 1)), jobs.size());
-    // On several cores the largest files go first, so that none is left to run alone at the end.
-    std::vector<size_t> order(jobs.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    if (threads > 1) {
-        std::vector<uint64_t> sizes(jobs.size());
-        for (size_t i = 0; i < jobs.size(); ++i) sizes[i] = jobs[i].source->sizeHint();
-        std::stable_sort(order.begin(), order.end(),
-                         [&sizes](size_t a, size_t b) { return sizes[a] > sizes[b]; });
-    }
-    std::atomic<size_t> next{0};
+    const std::vector<size_t> order = jobOrder(jobs, threads > 1);
+    std::vector<uint64_t> costs(jobs.size());
+    for (size_t i = 0; i < jobs.size(); ++i)
+        costs[i] = jobs[order[i]].source->sizeHint() + JobOverhead;
+    JobQueue queue(std::move(costs), settings.memoryBound);
     std::atomic<size_t> made{0}, failed{0};
     auto work = [&] {
         std::vector<std::string> warnings;
         std::string error;
-        for (size_t i = next++; i < jobs.size(); i = next++) {
+        for (size_t i = 0; queue.take(i);) {
             const Job& job = jobs[order[i]];
             warnings.clear();
             error.clear();
@@ -286,6 +350,7 @@ BatchCounts runBatch(const std::vector<Job>& jobs, const BatchSettings& settings
                 ++failed;
                 reporter.line(job.label + ": " + error);
             }
+            queue.done(i);
             reporter.fileDone();
         }
     };

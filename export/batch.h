@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -13,6 +14,10 @@
 
 namespace exporter {
 
+// The memory the jobs running at once may hold, whatever the number of cores: each holds its
+// file's bytes and its picture's canvas and rows. A job larger than this runs alone.
+constexpr uint64_t BatchMemoryBound = uint64_t(512) << 20;
+
 struct BatchSettings {
     DrawOptions draw;
     std::filesystem::path outputFolder;
@@ -20,12 +25,18 @@ struct BatchSettings {
     int jobs = 1;
     bool progress = false;  // a progress line on `messages`, which is a terminal
     bool warnings = true;   // false: only failures are reported
+    uint64_t memoryBound = BatchMemoryBound;
 };
 
 struct BatchCounts {
     size_t made = 0;
     size_t failed = 0;
 };
+
+// The order the batch takes the jobs in: on several cores the largest files first, so that
+// none is left to run alone at the end; the files that share a reader keep their order, ranked
+// by the largest of them, so that the reader passes through its archive once.
+std::vector<size_t> jobOrder(const std::vector<Job>& jobs, bool severalCores);
 
 // Runs every job and reports failures and warnings on `messages`, one line each, named by the
 // job's label.

@@ -15,6 +15,7 @@
 
 #include "html_output.h"
 #include "pc/host/cp437.h"
+#include "pc/host/printable.h"
 #include "render.h"
 #include "sauce_print.h"
 #include "text_output.h"
@@ -270,7 +271,7 @@ class Messages {
     explicit Messages(std::FILE* out) : out_(out) {}
     void line(const std::string& text) {
         std::lock_guard lock(mutex_);
-        std::fprintf(out_, "ombrel-export: %s\n", text.c_str());
+        std::fprintf(out_, "ombrel-export: %s\n", pc::printable(text).c_str());
     }
 
   private:
@@ -303,7 +304,7 @@ bool makePiece(const Job& job, const GallerySettings& settings,
         png.append(reinterpret_cast<const char*>(d), n);
         return true;
     };
-    if (!writePicture(art, sink, error) || !writeFile(picture, png, error)) return false;
+    if (!writePicture(art, sink, warnings, error) || !writeFile(picture, png, error)) return false;
     const art::Sauce& s = art.sauce;
     piece.title = sauceText(s.title);
     piece.author = sauceText(s.author);
@@ -316,7 +317,7 @@ bool makePiece(const Job& job, const GallerySettings& settings,
     if (lowered(job.source->name()) == "file_id.diz") piece.diz = plainText(art);
     fitThumbnail(art, settings.thumbnailSize);
     png.clear();
-    if (!writePicture(art, sink, error) || !writeFile(thumb, png, error)) return false;
+    if (!writePicture(art, sink, warnings, error) || !writeFile(thumb, png, error)) return false;
     pngSize(png, piece.thumbWidth, piece.thumbHeight);
     return true;
 }

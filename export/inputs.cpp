@@ -35,38 +35,59 @@ std::string pictureName(const fs::path& file) {
     return file.filename().string() + ".png";
 }
 
-// Files decoded on the way to another and kept for their own jobs, of one archive.
-constexpr uint64_t PassedLimit = uint64_t(256) << 20;
+}  // namespace
 
-// An archive whose files are jobs: its one reader goes to one job at a time.
-struct SharedArchive {
+// The jobs take the reader in turn. They are started in the archive's order, but one may take
+// the lock before the one started just before it: the files of waiting jobs passed on the way
+// are kept for them, and are covered by the memory those jobs have reserved.
+struct ArchiveInput {
     std::mutex mutex;
     std::unique_ptr<archives::Archive> archive;
+    std::set<int> waiting;  // the entries of jobs that have not read yet
     std::map<int, std::vector<uint8_t>> passed;
-    uint64_t passedBytes = 0;
 };
+
+uint64_t headersRead(const ArchiveInput& archive) {
+    return archive.archive->headersRead();
+}
+
+uint64_t bytesKept(const ArchiveInput& archive) {
+    uint64_t kept = 0;
+    for (const auto& [entry, bytes] : archive.passed) kept += bytes.size();
+    return kept;
+}
+
+namespace {
 
 class ArchiveFile : public ArtSource {
   public:
-    ArchiveFile(std::shared_ptr<SharedArchive> archive, int entry)
-        : archive_(std::move(archive)), entry_(entry) {}
+    ArchiveFile(std::shared_ptr<ArchiveInput> archive, int entry)
+        : archive_(std::move(archive)),
+          entry_(entry),
+          name_(archive_->archive->entries()[size_t(entry)].name),
+          size_(archive_->archive->entries()[size_t(entry)].size) {}
 
     bool read(std::vector<uint8_t>& bytes, std::string& error) const override {
         std::lock_guard lock(archive_->mutex);
-        SharedArchive& a = *archive_;
+        ArchiveInput& a = *archive_;
+        a.waiting.erase(entry_);
         if (auto it = a.passed.find(entry_); it != a.passed.end()) {
             bytes = std::move(it->second);
-            a.passedBytes -= bytes.size();
             a.passed.erase(it);
             return true;
         }
+        const archives::Archive::WantedFile wanted = [&a](int other) {
+            return a.waiting.count(other) != 0 && a.passed.count(other) == 0;
+        };
         const archives::Archive::PassedFile keep = [&a](int other, std::vector<uint8_t>& data) {
-            if (a.passed.count(other) || a.passedBytes + data.size() > PassedLimit) return;
-            a.passedBytes += data.size();
             a.passed[other] = std::move(data);
         };
         std::string reason;
-        switch (a.archive->read(entry_, bytes, reason, MaxFileBytes, keep)) {
+        const archives::ReadStatus status =
+            a.archive->read(entry_, bytes, reason, MaxFileBytes, keep, wanted);
+        // The last job lets go of the reader, which in a solid archive holds its dictionary.
+        if (a.waiting.empty()) a.archive->release();
+        switch (status) {
             case archives::ReadStatus::Ok:
                 return true;
             case archives::ReadStatus::Damaged:
@@ -85,14 +106,15 @@ class ArchiveFile : public ArtSource {
         }
         return false;
     }
-    uint64_t sizeHint() const override { return archive_->archive->entries()[size_t(entry_)].size; }
-    std::string name() const override {
-        return fs::path(archive_->archive->entries()[size_t(entry_)].name).filename().string();
-    }
+    uint64_t sizeHint() const override { return size_; }
+    const void* readerGroup() const override { return archive_.get(); }
+    std::string name() const override { return name_; }
 
   private:
-    std::shared_ptr<SharedArchive> archive_;
+    std::shared_ptr<ArchiveInput> archive_;
     int entry_;
+    std::string name_;
+    uint64_t size_;
 };
 
 // A host file that is an archive read here, by its contents; art files never are.
@@ -190,97 +212,116 @@ bool hasArtExtension(const fs::path& name) {
     return std::find(ArtExtensions.begin(), ArtExtensions.end(), ext) != ArtExtensions.end();
 }
 
-JobList collectJobs(const std::vector<std::string>& inputs, bool recursive) {
+namespace {
+
+// The jobs found so far, and the pictures they make.
+struct Collected {
     JobList list;
     std::set<fs::path> pictures;
-    auto add = [&](std::string label, fs::path picture, std::shared_ptr<const ArtSource> source) {
+
+    bool add(std::string label, fs::path picture, std::shared_ptr<const ArtSource> source) {
         if (!pictures.insert(picture.lexically_normal()).second) {
             list.refused.push_back(
                 {std::move(label), "another input makes the same picture " + picture.string()});
-            return;
+            return false;
         }
         list.jobs.push_back({std::move(label), std::move(picture), std::move(source)});
-    };
-    // The art files of an archive with their pictures below `folder`, and those of the archives
-    // inside it down to ArchiveLevels; gives how many there were.
-    auto addArchive = [&](auto& self, const std::string& label, const fs::path& folder,
-                          std::unique_ptr<archives::Archive> archive, int level) -> size_t {
-        auto shared = std::make_shared<SharedArchive>();
-        shared->archive = std::move(archive);
-        archives::Archive& a = *shared->archive;
-        if (!a.broken().empty()) {
-            list.refused.push_back({label, "the archive breaks off after " +
-                                               std::to_string(a.entries().size()) +
-                                               " entries: " + a.broken()});
+        return true;
+    }
+};
+
+// The art files of an archive with their pictures below `folder`, and those of the archives
+// inside it down to ArchiveLevels; gives how many there were.
+size_t addArchive(Collected& c, const std::string& label, const fs::path& folder,
+                  std::unique_ptr<archives::Archive> archive, int level) {
+    auto shared = std::make_shared<ArchiveInput>();
+    shared->archive = std::move(archive);
+    archives::Archive& a = *shared->archive;
+    if (!a.broken().empty()) {
+        c.list.refused.push_back({label, "the archive breaks off after " +
+                                             std::to_string(a.entries().size()) +
+                                             " entries: " + a.broken()});
+    }
+    // Those that would have made a picture.
+    for (const archives::LeftOut& l : a.leftOut()) {
+        if (hasArtExtension(l.name))
+            c.list.refused.push_back({label + "/" + l.name, "left out: " + l.reason});
+    }
+    size_t taken = 0;
+    for (size_t i = 0; i < a.entries().size(); ++i) {
+        const archives::Entry& e = a.entries()[i];
+        if (e.folder) continue;
+        const std::string inside = a.path(int(i));
+        if (hasArtExtension(e.name)) {
+            if (c.add(label + "/" + inside, folder / (inside + ".png"),
+                      std::make_shared<ArchiveFile>(shared, int(i))))
+                shared->waiting.insert(int(i));
+            ++taken;
+            continue;
         }
-        size_t taken = 0;
-        for (size_t i = 0; i < a.entries().size(); ++i) {
-            const archives::Entry& e = a.entries()[i];
-            if (e.folder) continue;
-            const std::string inside = a.path(int(i));
-            if (hasArtExtension(e.name)) {
-                add(label + "/" + inside, folder / (inside + ".png"),
-                    std::make_shared<ArchiveFile>(shared, int(i)));
-                ++taken;
-                continue;
-            }
-            if (level >= ArchiveLevels || !archives::hasArchiveName(e.name)) continue;
-            auto bytes = std::make_shared<std::vector<uint8_t>>();
-            std::string reason;
-            if (a.read(int(i), *bytes, reason, MaxFileBytes) != archives::ReadStatus::Ok) {
-                list.refused.push_back({label + "/" + inside, reason});
-                continue;
-            }
-            std::unique_ptr<archives::Archive> inner = archives::Archive::open(bytes, reason);
-            // Named like an archive but none: not art either.
-            if (inner != nullptr)
-                taken +=
-                    self(self, label + "/" + inside, folder / inside, std::move(inner), level + 1);
+        if (level >= ArchiveLevels || !archives::hasArchiveName(e.name)) continue;
+        auto bytes = std::make_shared<std::vector<uint8_t>>();
+        std::string reason;
+        if (a.read(int(i), *bytes, reason, MaxFileBytes) != archives::ReadStatus::Ok) {
+            c.list.refused.push_back({label + "/" + inside, reason});
+            continue;
         }
-        return taken;
-    };
+        // Named like an archive but none: not art either.
+        if (std::unique_ptr<archives::Archive> inner = archives::Archive::open(bytes, reason))
+            taken +=
+                addArchive(c, label + "/" + inside, folder / inside, std::move(inner), level + 1);
+    }
+    // The table's reader is not needed until the first job reads.
+    a.release();
+    if (!shared->waiting.empty()) c.list.archives.push_back(std::move(shared));
+    return taken;
+}
+
+}  // namespace
+
+JobList collectJobs(const std::vector<std::string>& inputs, bool recursive) {
+    Collected c;
     for (const std::string& input : inputs) {
         const fs::path path(input);
         std::error_code ec;
         const fs::file_status status = fs::status(path, ec);
         if (ec || !fs::exists(status)) {
-            list.refused.push_back({input, ec ? ec.message() : "no such file or folder"});
+            c.list.refused.push_back({input, ec ? ec.message() : "no such file or folder"});
             continue;
         }
         if (!fs::is_directory(status)) {
             if (std::unique_ptr<archives::Archive> archive = archiveAt(path)) {
-                if (addArchive(addArchive, input, path.filename(), std::move(archive), 1) == 0)
-                    list.refused.push_back({input, "no art files in this archive"});
+                if (addArchive(c, input, path.filename(), std::move(archive), 1) == 0)
+                    c.list.refused.push_back({input, "no art files in this archive"});
             } else {
-                add(input, pictureName(path), std::make_shared<DiskFile>(path));
+                c.add(input, pictureName(path), std::make_shared<DiskFile>(path));
             }
             continue;
         }
         std::vector<fs::path> files, archiveFiles;
         std::string error;
         if (!folderFiles(path, recursive, files, archiveFiles, error)) {
-            list.refused.push_back({input, error});
+            c.list.refused.push_back({input, error});
             continue;
         }
         size_t inArchives = 0;
         for (const fs::path& file : archiveFiles) {
             std::string reason;
             if (auto archive = archives::Archive::open((path / file).string(), reason))
-                inArchives +=
-                    addArchive(addArchive, (path / file).string(), file, std::move(archive), 1);
+                inArchives += addArchive(c, (path / file).string(), file, std::move(archive), 1);
         }
         if (files.empty() && inArchives == 0) {
-            list.refused.push_back({input, recursive ? "no art files in this folder or below it"
-                                                     : "no art files in this folder"});
+            c.list.refused.push_back({input, recursive ? "no art files in this folder or below it"
+                                                       : "no art files in this folder"});
             continue;
         }
         for (const fs::path& file : files) {
             fs::path picture = file.parent_path() / pictureName(file);
-            add((path / file).string(), std::move(picture),
-                std::make_shared<DiskFile>(path / file));
+            c.add((path / file).string(), std::move(picture),
+                  std::make_shared<DiskFile>(path / file));
         }
     }
-    return list;
+    return std::move(c.list);
 }
 
 }  // namespace exporter

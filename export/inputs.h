@@ -16,8 +16,12 @@ class ArtSource {
     virtual ~ArtSource() = default;
     // The whole file; gives false with a reason when it cannot be read.
     virtual bool read(std::vector<uint8_t>& bytes, std::string& error) const = 0;
-    // About how many bytes it holds, 0 when not known: the largest files are drawn first.
+    // About how many bytes it holds, 0 when not known: the largest files are drawn first, and
+    // as many at once as the batch's memory bound holds.
     virtual uint64_t sizeHint() const = 0;
+    // The files that share one reader (those of one archive) share this: they are drawn in the
+    // order of the list, which reads the archive in one pass. nullptr for a file of its own.
+    virtual const void* readerGroup() const { return nullptr; }
     // The file's name, whose extension tells a format where nothing else does; may be empty.
     virtual std::string name() const { return {}; }
 };
@@ -66,10 +70,20 @@ struct Refusal {
     std::string reason;
 };
 
+// An archive whose files are jobs, with its one reader (inputs.cpp).
+struct ArchiveInput;
+
 struct JobList {
     std::vector<Job> jobs;
     std::vector<Refusal> refused;
+    std::vector<std::shared_ptr<ArchiveInput>> archives;  // those the jobs read
 };
+
+// Between runs of its jobs: the headers of the archive read so far, its table's included (what
+// the order of the jobs' reads costs).
+uint64_t headersRead(const ArchiveInput& archive);
+// And the bytes of its files passed on the way and kept for jobs that have not read yet.
+uint64_t bytesKept(const ArchiveInput& archive);
 
 // Whether a file name has an extension of text art (ANS, ASC, NFO, DOC, DIZ, TXT, and the
 // formats BIN, XB, ADF, IDF, TND, PCB, AVT; any case).
@@ -82,7 +96,8 @@ constexpr int ArchiveLevels = 2;
 // its subfolders with `recursive`), in name order. An archive (a file that is one by its
 // contents, given as an input or met in a folder with `recursive`) gives its art files, and
 // those of the archives inside it, with their pictures in a folder named after it:
-// PACK.ZIP/OLD/BLUE.ANS.png. Two inputs that would make the same picture refuse the second.
+// PACK.ZIP/OLD/BLUE.ANS.png. Two inputs that would make the same picture refuse the second, and
+// so do two entries of an archive that name one path.
 JobList collectJobs(const std::vector<std::string>& inputs, bool recursive);
 
 }  // namespace exporter

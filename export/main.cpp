@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -16,6 +17,7 @@
 #include "gallery.h"
 #include "inputs.h"
 #include "options.h"
+#include "pc/host/printable.h"
 #include "sauce_print.h"
 
 namespace fs = std::filesystem;
@@ -27,7 +29,8 @@ constexpr int SomeFailed = 1;
 constexpr int UsageError = 2;
 
 int usageError(const std::string& message) {
-    std::fprintf(stderr, "ombrel-export: %s\nTry 'ombrel-export --help'.\n", message.c_str());
+    std::fprintf(stderr, "ombrel-export: %s\nTry 'ombrel-export --help'.\n",
+                 pc::printable(message).c_str());
     return UsageError;
 }
 
@@ -111,6 +114,8 @@ int main(int argc, char** argv) {
             break;
     }
 
+    // A picture over the file size limit fails as a full disk would, and the batch goes on.
+    std::signal(SIGXFSZ, SIG_IGN);
     const bool toStandardOutput = options.output == "-";
     const bool picture =
         options.draw.format == OutputFormat::Png || options.draw.format == OutputFormat::Gif;
@@ -139,7 +144,8 @@ int main(int argc, char** argv) {
                           options.inputs[0] + " holds " + std::to_string(list.jobs.size()) +
                           " art files");
     for (const Refusal& r : list.refused)
-        std::fprintf(stderr, "ombrel-export: %s: %s\n", r.label.c_str(), r.reason.c_str());
+        std::fprintf(stderr, "ombrel-export: %s\n",
+                     pc::printable(r.label + ": " + r.reason).c_str());
 
     const int jobs =
         options.jobs > 0 ? options.jobs : int(std::max(1u, std::thread::hardware_concurrency()));
@@ -160,7 +166,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr,
                          "ombrel-export: %zu pieces in %s/index.html, %zu drawn anew, %zu failed, "
                          "%.2f s\n",
-                         counts.pieces, options.output.c_str(), counts.drawn,
+                         counts.pieces, pc::printable(options.output).c_str(), counts.drawn,
                          counts.failed + list.refused.size(), seconds);
         }
         return counts.failed == 0 && counts.written && list.refused.empty() ? Made : SomeFailed;
@@ -186,8 +192,9 @@ int main(int argc, char** argv) {
     if (!options.quiet && !toStandardOutput) {
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::fprintf(stderr, "ombrel-export: %s\n",
-                     closingLine(counts, options.draw.format, where, seconds).c_str());
+        std::fprintf(
+            stderr, "ombrel-export: %s\n",
+            pc::printable(closingLine(counts, options.draw.format, where, seconds)).c_str());
     }
     return counts.failed == 0 ? Made : SomeFailed;
 }

@@ -1,6 +1,7 @@
 #include "picture.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <unordered_map>
@@ -101,7 +102,7 @@ class CellPixels {
     // colours are gathered up to one more than a palette holds.
     UsedColours coloursShown(bool hiddenToo) const {
         const int glyphs = 256 * look_.font->banks;
-        std::vector<bool> ink(static_cast<size_t>(glyphs)), paper(static_cast<size_t>(glyphs));
+        std::array<bool, 512> ink{}, paper{};
         for (int g = 0; g < glyphs; ++g) {
             const uint8_t* rows = look_.font->glyphs + g * height_;
             const bool ninth = look_.dots == 9;

@@ -39,10 +39,9 @@ Look chooseLook(const DrawOptions& options, const art::ArtFile& file, const Font
 
 namespace {
 
-bool tooLarge(const art::Canvas& canvas, std::string& error) {
+bool tooLarge(const art::Canvas& canvas, size_t cellLimit, std::string& error) {
     if (canvas.full()) {
-        error = "too large: the art passes " + std::to_string(art::CanvasCellLimit) +
-                " character cells";
+        error = "too large: the art passes " + std::to_string(cellLimit) + " character cells";
         return true;
     }
     if (canvas.rows() == 0) {
@@ -55,7 +54,8 @@ bool tooLarge(const art::Canvas& canvas, std::string& error) {
 }  // namespace
 
 bool drawArt(std::span<const uint8_t> bytes, std::string_view name, const DrawOptions& options,
-             DrawnArt& out, std::vector<std::string>& warnings, std::string& error) {
+             DrawnArt& out, std::vector<std::string>& warnings, std::string& error,
+             size_t cellLimit) {
     if (bytes.empty()) {
         error = "empty file";
         return false;
@@ -68,12 +68,12 @@ bool drawArt(std::span<const uint8_t> bytes, std::string_view name, const DrawOp
     }
     art::readInWidth(file, options.columns);
     out.sauce = file.sauce;
-    out.canvas =
-        std::make_unique<art::Canvas>(art::drawingColumns(file, options.rules, options.columns));
+    out.canvas = std::make_unique<art::Canvas>(
+        art::drawingColumns(file, options.rules, options.columns), cellLimit);
     art::CanvasSink cells(*out.canvas);
     if (const art::Drawn drawn = art::draw(file, input, options.rules, cells); !drawn.note.empty())
         warnings.push_back(drawn.note);
-    if (tooLarge(*out.canvas, error)) return false;
+    if (tooLarge(*out.canvas, cellLimit, error)) return false;
     if (file.hasOwnFont()) {
         out.fileFont.name = "the file's own";
         out.fileFont.height = file.layout.fontHeight;
@@ -86,9 +86,17 @@ bool drawArt(std::span<const uint8_t> bytes, std::string_view name, const DrawOp
     return true;
 }
 
-bool writePicture(const DrawnArt& art, const png::ByteSink& sink, std::string& error) {
+bool writePicture(const DrawnArt& art, const png::ByteSink& sink,
+                  std::vector<std::string>& warnings, std::string& error) {
     Prepared prepared;
     if (!preparePicture(*art.canvas, art.columns, art.look, prepared, error)) return false;
+    // libpng, which most programs read PNG through, refuses larger pictures unless told otherwise.
+    constexpr uint32_t ReaderLimit = 1000000;
+    if (prepared.picture.width > ReaderLimit || prepared.picture.height > ReaderLimit)
+        warnings.push_back("the picture is " + std::to_string(prepared.picture.width) + "x" +
+                           std::to_string(prepared.picture.height) +
+                           " pixels: many PNG readers refuse pictures over " +
+                           std::to_string(ReaderLimit) + " pixels wide or high");
     if (art.look.transparent) {
         prepared.picture.hasTransparent = true;
         prepared.picture.transparent = art.look.colours[0];
@@ -97,10 +105,11 @@ bool writePicture(const DrawnArt& art, const png::ByteSink& sink, std::string& e
 }
 
 bool exportArt(std::span<const uint8_t> file, std::string_view name, const DrawOptions& options,
-               const png::ByteSink& sink, std::vector<std::string>& warnings, std::string& error) {
+               const png::ByteSink& sink, std::vector<std::string>& warnings, std::string& error,
+               size_t cellLimit) {
     if (options.playRate > 0) return exportPlayed(file, name, options, sink, warnings, error);
     DrawnArt art;
-    return drawArt(file, name, options, art, warnings, error) &&
+    return drawArt(file, name, options, art, warnings, error, cellLimit) &&
            writeOutput(art, options, name, sink, warnings, error);
 }
 

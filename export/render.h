@@ -38,16 +38,21 @@ struct DrawnArt {
 // Draws the file's bytes into `out` (which points into them: they outlive it); gives false with
 // a reason as exportArt does.
 bool drawArt(std::span<const uint8_t> file, std::string_view name, const DrawOptions& options,
-             DrawnArt& out, std::vector<std::string>& warnings, std::string& error);
+             DrawnArt& out, std::vector<std::string>& warnings, std::string& error,
+             size_t cellLimit = art::CanvasCellLimit);
 
-// The PNG picture of drawn art into `sink`.
-bool writePicture(const DrawnArt& art, const png::ByteSink& sink, std::string& error);
+// The PNG picture of drawn art into `sink`, with a warning for a picture that common readers
+// refuse by default.
+bool writePicture(const DrawnArt& art, const png::ByteSink& sink,
+                  std::vector<std::string>& warnings, std::string& error);
 
 // Draws the file's bytes and writes the picture into `sink`; `name` is the file's name, whose
 // extension tells its format where the file and its SAUCE record do not. Gives false with a
 // reason for a file that cannot be drawn; an empty reason when the sink refused bytes (it
-// knows why). A file whose cells break off is drawn as far as they go, with a warning.
+// knows why). A file whose cells break off is drawn as far as they go, with a warning. Art of
+// more than `cellLimit` cells is refused as too large.
 bool exportArt(std::span<const uint8_t> file, std::string_view name, const DrawOptions& options,
-               const png::ByteSink& sink, std::vector<std::string>& warnings, std::string& error);
+               const png::ByteSink& sink, std::vector<std::string>& warnings, std::string& error,
+               size_t cellLimit = art::CanvasCellLimit);
 
 }  // namespace exporter

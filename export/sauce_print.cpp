@@ -3,6 +3,7 @@
 #include <array>
 
 #include "pc/host/cp437.h"
+#include "pc/host/printable.h"
 
 namespace exporter {
 
@@ -12,21 +13,6 @@ std::string hex2(unsigned v) {
     char text[8];
     std::snprintf(text, sizeof text, "%02Xh", v & 0xFF);
     return text;
-}
-
-// A name as it can be shown on a terminal: control bytes as \xNN.
-std::string shown(const std::string& name) {
-    std::string out;
-    for (unsigned char c : name) {
-        if (c < 0x20 || c == 0x7F) {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\x%02X", c);
-            out += esc;
-        } else {
-            out += char(c);
-        }
-    }
-    return out;
 }
 
 std::string jsonString(const std::string& utf8) {
@@ -143,7 +129,7 @@ std::string sauceText(const std::string& cp437) {
 }
 
 std::string sauceAsText(const std::string& label, const art::Sauce& s) {
-    std::string out = shown(label) + "\n";
+    std::string out = pc::printable(label) + "\n";
     if (!s.present) return out + "  no SAUCE record\n";
     auto field = [&out](const char* name, const std::string& value) {
         out += "  ";
@@ -243,7 +229,7 @@ bool printSauce(const std::vector<Job>& jobs, bool json, std::FILE* out, std::FI
         std::vector<uint8_t> bytes;
         std::string error;
         if (!job.source->read(bytes, error)) {
-            std::fprintf(messages, "ombrel-export: %s: %s\n", shown(job.label).c_str(),
+            std::fprintf(messages, "ombrel-export: %s: %s\n", pc::printable(job.label).c_str(),
                          error.c_str());
             allRead = false;
             continue;

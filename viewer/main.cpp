@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "pc/host/printable.h"
 #include "pc/program.h"
 #include "shell/ombrel.h"
 
@@ -39,11 +40,11 @@ void checkMasks(int argc, char** argv, const std::string& folder, const std::str
             std::fprintf(stderr,
                          "ombrel: no file or folder is named \"%s\"; the masks saved in "
                          "OM11.CFG are used\n",
-                         mask.c_str());
+                         pc::printable(mask).c_str());
         else
             std::fprintf(stderr,
                          "ombrel: no file or folder is named \"%s\"; it is taken as file mask %d\n",
-                         mask.c_str(), m);
+                         pc::printable(mask).c_str(), m);
     }
 }
 

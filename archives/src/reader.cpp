@@ -1,7 +1,8 @@
 // Archives through libarchive. libarchive reads an archive as a stream of headers, each
-// followed by its data; a file's data is reached by reading the headers again from the start
-// (cheap for zip, which is read through its central directory) or from where the last read
-// stopped.
+// followed by its data; a file's data is reached from where the last read stopped, or by
+// reading the headers again from the start. Starting again costs every header before the file
+// (in a zip, the whole central directory too), so the files passed on the way are handed to
+// the caller, who keeps those it will ask for.
 #include "archives/reader.h"
 
 #include <archive.h>
@@ -212,6 +213,7 @@ bool Archive::readTable() {
             broken_ = errorOf(a, "no further header could be read");
             break;
         }
+        ++headersRead_;
         if (entries_.size() >= EntryCountLimit) {
             broken_ = "more than " + std::to_string(EntryCountLimit) + " entries";
             break;
@@ -221,7 +223,8 @@ bool Archive::readTable() {
         // Links are left out, whatever they point at; so is anything but files and folders.
         if (archive_entry_hardlink(e) != nullptr || archive_entry_symlink(e) != nullptr) continue;
         if (!folder && type != AE_IFREG) continue;
-        const std::vector<std::string> parts = safeParts(rawName(e));
+        const std::string raw = rawName(e);
+        const std::vector<std::string> parts = safeParts(raw);
         if (parts.empty()) continue;
 
         int parent = -1;
@@ -239,14 +242,21 @@ bool Archive::readTable() {
             blocked = !entries_[size_t(it->second)].folder;
             parent = it->second;
         }
-        if (blocked) continue;
+        if (blocked) {
+            leftOut_.push_back({raw, "it lies below " + path(parent) + ", which is a file"});
+            continue;
+        }
         const int64_t modified = archive_entry_mtime_is_set(e) ? archive_entry_mtime(e) : 0;
         auto it = byName.find({parent, parts.back()});
         if (it != byName.end()) {
             // A folder met again (made on the way to a file, then named by an entry of its own)
             // takes that entry's time; any other second claim on a name is left out.
             Entry& old = entries_[size_t(it->second)];
-            if (old.folder && folder && old.modified == 0) old.modified = modified;
+            if (old.folder && folder) {
+                if (old.modified == 0) old.modified = modified;
+            } else {
+                leftOut_.push_back({raw, "an earlier entry has its path, " + path(it->second)});
+            }
             continue;
         }
         Entry entry;
@@ -264,11 +274,6 @@ bool Archive::readTable() {
         byName.emplace(std::pair{parent, parts.back()}, int(entries_.size()));
         entries_.push_back(std::move(entry));
     }
-    // Solid archives and compressed streams are read from their start to reach a file.
-    const int format = archive_format(a) & ARCHIVE_FORMAT_BASE_MASK;
-    sequential_ = archive_filter_count(a) > 1 || format == ARCHIVE_FORMAT_7ZIP ||
-                  format == ARCHIVE_FORMAT_RAR || format == ARCHIVE_FORMAT_RAR_V5 ||
-                  format == ARCHIVE_FORMAT_CAB;
     archive_read_free(a);
     if (!recognised) {
         if (broken_.empty()) broken_ = "not an archive";
@@ -299,12 +304,15 @@ std::string Archive::path(int entry) const {
     return out;
 }
 
+void Archive::release() {
+    if (reader_ != nullptr) archive_read_free(reader_);
+    reader_ = nullptr;
+    current_ = nullptr;
+}
+
 bool Archive::seekHeader(int position, uint64_t limit, const PassedFile& passed,
-                         std::string& reason) {
-    if (reader_ != nullptr && next_ > position) {
-        archive_read_free(reader_);
-        reader_ = nullptr;
-    }
+                         const WantedFile& wanted, std::string& reason) {
+    if (reader_ != nullptr && next_ > position) release();
     if (reader_ == nullptr) {
         reader_ = openReader(*source_, reason);
         next_ = 0;
@@ -316,14 +324,13 @@ bool Archive::seekHeader(int position, uint64_t limit, const PassedFile& passed,
         if (r < ARCHIVE_FAILED || r == ARCHIVE_EOF || current_ == nullptr) {
             reason = r == ARCHIVE_EOF ? "the archive ends before the entry"
                                       : errorOf(reader_, "no further header could be read");
-            archive_read_free(reader_);
-            reader_ = nullptr;
+            release();
             return false;
         }
-        // A file passed on the way costs its decoding anyway in a sequential archive.
-        if (at == position || !passed || !sequential_) continue;
+        ++headersRead_;
+        if (at == position || !passed) continue;
         const int entry = size_t(at) < byPosition_.size() ? byPosition_[size_t(at)] : -1;
-        if (entry < 0 || entries_[size_t(entry)].encrypted) continue;
+        if (entry < 0 || entries_[size_t(entry)].encrypted || (wanted && !wanted(entry))) continue;
         std::vector<uint8_t> bytes;
         std::string ignored;
         if (readData(entries_[size_t(entry)], bytes, ignored, limit) == ReadStatus::Ok)
@@ -339,6 +346,8 @@ ReadStatus Archive::readData(const Entry& entry, std::vector<uint8_t>& bytes, st
         reason = "larger than " + std::to_string(limit >> 20) + " MB";
         return ReadStatus::TooLarge;
     }
+    // The size the table says, so that the bytes are not moved as they grow.
+    bytes.reserve(size_t(entry.size));
     ReadStatus status = ReadStatus::Ok;
     for (;;) {
         const void* block = nullptr;
@@ -376,7 +385,7 @@ ReadStatus Archive::readData(const Entry& entry, std::vector<uint8_t>& bytes, st
 }
 
 ReadStatus Archive::read(int index, std::vector<uint8_t>& bytes, std::string& reason,
-                         uint64_t limit, const PassedFile& passed) {
+                         uint64_t limit, const PassedFile& passed, const WantedFile& wanted) {
     bytes.clear();
     reason.clear();
     if (index < 0 || size_t(index) >= entries_.size() || entries_[size_t(index)].folder) {
@@ -392,13 +401,10 @@ ReadStatus Archive::read(int index, std::vector<uint8_t>& bytes, std::string& re
         reason = "larger than " + std::to_string(limit >> 20) + " MB";
         return ReadStatus::TooLarge;
     }
-    if (!seekHeader(entry.position, limit, passed, reason)) return ReadStatus::Damaged;
+    if (!seekHeader(entry.position, limit, passed, wanted, reason)) return ReadStatus::Damaged;
     const ReadStatus status = readData(entry, bytes, reason, limit);
-    if (status != ReadStatus::Ok) {
-        // After an error the reader may be anywhere: the next read starts afresh.
-        archive_read_free(reader_);
-        reader_ = nullptr;
-    }
+    // After an error the reader may be anywhere: the next read starts afresh.
+    if (status != ReadStatus::Ok) release();
     return status;
 }
 

@@ -112,22 +112,21 @@ int32_t pictureColumns(const ArtFile& file, const Canvas& canvas, int32_t column
 namespace detail {
 
 void startSource(InputSource& source, ByteInput& input, uint64_t size) {
-    size = std::min(size, input.size());
     source.input = &input;
     source.next = 0;
-    source.stop = size;
-    if (const std::span<const uint8_t> bytes = input.inMemory(); !bytes.empty()) {
-        source.at = bytes.data();
-        source.end = bytes.data() + size;
-        source.next = size;
-    } else {
-        source.at = source.end = source.chunk;
-    }
+    source.stop = std::min(size, input.size());
+    source.at = source.end = source.chunk;
 }
 
 bool refillSource(InputSource& source) {
     if (source.next >= source.stop) return false;
     const size_t want = size_t(std::min<uint64_t>(sizeof source.chunk, source.stop - source.next));
+    if (const std::span<const uint8_t> bytes = source.input->inMemory(); !bytes.empty()) {
+        source.at = bytes.data() + source.next;
+        source.end = source.at + want;
+        source.next += want;
+        return true;
+    }
     const size_t got = source.input->read(source.next, source.chunk, want);
     if (got == 0) {
         source.stop = source.next;  // a read error ends the file

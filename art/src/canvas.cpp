@@ -9,7 +9,7 @@ namespace art {
 
 Canvas::Canvas(int32_t columns, size_t cellLimit)
     : columns_(std::clamp(columns, int32_t(1), CanvasColumnLimit)),
-      rowLimit_(std::max<size_t>(cellLimit / size_t(columns_), 1)) {}
+      rowLimit_(cellLimit / size_t(columns_)) {}
 
 Cell* Canvas::reach(int32_t row) {
     if (row < 0) return nullptr;

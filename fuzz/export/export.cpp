@@ -1,22 +1,32 @@
-// Arbitrary bytes through the exporter's canvas renderer: the SAUCE reader, the interpreter
-// into a canvas under both rule sets, the picture's rows and the PNG writer, then the whole
-// exporter under a name of one of the formats. Nothing may crash, and the encoded size must
-// agree with what the writer was told.
+// Arbitrary bytes through the exporter, on two paths. The canvas renderer: the SAUCE reader,
+// the interpreter into a canvas, the picture's rows and the PNG writer, with the bounds of the
+// canvas and the picture checked. And the input as a command line names it: the job collection
+// takes it as an art file or opens it as an archive (its art files, and the archives inside
+// it), and each job's bytes are drawn by the whole exporter, under a name of one of the formats
+// where the input is the art file itself, so that the other readers, files' own fonts and
+// palettes and truecolour pictures are drawn too. Nothing may crash. Canvases are kept small,
+// so that every input draws quickly.
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "../fuzz_folder.h"
 #include "art/art_file.h"
+#include "inputs.h"
 #include "picture.h"
 #include "png/writer.h"
 #include "render.h"
 
 namespace {
 
-// Small enough that every input renders quickly: 25 rows of 80 cells.
-constexpr size_t FuzzCells = 80 * 25;
+// 2 rows of 80 cells: pictures of some 23,000 pixels a frame.
+constexpr size_t FuzzCells = 80 * 2;
+// The jobs of one input drawn, at most: an archive may hold thousands.
+constexpr size_t FuzzJobs = 16;
 
 void check(bool ok) {
     if (!ok) std::abort();
@@ -33,7 +43,7 @@ void renderOnce(std::span<const uint8_t> file, const exporter::DrawOptions& opti
     art::Canvas canvas(art::drawingColumns(art, options.rules, options.columns), FuzzCells);
     art::CanvasSink sink(canvas);
     art::draw(art, input, options.rules, sink);
-    check(canvas.rows() <= int32_t(FuzzCells / size_t(canvas.columns())));
+    check(size_t(canvas.rows()) <= FuzzCells / size_t(canvas.columns()));
     if (canvas.rows() == 0) return;
     std::vector<std::string> warnings;
     const exporter::Look look = exporter::chooseLook(options, art, nullptr, warnings);
@@ -53,30 +63,57 @@ void renderOnce(std::span<const uint8_t> file, const exporter::DrawOptions& opti
     check(bytes > 8);
 }
 
+// The input as a file named on the command line, and each of its jobs drawn.
+void exportInput(std::span<const uint8_t> file, const exporter::DrawOptions& options) {
+    static const FuzzFolder folder("export");
+    // No extension: the collection opens it as an archive where it is one.
+    const std::filesystem::path path = folder.path / "input";
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    const exporter::JobList list = exporter::collectJobs({path.string()}, false);
+    check(!list.jobs.empty() || !list.refused.empty());
+    static const char* const Names[] = {"A.ANS", "A.BIN", "A.XB",  "A.ADF",
+                                        "A.IDF", "A.TND", "A.PCB", "A.AVT"};
+    for (size_t i = 0; i < list.jobs.size() && i < FuzzJobs; ++i) {
+        const exporter::ArtSource& source = *list.jobs[i].source;
+        std::vector<uint8_t> bytes;
+        std::string error;
+        if (!source.read(bytes, error)) {
+            check(!error.empty() && bytes.empty());
+            continue;
+        }
+        check(bytes.size() <= exporter::MaxFileBytes);
+        const std::string name = source.name() == "input" ? Names[file.size() % 8] : source.name();
+        std::vector<std::string> warnings;
+        exporter::exportArt(
+            bytes, name, options, [](const uint8_t*, size_t) { return true; }, warnings, error,
+            FuzzCells);
+    }
+}
+
+// The default choices, or the others: the viewer's rules, 8 dots and stretched rows, a width
+// taken from the size, and now and then both blink phases or a thumbnail (each costs more
+// passes over the picture's pixels, a thumbnail the most).
+exporter::DrawOptions choices(size_t size, bool others) {
+    exporter::DrawOptions options;
+    if (!others) return options;
+    options.rules = art::RuleSet::Viewer;
+    options.dots = 8;
+    options.aspect = true;
+    options.animate = size % 4 == 1;
+    options.thumbnailSize = size % 20 == 3 ? 1 + int(size % 97) : 0;
+    options.columns = size % 3 == 0 ? int32_t(1 + size % 200) : 0;
+    return options;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> file(data, size);
-    exporter::DrawOptions terminal;
-    renderOnce(file, terminal);
-    // The other choices in one pass: the viewer's rules, 8 dots, both blink phases, stretched
-    // rows and a thumbnail, with the width taken from the size.
-    exporter::DrawOptions other;
-    other.rules = art::RuleSet::Viewer;
-    other.dots = 8;
-    other.animate = true;
-    other.aspect = true;
-    other.thumbnailSize = 1 + int(size % 97);
-    other.columns = size % 3 == 0 ? int32_t(1 + size % 200) : 0;
-    renderOnce(file, other);
-    // The whole exporter under a name of each format, so that the other readers, files' own
-    // fonts and palettes and truecolour pictures are drawn too.
-    static const char* const Names[] = {"A.ANS", "A.BIN", "A.XB",  "A.ADF",
-                                        "A.IDF", "A.TND", "A.PCB", "A.AVT"};
-    std::vector<std::string> warnings;
-    std::string error;
-    exporter::exportArt(
-        file, Names[size % 8], terminal, [](const uint8_t*, size_t) { return true; }, warnings,
-        error);
+    // Each path under one set of choices, the other path under the other: inputs of either
+    // parity take both paths under both.
+    const bool odd = size % 2 != 0;
+    renderOnce(file, choices(size, odd));
+    exportInput(file, choices(size, !odd));
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/host/printable.h"
 #include "pc/program.h"
 
 #include "frontends.h"
@@ -76,7 +77,7 @@ int run(int argc, char** argv, const ProgramInfo& info, ProgramMain entry) {
     Options options;
     std::string error;
     if (!parseOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
+        std::fprintf(stderr, "%s: %s\n", info.name, printable(error).c_str());
         return 1;
     }
     if (options.help) {
@@ -104,12 +105,12 @@ int run(int argc, char** argv, const ProgramInfo& info, ProgramMain entry) {
                             home);
     }
     if (!boot(options, {info.name, info.dosName, startDir, home}, error)) {
-        std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
+        std::fprintf(stderr, "%s: %s\n", info.name, printable(error).c_str());
         return 1;
     }
     activeFrontEnd = chooseFrontEnd(options, info, error);
     if (activeFrontEnd == nullptr) {
-        std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
+        std::fprintf(stderr, "%s: %s\n", info.name, printable(error, true).c_str());
         return 1;
     }
     setFrontEnd(activeFrontEnd.get());

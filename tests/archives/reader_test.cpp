@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Archives, Formats,
                                            ArchiveFormat::SevenZip, ArchiveFormat::TarGz),
                          [](const auto& p) { return testsupport::formatName(p.param); });
 
-TEST_P(Formats, HandOverTheFilesDecodedOnTheWayWhereReachingOneDecodesThoseBefore) {
+TEST_P(Formats, HandOverTheFilesPassedOnTheWayThatAreWanted) {
     std::string error;
     auto a = fromBytes(makeArchive(GetParam(), PackItems), error);
     ASSERT_NE(a, nullptr) << error;
@@ -96,20 +96,55 @@ TEST_P(Formats, HandOverTheFilesDecodedOnTheWayWhereReachingOneDecodesThoseBefor
     const Archive::PassedFile keep = [&](int entry, std::vector<uint8_t>& bytes) {
         passed[a->path(entry)] = std::string(bytes.begin(), bytes.end());
     };
+    const Archive::WantedFile notGreen = [&](int entry) {
+        return a->path(entry) != "old/GREEN.ANS";
+    };
     std::vector<uint8_t> bytes;
     std::string reason;
-    ASSERT_EQ(a->read(last, bytes, reason, archives::EntryLimit, keep), ReadStatus::Ok) << reason;
+    ASSERT_EQ(a->read(last, bytes, reason, archives::EntryLimit, keep, notGreen), ReadStatus::Ok)
+        << reason;
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "red");
-    // A zip reaches any file through its central directory: nothing is decoded on the way.
-    if (GetParam() == ArchiveFormat::ZipStore || GetParam() == ArchiveFormat::ZipDeflate) {
-        EXPECT_TRUE(passed.empty());
-        return;
+    EXPECT_EQ(passed, (std::map<std::string, std::string>{{"FILE_ID.DIZ", "An art pack\r\n"},
+                                                          {"BLUE.ANS", "\x1b[1;34mblue\r\n"}}));
+}
+
+// The files of a big archive read in the order of their names, which is not the archive's:
+// with the files passed on the way kept, every header is read twice at most (the table, then
+// the one pass), where starting again from the first header for each file read them all again
+// and again.
+TEST_P(Formats, ReadEveryFileInAnyOrderWithEachHeaderReadOnce) {
+    std::vector<ArchiveItem> items;
+    for (int i = 0; i < 600; ++i) {
+        const int shuffled = (i * 389) % 600;
+        items.push_back({"F" + std::to_string(1000 + shuffled) + ".ANS", std::to_string(i)});
     }
-    std::map<std::string, std::string> before = PackContents;
-    for (auto it = before.begin(); it != before.end();) {
-        it = it->first.back() == '/' || it->first == "new/deep/RED.ANS" ? before.erase(it) : ++it;
+    std::string error;
+    auto a = fromBytes(makeArchive(GetParam(), items), error);
+    ASSERT_NE(a, nullptr) << error;
+    std::map<std::string, int> byName;
+    for (size_t i = 0; i < a->entries().size(); ++i) byName[a->entries()[i].name] = int(i);
+    std::map<int, std::vector<uint8_t>> kept;
+    const Archive::PassedFile keep = [&](int entry, std::vector<uint8_t>& bytes) {
+        kept[entry] = std::move(bytes);
+    };
+    const Archive::WantedFile notRead = [&](int entry) { return kept.count(entry) == 0; };
+    std::map<std::string, std::string> read;
+    for (const auto& [name, entry] : byName) {
+        std::vector<uint8_t> bytes;
+        if (auto it = kept.find(entry); it != kept.end()) {
+            bytes = std::move(it->second);
+        } else {
+            std::string reason;
+            ASSERT_EQ(a->read(entry, bytes, reason, archives::EntryLimit, keep, notRead),
+                      ReadStatus::Ok)
+                << reason;
+        }
+        kept[entry] = {};
+        read[name] = std::string(bytes.begin(), bytes.end());
     }
-    EXPECT_EQ(passed, before);
+    ASSERT_EQ(read.size(), items.size());
+    for (const ArchiveItem& item : items) EXPECT_EQ(read[item.name], item.data) << item.name;
+    EXPECT_LE(a->headersRead(), 2 * items.size());
 }
 
 TEST(Archive, ReadsAHostFileAndKnowsWhatIsNoArchive) {
@@ -140,6 +175,7 @@ struct HostileCase {
     ArchiveFormat format;
     std::vector<ArchiveItem> items;
     std::map<std::string, std::string> expected;
+    std::vector<std::string> leftOut = {};  // of the entries that name a path
 };
 
 class Hostile : public ::testing::TestWithParam<HostileCase> {};
@@ -149,6 +185,9 @@ TEST_P(Hostile, NamesStayInsideAndLinksAreLeftOut) {
     auto a = fromBytes(makeArchive(GetParam().format, GetParam().items), error);
     ASSERT_NE(a, nullptr) << error;
     EXPECT_EQ(contents(*a), GetParam().expected);
+    std::vector<std::string> leftOut;
+    for (const archives::LeftOut& l : a->leftOut()) leftOut.push_back(l.name + ": " + l.reason);
+    EXPECT_EQ(leftOut, GetParam().leftOut);
     for (const archives::Entry& e : a->entries()) {
         EXPECT_TRUE(e.name != "" && e.name != "." && e.name != "..") << e.name;
         EXPECT_EQ(e.name.find_first_of("/\\"), std::string::npos) << e.name;
@@ -200,7 +239,21 @@ INSTANTIATE_TEST_SUITE_P(
              {"d", "a file where d is a folder"},
              {"f", "a file"},
              {"f/y", "in a folder where f is a file"}},
-            {{"a.ans", "first"}, {"A.ANS", "upper"}, {"d/", ""}, {"d/x", "in d"}, {"f", "a file"}}},
+            {{"a.ans", "first"}, {"A.ANS", "upper"}, {"d/", ""}, {"d/x", "in d"}, {"f", "a file"}},
+            {"a.ans: an earlier entry has its path, a.ans", "d: an earlier entry has its path, d",
+             "f/y: it lies below f, which is a file"}},
+        HostileCase{"one path spelt five ways",
+                    ArchiveFormat::TarGz,
+                    {{"a/b.ans", "1"},
+                     {"a//b.ans", "2"},
+                     {"./a/b.ans", "3"},
+                     {"a\\b.ans", "4"},
+                     {"x/../a/b.ans", "5"}},
+                    {{"a/", ""}, {"a/b.ans", "1"}},
+                    {"a//b.ans: an earlier entry has its path, a/b.ans",
+                     "./a/b.ans: an earlier entry has its path, a/b.ans",
+                     "a\\b.ans: an earlier entry has its path, a/b.ans",
+                     "x/../a/b.ans: an earlier entry has its path, a/b.ans"}},
         HostileCase{"names of nothing",
                     ArchiveFormat::TarGz,
                     {{"/", "", ArchiveItem::Folder},

@@ -291,6 +291,44 @@ TEST(Canvas, ALimitEndsTheArtAndSaysSo) {
     canvas.draw(10, 0, {'b', 7});
     EXPECT_TRUE(canvas.full());
     EXPECT_EQ(canvas.rows(), 10);
+    // A row wider than the limit is never kept.
+    art::Canvas wide(200, 160);
+    wide.draw(0, 0, {'a', 7});
+    EXPECT_TRUE(wide.full());
+    EXPECT_EQ(wide.rows(), 0);
+}
+
+// A destination that is full once its second row is reached, and counts the cells it is
+// handed.
+class FullAtTheSecondRow final : public art::CellSink {
+  public:
+    int32_t columns() const override { return 80; }
+    void put(int32_t row, int32_t, art::Cell) override {
+        ++handed;
+        full = full || row > 0;
+    }
+    void putTrue(int32_t row, int32_t column, art::Cell cell, art::TrueColours) override {
+        put(row, column, cell);
+    }
+    void clear() override {}
+    void eraseLine(int32_t, int32_t, art::Cell) override {}
+    bool stopRequested() override { return full; }
+
+    size_t handed = 0;
+    bool full = false;
+};
+
+// A file in memory was drawn to its end after the destination was full: a file of 60 MB over
+// the cell limit cost all of its 60 MB.
+TEST(Canvas, AFullDestinationEndsAFileInMemoryWithinAChunk) {
+    std::string text;
+    while (text.size() < (1 << 20)) text += std::string(79, 'x') + "\r\n";
+    art::SpanInput input(bytesOf(text));
+    const art::ArtFile file = art::open(input, "A.ANS");
+    FullAtTheSecondRow sink;
+    art::draw(file, input, art::RuleSet::Terminal, sink);
+    EXPECT_TRUE(sink.full);
+    EXPECT_LE(sink.handed, 79 + art::detail::InputChunkBytes);
 }
 
 TEST(BinaryCheck, TextPassesAndOtherFilesAreNamed) {

@@ -146,6 +146,57 @@ TEST(Archives, DamagedAndHostileEntriesFailOneLineEachAndStayInside) {
     EXPECT_EQ(filesBelow(t.path()).size(), 6u);
 }
 
+// Entries that name one path make one picture: the first is drawn and the others are said,
+// as two inputs that would make one picture are.
+TEST(Archives, EntriesThatNameOnePathAreSaidOneLineEach) {
+    TempDir t;
+    t.write("D.TGZ", makeArchive(ArchiveFormat::TarGz, {{"a/b.ans", "first"},
+                                                        {"a//b.ans", "2"},
+                                                        {"./a/b.ans", "3"},
+                                                        {"a\\b.ans", "4"},
+                                                        {"x/../a/b.ans", "5"},
+                                                        {"f.ans", "a file"},
+                                                        {"f.ans/c.ans", "below a file"},
+                                                        {"PIC.GIF", "GIF89a"},
+                                                        {"PIC.GIF", "GIF89a"}}));
+    const RunResult r = exportWith({"-q", "-o", (t / "out").string(), (t / "D.TGZ").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(filesBelow(t / "out"),
+              (std::set<std::string>{"D.TGZ/a/b.ans.png", "D.TGZ/f.ans.png"}));
+    const std::string d = (t / "D.TGZ").string();
+    EXPECT_EQ(r.err, "ombrel-export: " + d +
+                         "/a//b.ans: left out: an earlier entry has its path, a/b.ans\n"
+                         "ombrel-export: " +
+                         d +
+                         "/./a/b.ans: left out: an earlier entry has its path, a/b.ans\n"
+                         "ombrel-export: " +
+                         d +
+                         "/a\\b.ans: left out: an earlier entry has its path, a/b.ans\n"
+                         "ombrel-export: " +
+                         d +
+                         "/x/../a/b.ans: left out: an earlier entry has its path, a/b.ans\n"
+                         "ombrel-export: " +
+                         d + "/f.ans/c.ans: left out: it lies below f.ans, which is a file\n");
+}
+
+// Names reach the terminal with their control bytes shown, not acted on: an entry's name here
+// would set the terminal's title and erase the line.
+TEST(Archives, ControlBytesInNamesAreShownEscaped) {
+    TempDir t;
+    const std::string hostile = "\x1b]0;PWNED\x07\x1b[2K.ans";
+    t.write("H.ZIP", makeArchive(ArchiveFormat::ZipStore,
+                                 {{hostile, ""}, {hostile, "again"}, {"ok.ans", "ok"}}));
+    t.write("in/\x1b[31mred\x9b.ans", "");
+    const RunResult r =
+        exportWith({"-o", (t / "out").string(), (t / "H.ZIP").string(), (t / "in").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.find_first_of("\x07\x1b\x9b"), std::string::npos) << r.err;
+    const std::string shown = "\\x1b]0;PWNED\\x07\\x1b[2K.ans";
+    EXPECT_NE(r.err.find("H.ZIP/" + shown + ": left out:"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("H.ZIP/" + shown + ": empty file"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("/\\x1b[31mred\\x9b.ans: empty file"), std::string::npos) << r.err;
+}
+
 TEST(Archives, StandardOutputTakesAnArchiveOfOneArtFile) {
     TempDir t;
     t.write("ONE.ZIP", makeArchive(ArchiveFormat::ZipDeflate, {{"A.ANS", "a"}, {"B.GIF", "b"}}));

@@ -88,6 +88,48 @@ TEST(Program, EachFailedFileIsOneLineAndTheRunGoesOn) {
     EXPECT_EQ(filesBelow(t / "out"), (std::set<std::string>{"good.ans.png"}));
 }
 
+// A picture past the file size limit (ulimit -f) fails as a full disk would: the signal the
+// limit sends used to end the whole run without a word.
+TEST(Program, APictureOverTheFileSizeLimitFailsAndTheRunGoesOn) {
+    TempDir t;
+    std::string noisy;
+    for (uint32_t i = 0, seed = 7; i < 2000; ++i) {
+        seed = seed * 1103515245 + 12345;
+        noisy += "\x1b[" + std::to_string(30 + (seed >> 16) % 8) + ";" +
+                 std::to_string(40 + (seed >> 20) % 8) + "m" + char(33 + (seed >> 8) % 90);
+    }
+    t.write("big.ans", noisy);
+    t.write("small.ans", "a");
+    // sh counts the limit in blocks of 512 bytes: the small picture fits, the big one not.
+    const RunResult r =
+        runProgram({"/bin/sh", "-c", "ulimit -f 2; exec \"$0\" \"$@\"", EXPORTER, "-q", "-j1", "-o",
+                    (t / "out").string(), (t / "big.ans").string(), (t / "small.ans").string()});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(lines(r.err), 1u) << r.err;
+    EXPECT_NE(r.err.find("big.ans: cannot write"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+    EXPECT_EQ(filesBelow(t / "out"), (std::set<std::string>{"small.ans.png"}));
+}
+
+// Most programs read PNG through libpng, which refuses pictures over a million pixels high
+// unless told otherwise: such a picture is written with a warning.
+TEST(Program, APictureOverAMillionPixelsHighIsWrittenWithAWarning) {
+    TempDir t;
+    // One column of 16-pixel cells: 62,500 rows are 1,000,000 pixels, one more passes.
+    t.write("limit.ans", std::string(62500, 'x'));
+    t.write("over.ans", std::string(62501, 'x'));
+    const RunResult r = exportWith({"--columns=1", "-o", (t / "out").string(),
+                                    (t / "limit.ans").string(), (t / "over.ans").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string warning = "ombrel-export: " + (t / "over.ans").string() +
+                                ": warning: the picture is 9x1000016 pixels: many PNG readers "
+                                "refuse pictures over 1000000 pixels wide or high\n";
+    // The warning, then the closing line.
+    EXPECT_EQ(r.err.substr(0, warning.size()), warning);
+    EXPECT_EQ(lines(r.err), 2u) << r.err;
+    EXPECT_EQ(filesBelow(t / "out"), (std::set<std::string>{"limit.ans.png", "over.ans.png"}));
+}
+
 TEST(Program, AnOutputFolderThatCannotBeWrittenFailsEachFile) {
     TempDir t;
     t.write("a.ans", Art);
@@ -163,6 +205,8 @@ TEST(Program, UsageErrorsEndWithStatusTwo) {
         {"scale with thumbnail", {"--scale=2", "--thumbnail=100", "a.ans"}, "cannot be used"},
         {"value missing", {"a.ans", "--font"}, "--font needs a value"},
         {"a folder to standard output", {"-o", "-", "."}, "is a folder"},
+        // Shown, not acted on by the terminal.
+        {"control bytes", {"--\x1b[2J", "a.ans"}, "unknown option --\\x1b[2J"},
     };
     for (const UsageCase& c : cases) {
         RunResult r = exportWith(c.args);

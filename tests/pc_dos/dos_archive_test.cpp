@@ -1,6 +1,7 @@
 // Drive C: on an archive, through INT 21h: the same names as a host folder of the same files,
 // the bytes of every file, the errors of a write-protected disk, damaged and undecodable
 // entries, the memory bound and hostile names.
+#include <map>
 #include <vector>
 
 #include "archive_recipes.h"
@@ -188,6 +189,15 @@ TEST_F(ArchiveDriveTest, AFileOfAnUndecodableMethodIsListedAndItsOpenFailsWithOn
     EXPECT_EQ(open("LOCKED.ANS").ax, 5);
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("LOCKED.ANS: encrypted"),
               std::string::npos);
+
+    // A name that would set the terminal's title is shown, not acted on.
+    bootOn(makeArchive(ArchiveFormat::ZipEncrypted, {{"\x1b]0;X\x07.ANS", "secret"}}));
+    const std::vector<std::string> names = namesOf(findAll("*.*", 0, nullptr));
+    ASSERT_EQ(names.size(), 1u);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(open(names[0]).ax, 5);
+    const std::string shown = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(shown.find("pack.zip: \\x1b]0;X\\x07.ANS: encrypted"), std::string::npos) << shown;
 }
 
 TEST_F(ArchiveDriveTest, DecodedFilesStayWithinTheBound) {
@@ -243,9 +253,36 @@ TEST_F(ArchiveDriveTest, ASolidArchiveKeepsTheFilesDecodedOnTheWayWithinTheBound
     closeHandle(g);
 }
 
+// The browser opens every file in the order of the DOS names, which need not be the
+// archive's: each header is read about once, where going back to the first header for each
+// file read them all again and again (seconds for a few thousand files).
+TEST_F(ArchiveDriveTest, FilesOpenedOutOfTheArchivesOrderReadEachHeaderOnce) {
+    std::vector<ArchiveItem> items;
+    std::map<std::string, std::string> bytesOf;
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "F" + std::to_string(1000 + (i * 139) % 300) + ".ANS";
+        items.push_back({name, std::to_string(i)});
+        bytesOf[name] = std::to_string(i);
+    }
+    for (ArchiveFormat format :
+         {ArchiveFormat::ZipDeflate, ArchiveFormat::SevenZip, ArchiveFormat::TarGz}) {
+        bootOn(makeArchive(format, items));
+        const std::vector<std::string> names = namesOf(findAll("*.*", 0, nullptr));
+        ASSERT_EQ(names.size(), items.size());
+        for (const std::string& name : names) {
+            const uint16_t f = openHandle(name);
+            EXPECT_EQ(readAll(f), bytesOf[name]) << name;
+            closeHandle(f);
+        }
+        EXPECT_LE(drive().archive->headersRead(), 2 * items.size())
+            << testsupport::formatName(format);
+    }
+}
+
 // A folder opened in an order other than the archive's, as the browser opens it by name: the
-// first file behind the last one decoded brings the small files of its folder along, so the
-// reader goes back to the archive's start once, not at every other file.
+// small files passed on the way come along (and those of its folder, for a file behind the
+// last one decoded), so the reader goes back to the archive's start once, not at every other
+// file.
 TEST_F(ArchiveDriveTest, AFolderOpenedOutOfTheArchivesOrderIsDecodedInOnePass) {
     std::vector<ArchiveItem> items;
     for (char c = 'H'; c >= 'A'; --c)
@@ -259,10 +296,10 @@ TEST_F(ArchiveDriveTest, AFolderOpenedOutOfTheArchivesOrderIsDecodedInOnePass) {
         closeHandle(h);
         return bytes;
     };
-    // The last of the eight: nothing lies behind it yet.
+    // The last of the eight: the seven passed on the way come along, not the large picture nor
+    // the subfolder's file behind it.
     EXPECT_EQ(contents('A'), std::string(100, 'A'));
-    EXPECT_EQ(drive().decoded.size(), 1u);
-    // Behind it: the folder's art comes along, not the large picture nor the subfolder's file.
+    EXPECT_EQ(drive().decoded.size(), 8u);
     EXPECT_EQ(contents('B'), std::string(100, 'B'));
     EXPECT_EQ(drive().decoded.size(), 8u);
     for (char c = 'C'; c <= 'H'; ++c) EXPECT_EQ(contents(c), std::string(100, c));

@@ -79,24 +79,26 @@ TEST_P(ProbeExit, Status) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, ProbeExit,
-    ::testing::Values(ExitCase{{"--display=none", "--keys=wait 5; key x"}, 7, ""},
-                      ExitCase{{"--display=none", "spin"}, 124, "10 virtual seconds"},
-                      // A snapshot that cannot be written ends the run with its own status.
-                      ExitCase{{"--display=none", "--snap-dir=/dev/null/snaps",
-                                "--keys=snap shot; wait 5; key x"},
-                               125,
-                               "shot.png: Not a directory; ending with exit status 125"},
-                      ExitCase{{"--display=none", "--snap-dir=/dev/null/snaps",
-                                "--snap-at-exit=final", "--keys=key x"},
-                               125,
-                               "final.png: Not a directory; ending with exit status 125"},
-                      ExitCase{{"--display=none", "--keys=key Esc; hop"},
-                               1,
-                               "line 1, column 10: unknown command"},
-                      ExitCase{{"--display=none", "--bogus"}, 1, "unknown option --bogus"},
-                      ExitCase{{"--help"}, 0, "usage: snapprobe"},
-                      ExitCase{{"--help"}, 0, "--multitasker=KIND"},
-                      ExitCase{{"--display=auto"}, 1, "--display=none"}),
+    ::testing::Values(
+        ExitCase{{"--display=none", "--keys=wait 5; key x"}, 7, ""},
+        ExitCase{{"--display=none", "spin"}, 124, "10 virtual seconds"},
+        // A snapshot that cannot be written ends the run with its own status.
+        ExitCase{
+            {"--display=none", "--snap-dir=/dev/null/snaps", "--keys=snap shot; wait 5; key x"},
+            125,
+            "shot.png: Not a directory; ending with exit status 125"},
+        ExitCase{{"--display=none", "--snap-dir=/dev/null/snaps", "--snap-at-exit=final",
+                  "--keys=key x"},
+                 125,
+                 "final.png: Not a directory; ending with exit status 125"},
+        ExitCase{
+            {"--display=none", "--keys=key Esc; hop"}, 1, "line 1, column 10: unknown command"},
+        ExitCase{{"--display=none", "--bogus"}, 1, "unknown option --bogus"},
+        // Control bytes in a message are shown, not acted on by the terminal.
+        ExitCase{{"--display=none", "--video=\x1b[2J"}, 1, "\"\\x1b[2J\" is not"},
+        ExitCase{{"--display=none", "--keys=key \x1b]0;X\x07"}, 1, "unknown key \"\\x1b]0\""},
+        ExitCase{{"--help"}, 0, "usage: snapprobe"}, ExitCase{{"--help"}, 0, "--multitasker=KIND"},
+        ExitCase{{"--display=auto"}, 1, "--display=none"}),
     [](const auto& p) {
         std::string args;
         for (const std::string& a : p.param.args) args += a + " ";

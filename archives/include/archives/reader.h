@@ -5,7 +5,8 @@
 //
 // Nothing an archive holds can name a place outside it: names are cut into parts at "/" and
 // "\", drive letters, "." and empty parts are dropped, ".." goes up at most to the archive's
-// root, and links of both kinds are left out. The first entry that claims a name keeps it.
+// root, and links of both kinds are left out. The first entry that claims a name keeps it; the
+// others are listed in `leftOut()`.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,12 @@ struct Entry {
     int64_t modified = 0;  // seconds since 1970
     bool encrypted = false;
     int position = -1;  // a file's place among the archive's headers
+};
+
+// An entry of the archive's table that is not among the entries, with the reason.
+struct LeftOut {
+    std::string name;  // as the archive stores it
+    std::string reason;
 };
 
 enum class ReadStatus {
@@ -75,17 +82,33 @@ class Archive {
     std::string path(int entry) const;
     // Empty, or why the table ended before the archive's own end.
     const std::string& broken() const { return broken_; }
+    // The files and folders whose path an earlier entry had taken, or that lie below a file.
+    const std::vector<LeftOut>& leftOut() const { return leftOut_; }
 
-    // Called with each file decoded on the way to the one asked for, in archives whose files
-    // are only reached by decoding the ones before them (7z, rar, cab, compressed tar):
-    // keeping them spares decoding them again. The bytes may be taken (moved from).
+    // The reader goes through the headers in the archive's order; a file before the one it
+    // stands at is reached by starting again from the first header, and in 7z, rar, cab and
+    // compressed tar by decoding every file before it. Files are read fastest in the order of
+    // entries().
+    //
+    // Called with each file passed on the way to the one asked for that `wanted` takes (all
+    // when it is empty): keeping them spares reading the archive again from its start. The
+    // bytes may be taken (moved from).
     using PassedFile = std::function<void(int entry, std::vector<uint8_t>& bytes)>;
+    using WantedFile = std::function<bool(int entry)>;
 
     // Decodes a file entry into `bytes`, at most `limit` bytes. Anything but Ok comes with a
     // reason in `reason` (libarchive's words where it has them, which name the method it
     // cannot decode); `bytes` is then empty.
     ReadStatus read(int entry, std::vector<uint8_t>& bytes, std::string& reason,
-                    uint64_t limit = EntryLimit, const PassedFile& passed = nullptr);
+                    uint64_t limit = EntryLimit, const PassedFile& passed = nullptr,
+                    const WantedFile& wanted = nullptr);
+
+    // The headers read since the archive was opened, its table's included: what the order of
+    // reads costs.
+    uint64_t headersRead() const { return headersRead_; }
+    // Lets go of the reader and what it holds (a solid archive's dictionary); a later read
+    // starts again from the first header.
+    void release();
 
   private:
     explicit Archive(std::unique_ptr<Source> source);
@@ -94,7 +117,8 @@ class Archive {
     bool readTable();
     // Moves the open reader to header `position`, handing the files it decodes on the way to
     // `passed`; false when the header is not there.
-    bool seekHeader(int position, uint64_t limit, const PassedFile& passed, std::string& reason);
+    bool seekHeader(int position, uint64_t limit, const PassedFile& passed,
+                    const WantedFile& wanted, std::string& reason);
     // Decodes the data of the header the reader stands at.
     ReadStatus readData(const Entry& entry, std::vector<uint8_t>& bytes, std::string& reason,
                         uint64_t limit);
@@ -103,8 +127,9 @@ class Archive {
     std::vector<Entry> entries_;
     std::vector<std::vector<int>> children_;  // by folder index + 1
     std::vector<int> byPosition_;             // the file entry of each header, or -1
-    bool sequential_ = false;                 // a file is reached by decoding those before it
     std::string broken_;
+    std::vector<LeftOut> leftOut_;
+    uint64_t headersRead_ = 0;
     ::archive* reader_ = nullptr;
     ::archive_entry* current_ = nullptr;  // the header the reader stands at
     int next_ = 0;                        // the position of the header the reader gives next

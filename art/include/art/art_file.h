@@ -107,8 +107,9 @@ struct SinkTarget {
     }
 };
 
-// The bytes of a range of the input for the interpreter: the range itself where the input is
-// in memory, else a chunk at a time.
+// The bytes of a range of the input for the interpreter, a chunk at a time (in place where the
+// input is in memory): the interpreter asks whether to stop at each chunk, so that a full canvas
+// ends a long file early.
 constexpr size_t InputChunkBytes = 4096;
 
 struct InputSource {

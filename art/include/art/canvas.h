@@ -22,7 +22,8 @@ constexpr int32_t CanvasColumnLimit = 65535;  // SAUCE's width field holds no mo
 
 class Canvas {
   public:
-    // `columns` from 1 to CanvasColumnLimit.
+    // `columns` from 1 to CanvasColumnLimit; as many rows as `cellLimit` cells hold (none when
+    // one row is wider).
     explicit Canvas(int32_t columns, size_t cellLimit = CanvasCellLimit);
 
     int32_t columns() const { return columns_; }

@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "dos/dos_fs.h"
+#include "pc/host/printable.h"
 
 namespace pc::detail {
 
@@ -86,8 +87,8 @@ bool keep(const DosState& dos, ArchiveDrive& drive, int entry, const std::vector
 
 void report(ArchiveDrive& drive, int entry, const std::string& what) {
     if (!drive.reported.insert(entry).second) return;
-    std::fprintf(stderr, "%s: %s: %s\n", drive.label.c_str(), drive.archive->path(entry).c_str(),
-                 what.c_str());
+    const std::string line = drive.label + ": " + drive.archive->path(entry) + ": " + what;
+    std::fprintf(stderr, "%s\n", printable(line).c_str());
 }
 
 // Decodes the small files of `entry`'s folder that lie before it in the archive (or after
@@ -96,16 +97,17 @@ void report(ArchiveDrive& drive, int entry, const std::string& what) {
 // record); opened in an order other than the archive's, each would take the reader back to
 // the archive's start.
 void readAhead(const DosState& dos, ArchiveDrive& drive, int entry, bool before,
-               const archives::Archive::PassedFile& passed) {
+               const archives::Archive::PassedFile& passed,
+               const archives::Archive::WantedFile& wanted) {
     archives::Archive& a = *drive.archive;
-    const archives::Entry& wanted = a.entries()[size_t(entry)];
+    const archives::Entry& opened = a.entries()[size_t(entry)];
     std::vector<int> files;
     uint64_t bytes = 0;
-    for (int sibling : a.children(wanted.parent)) {
+    for (int sibling : a.children(opened.parent)) {
         const archives::Entry& e = a.entries()[size_t(sibling)];
         if (e.folder || e.encrypted || drive.decoded.count(sibling) != 0 ||
             e.size > ReadAheadFileLimit || bytes + e.size > drive.memoryLimit / 4 ||
-            (before ? e.position >= wanted.position : e.position <= wanted.position))
+            (before ? e.position >= opened.position : e.position <= opened.position))
             continue;
         bytes += e.size;
         files.push_back(sibling);
@@ -119,8 +121,8 @@ void readAhead(const DosState& dos, ArchiveDrive& drive, int entry, bool before,
         std::string reason;
         drive.readAt = a.entries()[size_t(file)].position;
         // A failure is left for the file's own open to find and report.
-        if (a.read(file, data, reason, std::min(drive.entryLimit, ReadAheadFileLimit), passed) ==
-            ReadStatus::Ok)
+        if (a.read(file, data, reason, std::min(drive.entryLimit, ReadAheadFileLimit), passed,
+                   wanted) == ReadStatus::Ok)
             keep(dos, drive, file, data, 0);
     }
 }
@@ -138,16 +140,23 @@ ArchiveDrive::Decoded decode(const DosState& dos, ArchiveDrive& drive, int entry
     std::vector<uint8_t> bytes;
     std::string reason;
     ArchiveDrive::Decoded d;
-    // Files decoded on the way are kept as the least recently used: the browser opens them all.
+    // Small files passed on the way are kept, as the least recently used, while they fit
+    // without dropping any: the browser opens them all, in the order of their DOS names, and
+    // going back to one not kept reads the archive again from its start.
+    const archives::Archive::WantedFile wanted = [&](int other) {
+        const uint64_t size = drive.archive->entries()[size_t(other)].size;
+        return drive.decoded.count(other) == 0 && size <= ReadAheadFileLimit &&
+               drive.decodedBytes + size <= drive.memoryLimit;
+    };
     const archives::Archive::PassedFile passed = [&](int other, std::vector<uint8_t>& data) {
         if (drive.decoded.count(other) == 0) keep(dos, drive, other, data, 0);
     };
     const int position = drive.archive->entries()[size_t(entry)].position;
     const bool behind = position < drive.readAt;
-    if (behind) readAhead(dos, drive, entry, true, passed);
+    if (behind) readAhead(dos, drive, entry, true, passed, wanted);
     drive.readAt = position;
-    d.status = drive.archive->read(entry, bytes, reason, drive.entryLimit, passed);
-    if (behind) readAhead(dos, drive, entry, false, passed);
+    d.status = drive.archive->read(entry, bytes, reason, drive.entryLimit, passed, wanted);
+    if (behind) readAhead(dos, drive, entry, false, passed, wanted);
     switch (d.status) {
         case ReadStatus::Ok:
             if (!keep(dos, drive, entry, bytes, ++drive.uses)) {
@@ -209,8 +218,10 @@ std::shared_ptr<ArchiveDrive> archiveDriveOf(std::unique_ptr<archives::Archive> 
     drive->label = label;
     const archives::Archive& a = *drive->archive;
     if (!a.broken().empty()) {
-        std::fprintf(stderr, "%s: the archive breaks off after %zu entries (%s)\n", label.c_str(),
-                     a.entries().size(), a.broken().c_str());
+        const std::string line = label + ": the archive breaks off after " +
+                                 std::to_string(a.entries().size()) + " entries (" + a.broken() +
+                                 ")";
+        std::fprintf(stderr, "%s\n", printable(line).c_str());
     }
     for (int folder = -1; folder < int(a.entries().size()); ++folder) {
         if (folder >= 0 && !a.entries()[size_t(folder)].folder) continue;

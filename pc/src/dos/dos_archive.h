@@ -18,8 +18,8 @@ namespace pc::detail {
 // Decoded files kept of one archive, in all; the least recently opened ones that no handle
 // holds make room for new ones.
 constexpr uint64_t ArchiveMemoryLimit = uint64_t(256) << 20;
-// The largest file decoded ahead of its open, beside one of its folder opened out of the
-// archive's order.
+// The largest file decoded ahead of its open: passed on the way to another, or beside one of
+// its folder opened out of the archive's order.
 constexpr uint64_t ReadAheadFileLimit = uint64_t(1) << 20;
 
 struct ArchiveDrive {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "pc/host/frontend.h"
+#include "pc/host/printable.h"
 #include "pc/program.h"
 
 #include "host/script.h"
@@ -43,7 +44,7 @@ namespace {
 
 void reportSnapshotFailure(const Machine& m, const std::string& error) {
     std::fprintf(stderr, "%s: %s; ending with exit status %d\n", m.programName.c_str(),
-                 error.c_str(), SnapshotFailedStatus);
+                 printable(error).c_str(), SnapshotFailedStatus);
 }
 
 }  // namespace

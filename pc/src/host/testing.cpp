@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "dos/dos_archive.h"
 #include "host/script.h"
 #include "machine.h"
 #include "pc/host/frontend.h"
@@ -71,6 +72,19 @@ void sendScanCode(uint8_t code) {
 
 void setVesaGranularity(uint16_t kb) {
     detail::machine().options.vesaGranularityKb = kb;
+}
+
+bool setArchiveBounds(uint64_t keptBytes, uint64_t fileBytes) {
+    detail::ArchiveDrive* drive = detail::machine().dos.drives[2].archive.get();
+    if (drive == nullptr) return false;
+    drive->memoryLimit = keptBytes;
+    drive->entryLimit = fileBytes;
+    return true;
+}
+
+uint64_t archiveBytesKept() {
+    const detail::ArchiveDrive* drive = detail::machine().dos.drives[2].archive.get();
+    return drive != nullptr ? drive->decodedBytes : 0;
 }
 
 }  // namespace pc::testing

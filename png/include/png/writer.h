@@ -49,8 +49,7 @@ int bitDepthFor(size_t colours);
 constexpr size_t WholeFrameLimit = size_t(64) << 20;
 
 // Encodes `picture`; gives false with a reason when the picture is out of PNG's bounds, the
-// encoder fails or the sink refuses bytes (the reason then is the sink's, and `error` is
-// empty).
+// encoder fails or the sink refuses bytes (the reason is then empty: the sink knows why).
 bool writePng(const Picture& picture, const RowSource& rows, const ByteSink& sink,
               std::string& error, size_t wholeFrameLimit = WholeFrameLimit);
 

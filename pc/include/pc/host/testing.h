@@ -35,4 +35,12 @@ void sendScanCode(uint8_t code);
 // only in a text mode.
 void setVesaGranularity(uint16_t kb);
 
+// The bounds of drive C: when it stands on an archive: the decoded bytes it keeps and the
+// largest file it decodes (a fuzz target keeps them small, so that a bomb costs little). False
+// when drive C: is no archive.
+bool setArchiveBounds(uint64_t keptBytes, uint64_t fileBytes);
+
+// The bytes drive C:, on an archive, keeps decoded; 0 for any other drive C:.
+uint64_t archiveBytesKept();
+
 }  // namespace pc::testing
