@@ -190,10 +190,14 @@ class PictureFile {
         const int fd = fd_;
         fd_ = -1;
         bool ok = true;
+        bool named = false;
         if (temp_.empty()) {
-            // Named first under a temporary name: a link cannot replace an existing file.
+            // A new picture is linked under its name. A link cannot replace a file: one that
+            // replaces a file is named first under a temporary name, then renamed.
             const std::string self = "/proc/self/fd/" + std::to_string(fd);
-            for (int attempt = 0; attempt < 100; ++attempt) {
+            named = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, picture_.c_str(),
+                             AT_SYMLINK_FOLLOW) == 0;
+            for (int attempt = 0; !named && errno == EEXIST && attempt < 100; ++attempt) {
                 std::string temp = hiddenName() + std::to_string(::getpid()) + "-" +
                                    std::to_string(fd) + "-" + std::to_string(attempt);
                 if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) ==
@@ -201,16 +205,15 @@ class PictureFile {
                     temp_ = temp;
                     break;
                 }
-                if (errno != EEXIST) break;
             }
-            ok = !temp_.empty();
+            ok = named || !temp_.empty();
         }
         if (!ok) error = std::strerror(errno);
         if (::close(fd) != 0 && ok) {
             error = std::strerror(errno);
             ok = false;
         }
-        if (ok && ::rename(temp_.c_str(), picture_.c_str()) != 0) {
+        if (ok && !named && ::rename(temp_.c_str(), picture_.c_str()) != 0) {
             error = std::strerror(errno);
             ok = false;
         }

@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libfreetype-dev fonts-pc fonts-pc-extra fonts-amiga zlib1g-dev
     libsdl2-dev libx11-dev libgif-dev libspng-dev libarchive-dev
+    libdeflate-dev
     ansilove
     clang libclang-rt-14-dev
     tmux xvfb

@@ -1,7 +1,8 @@
 // Rendering 64 KB of colourful ANSI art into the page buffer, as cells and as overview pixels,
-// from memory and from a DOS file (the viewer's own path). The figures to watch are printed at
-// the end against their budgets: 500 MB/s into the page buffer and 300 MB/s into the overview,
-// both from a file.
+// from memory and from a DOS file (the viewer's own path), beside a bare loop over the same
+// bytes in the same run: it reads each byte, tests it for a control byte and stores it with an
+// attribute into a page buffer. The figures to watch are printed at the end as ratios to that
+// loop against their budgets: 1.0 into the page buffer from memory, 0.8 from a DOS file.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -127,6 +128,33 @@ void BM_RenderOverviewFromFile(benchmark::State& state) {
     renderFile(state, RenderTarget::Overview);
 }
 
+// The reference: the least an interpreter of these bytes does. A control byte changes the
+// attribute, so that the tests cannot be taken out of the loop.
+void BM_BareLoop(benchmark::State& state) {
+    const std::string art = colourfulArt();
+    std::vector<uint8_t> page(PageBufferBytes);
+    for (auto _ : state) {
+        const uint8_t* in = reinterpret_cast<const uint8_t*>(art.data());
+        uint8_t attribute = 7;
+        size_t at = 0;
+        for (size_t i = 0; i < art.size(); ++i) {
+            const uint8_t b = in[i];
+            if (b < 0x20) {
+                attribute = uint8_t(attribute ^ b);
+                continue;
+            }
+            page[at] = b;
+            page[at + 1] = attribute;
+            at += 2;
+            if (at == PageBufferBytes) at = 0;
+        }
+        benchmark::DoNotOptimize(page.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(art.size()));
+}
+
+BENCHMARK(BM_BareLoop)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderPageText)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderOverview)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderPageTextFromFile)->Unit(benchmark::kMicrosecond);
@@ -135,12 +163,13 @@ BENCHMARK(BM_RenderOverviewFromFile)->Unit(benchmark::kMicrosecond);
 struct Budget {
     const char* benchmark;
     const char* what;
-    double megabytesPerSecond;  // 10^6 bytes
+    double ratio;  // the least rate as a share of the bare loop's
 };
 
 const Budget budgets[] = {
-    {"BM_RenderPageTextFromFile", "page buffer from a DOS file", 500},
-    {"BM_RenderOverviewFromFile", "overview from a DOS file", 300},
+    {"BM_RenderPageText", "page buffer from memory", 1.0},
+    {"BM_RenderPageTextFromFile", "page buffer from a DOS file", 0.8},
+    {"BM_RenderOverviewFromFile", "overview from a DOS file", 0.8},
 };
 
 // Keeps each run's rate in MB/s (CPU time: waiting for a core on a shared machine does not
@@ -164,12 +193,18 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     BudgetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const Budget& b : budgets) {
-        auto rate = reporter.rates.find(b.benchmark);
-        if (rate == reporter.rates.end()) continue;
-        std::printf("%-28s %6.0f MB/s (budget %.0f MB/s)%s\n", b.what, rate->second,
-                    b.megabytesPerSecond,
-                    rate->second < b.megabytesPerSecond ? " under budget" : "");
+    const auto loop = reporter.rates.find("BM_BareLoop");
+    if (loop == reporter.rates.end()) {
+        std::printf("no bare loop measured: no ratios\n");
+    } else {
+        std::printf("%-28s %6.0f MB/s, the reference\n", "bare loop", loop->second);
+        for (const Budget& b : budgets) {
+            auto rate = reporter.rates.find(b.benchmark);
+            if (rate == reporter.rates.end()) continue;
+            const double ratio = rate->second / loop->second;
+            std::printf("%-28s %6.0f MB/s, %.2f of the loop (budget %.2f)%s\n", b.what,
+                        rate->second, ratio, b.ratio, ratio < b.ratio ? " UNDER BUDGET" : "");
+        }
     }
     benchmark::Shutdown();
     return 0;

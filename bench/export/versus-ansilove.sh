@@ -1,58 +1,142 @@
 #!/usr/bin/env bash
-# Times ansilove, run once a file as it must be, against one `ombrel-export -j1` over the same
-# files, and prints the ratio. The goal: ombrel-export at least ten times faster per file.
+# ombrel-export against ansilove, both drawing 8-dot cells:
+#  - one process a file for both tools, run in turn file by file for several rounds: each
+#    file's median time for each tool, their ratio, and the median and the worst of those
+#    ratios over the files (goals: 10 and 5);
+#  - apart, ombrel-export as one batch over every file on one core and on all cores, against
+#    the sum of ansilove's per-file times (goal on all cores: 60);
+#  - the PNG bytes of each set beside ansilove's, over the files where both drew pictures of
+#    one size (goal: at most 1.0), and apart over those where every pixel is the same (the
+#    tools read a few sequences differently, which changes a few cells of most files).
 #
-#   bench/export/versus-ansilove.sh [BUILD_DIR] [FOLDER]
+#   bench/export/versus-ansilove.sh [BUILD_DIR] [ROUNDS]
 #
-# BUILD_DIR holds ombrel-export (default: build); FOLDER the art (default: the shared corpus).
-# Each side runs three times and its best round counts.
+# BUILD_DIR holds ombrel-export, bench/export/same-pixels and bench/export/in-turn (default:
+# build); ROUNDS defaults to 5. The art is the shared corpus's ansi and formats folders.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}
-folder=${2:-../shared/corpus/ansi}
+rounds=${2:-5}
+corpus=../shared/corpus
 exporter="$build/ombrel-export"
+same="$build/bench/export/same-pixels"
+turn="$build/bench/export/in-turn"
 
 if ! command -v ansilove >/dev/null 2>&1; then
     echo "ansilove is not installed: nothing to compare with (scripts/install-deps.sh adds it)"
     exit 0
 fi
-[ -x "$exporter" ] || { echo "no $exporter: build first" >&2; exit 1; }
-
-files=()
-for f in "$folder"/*; do
-    case "${f,,}" in
-        *.ans | *.asc | *.nfo | *.doc | *.diz | *.txt) [ -f "$f" ] && files+=("$f") ;;
-    esac
+for tool in "$exporter" "$same" "$turn"; do
+    [ -x "$tool" ] || { echo "no $tool: build first" >&2; exit 1; }
 done
-[ ${#files[@]} -gt 0 ] || { echo "no art files in $folder" >&2; exit 1; }
+
+# Each file with the set it belongs to; ansilove reads neither Avatar nor TundraDraw's name.
+files=()
+sets=()
+for f in "$corpus"/ansi/* "$corpus"/formats/*; do
+    [ -f "$f" ] || continue
+    case "${f,,}" in
+        */ansi/*.ans | */ansi/*.asc | */ansi/*.nfo | */ansi/*.diz | */ansi/*.txt) set=ansi ;;
+        */formats/*.bin | */formats/*.xb | */formats/*.adf | */formats/*.idf | */formats/*.pcb | \
+            */formats/*.tnd) set=formats ;;
+        *) continue ;;
+    esac
+    files+=("$f")
+    sets+=("$set")
+done
+n=${#files[@]}
+[ "$n" -gt 0 ] || { echo "no art files under $corpus" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/a" "$work/e"
 
-now() { date +%s%N; }
+# Each process started directly and timed from its start to its end, no shell in between.
+times="$work/times"
+"$turn" "$rounds" "$work/a" "$work/e" "${files[@]}" -- ansilove -q -o "$work/a/{name}.png" \
+    -- "$exporter" --dots=8 -q -o "$work/e" >"$times"
 
-best_ansilove=
-best_export=
-for round in 1 2 3; do
-    rm -rf "$work"/a "$work"/e
-    mkdir -p "$work"/a "$work"/e
-    start=$(now)
-    for f in "${files[@]}"; do
-        ansilove -q -o "$work/a/$(basename "$f").png" "$f" >/dev/null 2>&1 || true
+# The batch: one process over every file, best of the rounds.
+batch() {
+    local best= t start
+    for ((round = 1; round <= rounds; ++round)); do
+        rm -rf "$work/b"
+        start=${EPOCHREALTIME/./}
+        "$exporter" --dots=8 -q -j "$1" -o "$work/b" "${files[@]}" 2>/dev/null || true
+        t=$((${EPOCHREALTIME/./} - start))
+        [ -z "$best" ] || [ "$t" -lt "$best" ] && best=$t
     done
-    t=$(( $(now) - start ))
-    [ -z "$best_ansilove" ] || [ "$t" -lt "$best_ansilove" ] && best_ansilove=$t
-    start=$(now)
-    "$exporter" -j1 -q -o "$work/e" "${files[@]}" 2>/dev/null || true
-    t=$(( $(now) - start ))
-    [ -z "$best_export" ] || [ "$t" -lt "$best_export" ] && best_export=$t
+    echo "$best"
+}
+one=$(batch 1)
+cores=$(nproc)
+all=$(batch "$cores")
+
+# Bytes of the pictures of one size: set, ansilove's, ours, whether every pixel is the same.
+sizes="$work/sizes"
+: >"$sizes"
+for ((i = 0; i < n; ++i)); do
+    name=$(basename "${files[i]}")
+    a="$work/a/$name.png" e="$work/e/$name.png"
+    same_rc=3
+    [ -f "$a" ] && [ -f "$e" ] && { "$same" "$a" "$e" && same_rc=0 || same_rc=$?; }
+    if [ "$same_rc" -le 1 ]; then
+        echo "${sets[i]} $(stat -c %s "$a") $(stat -c %s "$e") $((1 - same_rc))" >>"$sizes"
+    else
+        echo "${sets[i]} - - - $name" >>"$sizes"
+    fi
 done
 
-n=${#files[@]}
-awk -v n="$n" -v a="$best_ansilove" -v e="$best_export" 'BEGIN {
-    printf "%d files\n", n
-    printf "ansilove, one process a file: %8.1f ms  (%.2f ms a file)\n", a / 1e6, a / 1e6 / n
-    printf "ombrel-export -j1:            %8.1f ms  (%.2f ms a file)\n", e / 1e6, e / 1e6 / n
-    ratio = a / e
-    printf "ratio: %.1f times faster (goal: 10): %s\n", ratio, (ratio >= 10 ? "goal met" : "BELOW GOAL")
-}'
+names="$work/names"
+for f in "${files[@]}"; do basename "$f"; done >"$names"
+
+uptime
+awk -v n="$n" -v rounds="$rounds" -v one="$one" -v all="$all" -v cores="$cores" \
+    -v names="$names" -v sizes="$sizes" '
+function median(list, count,    i, j, t, a) {
+    split(list, a, " ")
+    for (i = 1; i <= count; ++i)
+        for (j = i + 1; j <= count; ++j)
+            if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+    return count % 2 ? a[(count + 1) / 2] : (a[count / 2] + a[count / 2 + 1]) / 2
+}
+{ ta[$1] = ta[$1] " " $2; te[$1] = te[$1] " " $3 }
+END {
+    i = 0
+    while ((getline line < names) > 0) name[i++] = line
+    sumA = 0
+    for (i = 0; i < n; ++i) {
+        ma = median(ta[i], rounds); me = median(te[i], rounds)
+        sumA += ma; sumE += me
+        ratio[i] = ma / me
+        ratios = ratios " " ratio[i]
+        if (worst == "" || ratio[i] < ratio[worst]) worst = i
+    }
+    printf "%d files, %d rounds, one process a file for both tools, 8-dot cells\n", n, rounds
+    printf "ansilove:      %7.2f ms a file (mean of the medians)\n", sumA / n / 1000
+    printf "ombrel-export: %7.2f ms a file\n", sumE / n / 1000
+    m = median(ratios, n)
+    printf "ratio per file: median %.1f (goal 10: %s), worst %.1f on %s (goal 5: %s)\n",
+        m, (m >= 10 ? "met" : "BELOW GOAL"), ratio[worst], name[worst],
+        (ratio[worst] >= 5 ? "met" : "BELOW GOAL")
+    printf "batch -j1:     %7.2f ms a file, %.1f times ansilove per file\n",
+        one / n / 1000, sumA / one
+    r = sumA / all
+    printf "batch -j%d:    %7.2f ms a file, %.1f times ansilove per file (goal 60: %s)\n",
+        cores, all / n / 1000, r, (r >= 60 ? "met" : "BELOW GOAL")
+    while ((getline line < sizes) > 0) {
+        split(line, f, " ")
+        if (f[2] == "-") { differ[f[1]] = differ[f[1]] " " f[5]; continue }
+        bytesA[f[1]] += f[2]; bytesE[f[1]] += f[3]; count[f[1]]++
+        if (f[3] > f[2]) over[f[1]]++
+        if (f[4] == 1) { sameA[f[1]] += f[2]; sameE[f[1]] += f[3]; sameCount[f[1]]++ }
+    }
+    for (s in count) {
+        r = bytesE[s] / bytesA[s]
+        printf "PNG bytes, %s: %d pictures of one size, %d bytes against ansilove %d: %.3f (goal 1.0: %s); larger on %d files\n",
+            s, count[s], bytesE[s], bytesA[s], r, (r <= 1.0 ? "met" : "ABOVE GOAL"), over[s]
+        if (sameCount[s] > 0)
+            printf "  of which %d with every pixel the same: %.3f\n", sameCount[s], sameE[s] / sameA[s]
+        if (differ[s] != "") printf "  sizes differ, left out:%s\n", differ[s]
+    }
+}' "$times"

@@ -1,5 +1,6 @@
-// Scanout speed: an 80x25 text frame at 720x400 (the budget is 0.05 ms a frame) and a
-// 1280x1024 VESA frame; and the cost of a VESA bank switch.
+// Scanout speed: an 80x25 text frame at 720x400 against a memcpy of a frame of that size (the
+// budget is 1.5 times the copy) and a 1280x1024 VESA frame; and the cost of a VESA bank
+// switch.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "pc/host/screen.h"
 #include "pc/host/testing.h"
@@ -68,6 +70,18 @@ void TextFrame720x400(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * 720 * 400);
 }
 BENCHMARK(TextFrame720x400)->Unit(benchmark::kMicrosecond);
+
+// The reference: the same frame's bytes copied from one buffer to another.
+void CopyTextFrame(benchmark::State& state) {
+    std::vector<uint32_t> from(720 * 400, 0x00AA5500), to(720 * 400);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), to.size() * sizeof to[0]);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 720 * 400);
+}
+BENCHMARK(CopyTextFrame)->Unit(benchmark::kMicrosecond);
 
 void VesaFrame1280x1024(benchmark::State& state) {
     vesaScreen(1280, 1024);
@@ -147,10 +161,13 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     BudgetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double text = reporter.micros("TextFrame720x400") / 1000.0;
-    if (text >= 0)
-        std::printf("80x25 text frame at 720x400: %.4f ms (budget 0.05 ms): %s\n", text,
-                    verdict(text <= 0.05));
+    const double text = reporter.micros("TextFrame720x400");
+    const double frameCopy = reporter.micros("CopyTextFrame");
+    if (text >= 0 && frameCopy > 0)
+        std::printf(
+            "80x25 text frame at 720x400: %.4f ms, %.2f times a memcpy of the frame (%.4f ms; "
+            "budget 1.5 times): %s\n",
+            text / 1000, text / frameCopy, frameCopy / 1000, verdict(text <= 1.5 * frameCopy));
     const double withMove = reporter.micros("VesaRowAfterBankSwitch");
     const double alone = reporter.micros("VesaRowAfterOtherCall");
     const double copy = reporter.micros("Copy4Kb");

@@ -87,7 +87,8 @@ ScaleTable scaleTable(int source, int shown) {
 }
 
 void scaleRows(const Image& frame, const ScaleTable& columns, const ScaleTable& rows, int firstRow,
-               int endRow, uint32_t* target, size_t pitchPixels, std::vector<uint32_t>& scratch) {
+               int endRow, int firstColumn, int endColumn, uint32_t* target, size_t pitchPixels,
+               std::vector<uint32_t>& scratch) {
     const int w = int(columns.first.size());
     scratch.resize(size_t(2 * w));
     uint32_t* lines[2] = {scratch.data(), scratch.data() + w};
@@ -99,7 +100,7 @@ void scaleRows(const Image& frame, const ScaleTable& columns, const ScaleTable& 
         held[i] = source;
         const uint32_t* in = &frame.pixels[size_t(source) * size_t(frame.width)];
         uint32_t* out = lines[i];
-        for (int x = 0; x < w; ++x) {
+        for (int x = firstColumn; x < endColumn; ++x) {
             const uint32_t a = in[columns.first[size_t(x)]];
             const uint32_t wx = columns.weight[size_t(x)];
             out[x] = wx == 0 ? a : blend(a, in[columns.first[size_t(x)] + 1], wx);
@@ -112,11 +113,12 @@ void scaleRows(const Image& frame, const ScaleTable& columns, const ScaleTable& 
         uint32_t* out = target + size_t(y) * pitchPixels;
         const uint32_t* upper = line(source);
         if (wy == 0) {
-            std::memcpy(out, upper, size_t(w) * 4);
+            std::memcpy(out + firstColumn, upper + firstColumn,
+                        size_t(endColumn - firstColumn) * 4);
             continue;
         }
         const uint32_t* lower = line(source + 1);
-        for (int x = 0; x < w; ++x) out[x] = blend(upper[x], lower[x], wy);
+        for (int x = firstColumn; x < endColumn; ++x) out[x] = blend(upper[x], lower[x], wy);
     }
 }
 
@@ -298,6 +300,32 @@ bool drawsOnACard(SDL_Renderer* renderer) {
     return true;
 }
 
+// The columns [low, high) of a row that changed; empty when none did.
+struct Span {
+    int low = 0, high = 0;
+    bool empty() const { return low >= high; }
+    Span with(Span o) const {
+        if (empty()) return o;
+        if (o.empty()) return *this;
+        return {std::min(low, o.low), std::max(high, o.high)};
+    }
+};
+
+// Compared eight pixels at a time from each end: most rows are the same, or differ in a few
+// pixels.
+Span changedColumns(const uint32_t* now, const uint32_t* was, size_t w) {
+    if (std::memcmp(now, was, w * 4) == 0) return {};
+    constexpr size_t Step = 8;
+    size_t low = 0;
+    while (low + Step <= w && std::memcmp(now + low, was + low, Step * 4) == 0) low += Step;
+    while (now[low] == was[low]) ++low;
+    size_t high = w;
+    while (high >= low + Step && std::memcmp(now + high - Step, was + high - Step, Step * 4) == 0)
+        high -= Step;
+    while (now[high - 1] == was[high - 1]) --high;
+    return {int(low), int(high)};
+}
+
 class WindowFrontEnd final : public FrontEnd {
   public:
     WindowFrontEnd(const WindowSettings& settings, const std::string& program)
@@ -397,10 +425,12 @@ class WindowFrontEnd final : public FrontEnd {
                 nanosleep(&ts, nullptr);
                 return;
             }
+            // The timeout rounded up, not down: one wake-up for the whole wait, not a second
+            // for the rest below a millisecond.
             SDL_Event e;
-            const bool got = SDL_WaitEventTimeout(&e, int(left / 1'000'000)) != 0;
+            const bool got = SDL_WaitEventTimeout(&e, int((left + 999'999) / 1'000'000)) != 0;
             waited_ = true;
-            if (!got) continue;
+            if (!got) return;
             handleEvent(e);
             handleEvents();
         }
@@ -497,34 +527,59 @@ class WindowFrontEnd final : public FrontEnd {
         if (whole) {
             for (int y = 0; y < surface->h; ++y)
                 std::fill_n(pixels + size_t(y) * pitch, surface->w, 0u);
-            scaleRows(image_, columns_, rows_, 0, dst.h,
+            scaleRows(image_, columns_, rows_, 0, dst.h, 0, dst.w,
                       pixels + size_t(dst.y) * pitch + size_t(dst.x), pitch, scratch_);
             updates_.push_back({0, 0, surface->w, surface->h});
         } else {
-            // Bands of changed source rows, as the rows of the window they reach.
+            // Each window row redraws only the columns that reach the changed pixels of its
+            // source rows, so that a few moving dots redraw little; the rows that changed go
+            // to the screen in bands.
             const size_t w = size_t(image_.width);
-            int y = 0;
-            while (y < dst.h) {
-                auto changedSource = [&](int source) {
-                    return !std::equal(image_.pixels.begin() + ptrdiff_t(size_t(source) * w),
-                                       image_.pixels.begin() + ptrdiff_t(size_t(source + 1) * w),
-                                       shown_.pixels.begin() + ptrdiff_t(size_t(source) * w));
-                };
-                auto changedRow = [&](int row) {
-                    const int source = rows_.first[size_t(row)];
-                    return changedSource(source) ||
-                           (rows_.weight[size_t(row)] != 0 && changedSource(source + 1));
-                };
-                if (!changedRow(y)) {
-                    ++y;
-                    continue;
+            changed_.resize(size_t(image_.height));
+            for (int source = 0; source < image_.height; ++source)
+                changed_[size_t(source)] =
+                    changedColumns(image_.pixels.data() + size_t(source) * w,
+                                   shown_.pixels.data() + size_t(source) * w, w);
+            const auto& from = columns_.first;
+            uint32_t* const origin = pixels + size_t(dst.y) * pitch + size_t(dst.x);
+            // The window's columns that read a changed source column: the blended ones read
+            // their source column and the next.
+            auto columnsOf = [&](Span span) {
+                return Span{
+                    int(std::lower_bound(from.begin(), from.end(), span.low - 1) - from.begin()),
+                    int(std::lower_bound(from.begin(), from.end(), span.high) - from.begin())};
+            };
+            // Rows in runs of the same columns are scaled together, sharing their source rows.
+            int runStart = 0, bandStart = -1;
+            Span run, band;
+            for (int y = 0; y <= dst.h; ++y) {
+                Span span;
+                if (y < dst.h) {
+                    const int source = rows_.first[size_t(y)];
+                    span = changed_[size_t(source)];
+                    if (rows_.weight[size_t(y)] != 0)
+                        span = span.with(changed_[size_t(source + 1)]);
+                    if (!span.empty()) span = columnsOf(span);
                 }
-                int end = y + 1;
-                while (end < dst.h && changedRow(end)) ++end;
-                scaleRows(image_, columns_, rows_, y, end,
-                          pixels + size_t(dst.y) * pitch + size_t(dst.x), pitch, scratch_);
-                updates_.push_back({dst.x, dst.y + y, dst.w, end - y});
-                y = end;
+                if (span.low == run.low && span.high == run.high && y < dst.h) continue;
+                if (!run.empty())
+                    scaleRows(image_, columns_, rows_, runStart, y, run.low, run.high, origin,
+                              pitch, scratch_);
+                if (span.empty() && bandStart >= 0) {
+                    updates_.push_back(
+                        {dst.x + band.low, dst.y + bandStart, band.high - band.low, y - bandStart});
+                    bandStart = -1;
+                }
+                if (!span.empty()) {
+                    if (bandStart < 0) {
+                        bandStart = y;
+                        band = span;
+                    } else {
+                        band = band.with(span);
+                    }
+                }
+                run = span;
+                runStart = y;
             }
         }
         if (direct && SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
@@ -696,8 +751,9 @@ class WindowFrontEnd final : public FrontEnd {
     std::vector<uint32_t> canvas_;   // the window's pixels, when its surface has another format
     std::vector<uint32_t> scratch_;  // two source rows scaled across
     std::vector<SDL_Rect> updates_;
-    Image image_;  // the scanout of this frame
-    Image shown_;  // the frame in the window
+    std::vector<Span> changed_;  // each source row's changed columns since the last drawing
+    Image image_;                // the scanout of this frame
+    Image shown_;                // the frame in the window
     uint64_t shownCount_ = ~uint64_t(0);
     int shownW_ = 0, shownH_ = 0;
     bool exposed_ = true;

@@ -47,10 +47,12 @@ inline uint32_t blend(uint32_t a, uint32_t b, uint32_t weight) {
     return rb | g;
 }
 
-// Writes rows [firstRow, endRow) of `frame` scaled by the tables to `target` (rows of
-// `pitchPixels`, at the frame's place). `scratch` keeps two scaled source rows.
+// Writes rows [firstRow, endRow) and columns [firstColumn, endColumn) of `frame` scaled by the
+// tables to `target` (rows of `pitchPixels`, at the frame's place). `scratch` keeps two scaled
+// source rows.
 void scaleRows(const Image& frame, const ScaleTable& columns, const ScaleTable& rows, int firstRow,
-               int endRow, uint32_t* target, size_t pitchPixels, std::vector<uint32_t>& scratch);
+               int endRow, int firstColumn, int endColumn, uint32_t* target, size_t pitchPixels,
+               std::vector<uint32_t>& scratch);
 
 // Reads --scale and --fullscreen from the front-end options ("scale=square", "fullscreen").
 struct WindowSettings {

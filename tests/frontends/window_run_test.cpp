@@ -166,6 +166,39 @@ TEST_F(WindowRun, FourThirdsScalingFillsTheShapeWithSharpPixels) {
     EXPECT_EQ(at(719, 479), 0xFFFF55u);
 }
 
+// A few pixels that change between frames redraw only the window's columns they reach; the
+// window then matches the whole frame scaled afresh, blended edges included.
+TEST_F(WindowRun, ChangedPixelsRedrawAsTheWholeFrameWould) {
+    // 320x200 shown 667 pixels wide and 500 high: columns and rows blend at the edges of
+    // enlarged pixels.
+    open("aspect", 800, 500);
+    if (!window_) return;
+    setMode(0x0013);
+    drawQuarters();
+    pc::delayMilliseconds(30);
+    uint8_t* frame = pc::farPtr(pc::GraphicsSegment, 0);
+    // Dots at the edges, beside the quarters' borders and alone in a row; a short run.
+    for (int at : {0, 319, 200 * 320 - 1, 99 * 320 + 159, 100 * 320 + 160, 37 * 320 + 77})
+        frame[at] = 15;
+    for (int x = 250; x < 262; ++x) frame[150 * 320 + x] = 5;
+    pc::delayMilliseconds(30);
+
+    pc::Image scanout;
+    pc::screen::render(scanout);
+    const pc::window::Rect r = pc::window::frameRect(pc::window::ScaleMode::Aspect, scanout.width,
+                                                     scanout.height, 800, 500);
+    const pc::window::ScaleTable columns = pc::window::scaleTable(scanout.width, r.w);
+    const pc::window::ScaleTable rows = pc::window::scaleTable(scanout.height, r.h);
+    std::vector<uint32_t> expected(800 * 500, 0), scratch;
+    pc::window::scaleRows(scanout, columns, rows, 0, r.h, 0, r.w,
+                          expected.data() + size_t(r.y) * 800 + size_t(r.x), 800, scratch);
+    const pc::Image img = shown();
+    ASSERT_EQ(img.pixels.size(), expected.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < expected.size(); ++i) differ += img.pixels[i] != expected[i];
+    EXPECT_EQ(differ, 0u);
+}
+
 TEST_F(WindowRun, ClosingTheWindowSwitchesThePcOff) {
     open("square", 720, 400);
     if (!window_) return;

@@ -263,6 +263,57 @@ TEST_F(GifMachineTest, EachImageGetsTheSmallestModeThatHoldsIt) {
     EXPECT_EQ(shown[2].mode, 0x13);
 }
 
+// An image of these pixels with a local table of two colours of its own.
+Bytes withOwnColours(uint16_t width, uint16_t height, const Bytes& pixels) {
+    Bytes out = {0x2C,
+                 0,
+                 0,
+                 0,
+                 0,
+                 uint8_t(width),
+                 uint8_t(width >> 8),
+                 uint8_t(height),
+                 uint8_t(height >> 8),
+                 0x80};
+    for (uint8_t b : {0x10, 0x20, 0x30, 0xFC, 0x80, 0x04}) out.push_back(b);
+    out.push_back(2);
+    return concat(out, subBlocks(lzwEncode(2, pixels)));
+}
+
+// An image in the mode of the one before keeps the mode: it must show exactly what it shows
+// alone after a mode set, with nothing of the larger image before it and its own colours.
+TEST_F(GifMachineTest, ImageInTheModeOfTheOneBeforeShowsAsIfAlone) {
+    struct Sizes {
+        uint16_t firstWidth, firstHeight, width, height, mode;
+    };
+    for (const Sizes& c : {Sizes{300, 150, 5, 3, 0x13}, Sizes{600, 400, 330, 201, 0x101}}) {
+        const Bytes second = withOwnColours(c.width, c.height, patternPixels(c.width, c.height, 2));
+        boot();
+        Bytes both = GifBuilder()
+                         .header("89a", c.firstWidth, c.firstHeight, 1)
+                         .picture(c.firstWidth, c.firstHeight, 2,
+                                  Bytes(size_t(c.firstWidth) * c.firstHeight, 3))
+                         .raw(second)
+                         .trailer()
+                         .bytes();
+        ASSERT_EQ(readBytes(both, pictureKeys(2)), GifOk);
+        const auto shown = pictures();
+        ASSERT_EQ(shown.size(), 2u);
+        boot();
+        Bytes alone =
+            GifBuilder().header("89a", c.width, c.height, 1).raw(second).trailer().bytes();
+        ASSERT_EQ(readBytes(alone, "idle; snap alone; key Enter"), GifOk);
+        const testsupport::Snapshot expected = snap("alone");
+        ASSERT_TRUE(expected.found);
+        EXPECT_EQ(shown[1].mode, c.mode);
+        EXPECT_EQ(shown[1].mode, expected.mode);
+        EXPECT_EQ(shown[1].dac, expected.dac) << "mode " << c.mode;
+        EXPECT_NE(shown[1].dac, shown[0].dac);
+        EXPECT_TRUE(shown[1].pixels == expected.pixels) << "mode " << c.mode;
+        EXPECT_EQ(pc::screen::mode(), 0x03);
+    }
+}
+
 TEST_F(GifMachineTest, ExtendedKeyCountsAsOneKey) {
     // An arrow key is 0 and its scan code: the first picture takes both, so the second one
     // still waits for a key of its own.

@@ -1,5 +1,5 @@
-// The PNG writer on libspng, read back through libspng: indexed pictures at each bit depth,
-// truecolour, animated PNGs, and the pictures it refuses.
+// The PNG writer, read back through libspng: indexed pictures at each bit depth, truecolour,
+// animated PNGs, frames compressed whole and streamed, and the pictures it refuses.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,34 +37,36 @@ struct DepthCase {
 
 class IndexedDepth : public testing::TestWithParam<DepthCase> {};
 
-// Widths that end inside a byte and pass the eight pixels packed at a time.
+// Widths that end inside a byte and pass the eight pixels packed at a time; frames held whole
+// and streamed.
 TEST_P(IndexedDepth, RowsComeBackAtTheSmallestDepth) {
     const DepthCase c = GetParam();
-    for (uint32_t width : {1u, 7u, 37u}) {
-        png::Picture picture;
-        picture.width = width;
-        picture.height = 5;
-        picture.palette = palette(c.colours);
-        auto index = [&](uint32_t x, uint32_t y) { return uint8_t((x * 3 + y) % c.colours); };
-        std::string out;
-        std::string error;
-        ASSERT_TRUE(png::writePng(
-            picture,
-            [&](uint32_t, uint32_t y, uint8_t* row) {
-                for (uint32_t x = 0; x < width; ++x) row[x] = index(x, y);
-            },
-            into(out), error))
-            << error;
-        const exporttest::Decoded d = decodePng(out);
-        ASSERT_EQ(d.error, "");
-        EXPECT_EQ(d.bitDepth, c.depth);
-        EXPECT_EQ(d.colourType, SPNG_COLOR_TYPE_INDEXED);
-        EXPECT_EQ(d.paletteSize, c.colours);
-        for (uint32_t y = 0; y < 5; ++y)
-            for (uint32_t x = 0; x < width; ++x)
-                ASSERT_EQ(d.pixel(x, y), packed(picture.palette[index(x, y)]))
-                    << "width " << width << " at " << x << "," << y;
-    }
+    for (size_t limit : {png::WholeFrameLimit, size_t(0)})
+        for (uint32_t width : {1u, 7u, 37u}) {
+            png::Picture picture;
+            picture.width = width;
+            picture.height = 5;
+            picture.palette = palette(c.colours);
+            auto index = [&](uint32_t x, uint32_t y) { return uint8_t((x * 3 + y) % c.colours); };
+            std::string out;
+            std::string error;
+            ASSERT_TRUE(png::writePng(
+                picture,
+                [&](uint32_t, uint32_t y, uint8_t* row) {
+                    for (uint32_t x = 0; x < width; ++x) row[x] = index(x, y);
+                },
+                into(out), error, limit))
+                << error;
+            const exporttest::Decoded d = decodePng(out);
+            ASSERT_EQ(d.error, "");
+            EXPECT_EQ(d.bitDepth, c.depth);
+            EXPECT_EQ(d.colourType, SPNG_COLOR_TYPE_INDEXED);
+            EXPECT_EQ(d.paletteSize, c.colours);
+            for (uint32_t y = 0; y < 5; ++y)
+                for (uint32_t x = 0; x < width; ++x)
+                    ASSERT_EQ(d.pixel(x, y), packed(picture.palette[index(x, y)]))
+                        << "width " << width << " at " << x << "," << y << ", limit " << limit;
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Palettes, IndexedDepth,
@@ -136,6 +138,45 @@ TEST(PngWriter, AnimationFramesAreNumberedAndReadBack) {
     }
 }
 
+// A streamed frame of noise spans several image data chunks; each frame still reads back whole
+// and the frame data chunks stay numbered in order.
+TEST(PngWriter, StreamedFramesSpanSeveralChunks) {
+    png::Picture picture;
+    picture.width = 300;
+    picture.height = 300;
+    picture.frames = 2;
+    picture.palette = palette(256);
+    auto index = [](uint32_t frame, uint32_t x, uint32_t y) {
+        uint32_t v = (x * 2654435761u) ^ (y * 40503u) ^ (frame * 97u);
+        v ^= v >> 13;
+        return uint8_t(v * 0x5bd1e995u >> 24);
+    };
+    const png::RowSource rows = [&](uint32_t frame, uint32_t y, uint8_t* row) {
+        for (uint32_t x = 0; x < picture.width; ++x) row[x] = index(frame, x, y);
+    };
+    std::string out, error;
+    ASSERT_TRUE(png::writePng(picture, rows, into(out), error, 0)) << error;
+    size_t imageChunks = 0, frameChunks = 0;
+    uint32_t expected = 0;
+    for (const exporttest::Chunk& c : chunksOf(out)) {
+        imageChunks += c.type == "IDAT";
+        frameChunks += c.type == "fdAT";
+        if (c.type == "fcTL" || c.type == "fdAT") {
+            EXPECT_EQ(exporttest::be32(c.body, 0), expected++);
+        }
+    }
+    EXPECT_GT(imageChunks, 1u);
+    EXPECT_GT(frameChunks, 1u);
+    for (int frame : {0, 1}) {
+        const exporttest::Decoded d = exporttest::decodeFrame(out, frame);
+        ASSERT_EQ(d.error, "");
+        for (uint32_t y = 0; y < picture.height; ++y)
+            for (uint32_t x = 0; x < picture.width; ++x)
+                ASSERT_EQ(d.pixel(x, y), packed(picture.palette[index(uint32_t(frame), x, y)]))
+                    << "frame " << frame << " at " << x << "," << y;
+    }
+}
+
 TEST(PngWriter, RefusesPicturesPngCannotHold) {
     std::string out, error;
     const png::RowSource rows = [](uint32_t, uint32_t, uint8_t*) {};
@@ -155,14 +196,20 @@ TEST(PngWriter, ARefusingSinkEndsTheWriteWithoutAReasonOfItsOwn) {
     picture.width = 8;
     picture.height = 8;
     picture.palette = palette(2);
-    for (uint32_t frames : {1u, 2u}) {
-        picture.frames = frames;
-        std::string error = "unchanged";
-        EXPECT_FALSE(png::writePng(
-            picture, [](uint32_t, uint32_t, uint8_t* row) { std::fill(row, row + 8, 0); },
-            [](const uint8_t*, size_t) { return false; }, error));
-        EXPECT_EQ(error, "") << frames << " frames";
-    }
+    for (size_t limit : {png::WholeFrameLimit, size_t(0)})
+        for (uint32_t frames : {1u, 2u}) {
+            picture.frames = frames;
+            // Refused at the first byte, and at the first byte of the image data.
+            for (size_t accepted : {size_t(0), size_t(60)}) {
+                std::string error = "unchanged";
+                size_t taken = 0;
+                EXPECT_FALSE(png::writePng(
+                    picture, [](uint32_t, uint32_t, uint8_t* row) { std::fill(row, row + 8, 0); },
+                    [&](const uint8_t*, size_t n) { return (taken += n) <= accepted; }, error,
+                    limit));
+                EXPECT_EQ(error, "") << frames << " frames, refused after " << accepted;
+            }
+        }
 }
 
 }  // namespace

@@ -9,9 +9,11 @@
 #include "graphics/modes.h"
 #include "pc/files.h"
 #include "pc/memory.h"
+#include "pc/ports.h"
 #include "textui/screen.h"
 
 ImageInfo imageInfo;
+PictureScreen pictureScreen;
 ByteSource gifSource;
 GifRowSink gifRowSink = putPictureRow;
 
@@ -49,6 +51,64 @@ constexpr uint8_t InterlaceStep[5] = {8, 8, 4, 2, 0};
 
 uint8_t rowBuffer[RowBufferSize];      // the row being built
 uint8_t droppedPixels[RowBufferSize];  // where the pixels past the row buffer go
+const uint8_t BlankRow[RowBufferSize] = {};
+
+// Back to the text mode after the pictures.
+void leavePictureMode() {
+    if (pictureScreen.mode == 0) return;
+    pictureScreen.mode = 0;
+    setVgaMode(0x03);
+}
+
+// The mode for the next image: kept, with what the image before drew cleared, when it is the
+// one already on; else set, which clears the frame and loads the DAC's default colours.
+void enterPictureMode(uint16_t mode) {
+    if (pictureScreen.mode == mode) {
+        for (uint16_t y = 0; y < modeHeight && y < PictureRowsMost; ++y) {
+            const uint16_t n = pictureScreen.drawn[y];
+            if (n == 0) continue;
+            if (modeWidth == 320) {
+                pc::farCopy(pc::FarPtr{pc::GraphicsSegment, uint16_t(y * 320u)}, BlankRow, n);
+            } else {
+                copyToVesaFrame(uint32_t(y) * modeWidth, BlankRow, n);
+            }
+        }
+    } else {
+        leavePictureMode();
+        setPictureMode(mode);
+        pictureScreen.mode = mode;
+        pictureScreen.paletteSet = false;
+    }
+    std::memset(pictureScreen.drawn, 0, sizeof pictureScreen.drawn);
+}
+
+// The palette into the DAC. When the DAC holds the last one sent, only the runs of entries
+// whose 6-bit values differ are written, each from its first index on.
+void showPalette() {
+    if (!pictureScreen.paletteSet) {
+        setPalette256(paletteBuffer);
+    } else {
+        int i = 0;
+        while (i < 256) {
+            auto same = [](int k) {
+                for (int c = 0; c < 3; ++c)
+                    if ((pictureScreen.palette[k * 3 + c] >> 2) != (paletteBuffer[k * 3 + c] >> 2))
+                        return false;
+                return true;
+            };
+            if (same(i)) {
+                ++i;
+                continue;
+            }
+            pc::outPort(0x3C8, uint8_t(i));
+            for (; i < 256 && !same(i); ++i)
+                for (int c = 0; c < 3; ++c)
+                    pc::outPort(0x3C9, uint8_t(paletteBuffer[i * 3 + c] >> 2));
+        }
+    }
+    std::memcpy(pictureScreen.palette, paletteBuffer, sizeof pictureScreen.palette);
+    pictureScreen.paletteSet = true;
+}
 
 // Reads and drops n bytes (n at most 255); true when all of them arrived.
 bool skipBytes(uint32_t n) {
@@ -80,12 +140,14 @@ GifResult readImage() {
         return GifBadRead;
     int minCodeSize = sourceByte(gifSource);
     if (minCodeSize < 0) return GifBadFile;
-    if (choosePictureMode(imageInfo.width, imageInfo.height) != 0) return GifUnsupportedMode;
-    setPalette256(paletteBuffer);
+    const uint16_t mode = pictureModeFor(imageInfo.width, imageInfo.height);
+    if (mode == 0) return GifUnsupportedMode;
+    enterPictureMode(mode);
+    showPalette();
     GifResult result = decodeImage(uint16_t(minCodeSize));
-    // waitKey takes an extended key whole, so it cannot count for the next picture too.
+    // waitKey takes an extended key whole, so it cannot count for the next picture too. The
+    // mode stays on for an image after this one; readGif returns to the text mode.
     waitKey();
-    setVgaMode(0x03);
     return result;
 }
 
@@ -128,7 +190,10 @@ void viewGif(const char* path) {
     sourceFromBytes(gifSource, nullptr, 0);
 }
 
-GifResult readGif() {
+namespace {
+
+// The images of the file, the last one's mode left on.
+GifResult readImages() {
     uint8_t header[13];
     if (sourceRead(gifSource, header, 13) < 13 || std::memcmp(header, "GIF", 3) != 0)
         return GifBadFile;
@@ -146,6 +211,14 @@ GifResult readGif() {
             return GifOk;
         }
     }
+}
+
+}  // namespace
+
+GifResult readGif() {
+    const GifResult result = readImages();
+    leavePictureMode();
+    return result;
 }
 
 void skipExtension() {
@@ -203,8 +276,9 @@ void putPictureRow(const uint8_t* row, uint16_t y) {
     if (modeWidth == 320) {
         if (y >= imageInfo.height) return;
         pc::farCopy(pc::FarPtr{pc::GraphicsSegment, uint16_t(y * 320u)}, row, width);
-        return;
+    } else {
+        copyToVesaFrame(uint32_t(y) * modeWidth, row, width);
     }
-
-    copyToVesaFrame(uint32_t(y) * modeWidth, row, width);
+    if (y < PictureRowsMost && pictureScreen.drawn[y] < width)
+        pictureScreen.drawn[y] = uint16_t(width);
 }

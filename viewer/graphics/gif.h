@@ -7,7 +7,8 @@
 
 void viewGif(const char* path);
 
-// Reads the source from its start and shows its images, each until a key.
+// Reads the source from its start and shows its images, each until a key, then returns to
+// the text mode.
 GifResult readGif();
 // Reads past one extension block; its introducer has been read.
 void skipExtension();

@@ -16,6 +16,21 @@ struct ImageInfo {
 
 extern ImageInfo imageInfo;
 
+// The tallest picture mode.
+constexpr uint16_t PictureRowsMost = 1024;
+
+// The picture screen between the images of one file. An image in the mode of the one before
+// keeps the mode and the palette and clears only what that one drew, which shows the same
+// screen as setting the mode again (it clears the frame) at a fraction of the cost.
+struct PictureScreen {
+    uint16_t mode;                    // the picture mode left on; 0: the text mode
+    bool paletteSet;                  // the DAC holds `palette`
+    uint8_t palette[768];             // the palette last sent to the DAC
+    uint16_t drawn[PictureRowsMost];  // the pixels drawn of each row from its left
+};
+
+extern PictureScreen pictureScreen;
+
 // The result of reading a file; indexes GifMessages.
 enum GifResult : uint16_t {
     GifOk = 0,

@@ -135,19 +135,32 @@ uint16_t textRowsShown() {
     return uint16_t(r.dl() + 1);
 }
 
-uint16_t choosePictureMode(uint16_t width, uint16_t height) {
+uint16_t pictureModeFor(uint16_t width, uint16_t height) {
     for (const PictureMode& m : PictureModes) {
         if (width > m.width || height > m.height) continue;
-        if (m.mode == 0x13) {
-            if (vgaPresent == 0) continue;
+        if (m.mode == 0x13 && vgaPresent == 0) continue;
+        if (m.mode != 0x13 && queryVesaMode(m.mode) != 0) continue;
+        return m.mode;
+    }
+    return 0;
+}
+
+void setPictureMode(uint16_t mode) {
+    for (const PictureMode& m : PictureModes) {
+        if (m.mode != mode) continue;
+        if (mode == 0x13) {
             setVgaMode(0x13);
         } else {
-            if (queryVesaMode(m.mode) != 0) continue;
-            setVesaMode(m.mode);
+            setVesaMode(mode);
         }
         modeWidth = m.width;
         modeHeight = m.height;
-        return 0;
     }
-    return 1;
+}
+
+uint16_t choosePictureMode(uint16_t width, uint16_t height) {
+    const uint16_t mode = pictureModeFor(width, height);
+    if (mode == 0) return 1;
+    setPictureMode(mode);
+    return 0;
 }

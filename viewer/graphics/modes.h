@@ -29,6 +29,12 @@ void setBank(uint16_t bank);
 // window wherever the run crosses its end; nothing is written without a granularity.
 void copyToVesaFrame(uint32_t linear, const uint8_t* src, uint32_t n);
 void setPalette256(const uint8_t* palette);
+// The smallest mode that holds a picture (0 for none); a VESA mode's granularity becomes the
+// one banks are counted in.
+uint16_t pictureModeFor(uint16_t width, uint16_t height);
+// Sets a mode pictureModeFor gave, with its width and height.
+void setPictureMode(uint16_t mode);
+// Both: 0 when a mode was set, 1 when none holds the picture.
 uint16_t choosePictureMode(uint16_t width, uint16_t height);
 // The rows of the text mode in force, as the BIOS counts them after its last mode set or font
 // load: 25, 50 with the 8x8 font (43 on an EGA), or what a file's own font gives.

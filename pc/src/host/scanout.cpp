@@ -72,10 +72,73 @@ void sizeImage(Image& out, int w, int h) {
     out.pixels.resize(size_t(w) * size_t(h));
 }
 
+// Eight pixels in lanes the machine handles whole whatever the optimisation level: two
+// vectors of four colours, one vector of eight colours where the processor has them (Wide),
+// or one word of eight palette indexes. A scan line of cells is bound by its stores: the
+// wide lanes halve them.
+template <class Pixel, bool Wide>
+struct Lanes;
+template <>
+struct Lanes<uint32_t, false> {
+    typedef uint32_t Lane __attribute__((vector_size(16)));
+    typedef uint32_t Alias __attribute__((vector_size(16), may_alias));
+    static constexpr int Count = 2;
+};
+template <>
+struct Lanes<uint32_t, true> {
+    typedef uint32_t Lane __attribute__((vector_size(32)));
+    typedef uint32_t Alias __attribute__((vector_size(32), may_alias));
+    static constexpr int Count = 1;
+};
+template <>
+struct Lanes<uint8_t, false> {
+    using Lane = uint64_t;
+    typedef uint64_t Alias __attribute__((may_alias));
+    static constexpr int Count = 1;
+};
+template <class Pixel, bool Wide>
+using Lane = typename Lanes<Pixel, Wide>::Lane;
+
+// One cell of a text row as its scan lines are drawn: the glyph and the colours, and for the
+// ninth column whether it copies the eighth (C0h-DFh with line graphics on).
+template <class Pixel, bool Wide>
+struct CellLook {
+    Lane<Pixel, Wide> bg;
+    Lane<Pixel, Wide> diff;  // foreground ^ background
+    const uint8_t* glyph;
+    Pixel ninthBg, ninthDiff;  // the colours once, for the ninth column
+    uint8_t ninthCopies;       // 1: the ninth pixel is the eighth's; 0: the background
+};
+
+// One cell, its scan lines top to bottom: the colours stay in registers for all of them.
+template <class Pixel, bool Wide, int CellWidth>
+[[gnu::always_inline]] inline void paintCell(const CellLook<Pixel, Wide>& c, int lines, int width,
+                                             Pixel* dst) {
+    constexpr int Count = Lanes<Pixel, Wide>::Count;
+    const Lane<Pixel, Wide> bg = c.bg, diff = c.diff;
+    // Unrolled in every build type, as -O3 unrolls it by itself: the loop is short enough that
+    // its own counting and branching cost as much as its stores.
+#pragma GCC unroll 4
+    for (int line = 0; line < lines; ++line, dst += width) {
+        const uint8_t bits = c.glyph[line];
+        // Read as lanes, not copied: a copy of the masks through memory stalls the wide loads.
+        const auto* mask = reinterpret_cast<const typename Lanes<Pixel, Wide>::Alias*>(
+            RowMaskTable<Pixel>[bits].m);
+        for (int k = 0; k < Count; ++k) {
+            const Lane<Pixel, Wide> lane = bg ^ (diff & mask[k]);
+            std::memcpy(dst + k * 8 / Count, &lane, sizeof lane);
+        }
+        if constexpr (CellWidth == 9) {
+            // The ninth column is the background, or for C0h-DFh a copy of the eighth.
+            dst[8] = Pixel(c.ninthBg ^ (c.ninthDiff & Pixel(0 - Pixel(bits & c.ninthCopies))));
+        }
+    }
+}
+
 // The text screen into `pixels` (80 cells wide, the mode's scan lines high), each pixel the
 // colour of `palette` that its attribute's index selects.
-template <class Pixel>
-void paintText(const Pixel (&palette)[16], Pixel* pixels) {
+template <class Pixel, bool Wide>
+[[gnu::always_inline]] inline void paintText(const Pixel (&palette)[16], Pixel* pixels) {
     const VgaState& v = vga();
     const uint8_t* text = memoryAt(TextBase);
     const int cw = cellWidth();
@@ -93,6 +156,7 @@ void paintText(const Pixel (&palette)[16], Pixel* pixels) {
     const uint8_t* mapA = detail::characterMap(v, true);
     const uint8_t* mapB = detail::characterMap(v, false);
 
+    CellLook<Pixel, Wide> cells[Columns];
     for (int row = 0; row < rows; ++row) {
         const int y0 = row * h;
         const int lines = std::min(h, scanLines - y0);
@@ -103,22 +167,27 @@ void paintText(const Pixel (&palette)[16], Pixel* pixels) {
             const int bgIndex = blink ? (attr >> 4) & 7 : attr >> 4;
             int fgIndex = attr & 15;
             if (blink && (attr & 0x80) && !visible) fgIndex = bgIndex;
-            const Pixel fg = palette[fgIndex];
+            CellLook<Pixel, Wide>& c = cells[col];
+            c.glyph = ((attr & 8) ? mapA : mapB) + size_t(ch) * 32;
             const Pixel bg = palette[bgIndex];
-            const Pixel diff = Pixel(fg ^ bg);
-            const uint8_t* glyph = ((attr & 8) ? mapA : mapB) + size_t(ch) * 32;
-            Pixel* dst = pixels + size_t(y0) * size_t(width) + size_t(col * cw);
-            for (int line = 0; line < lines; ++line, dst += width) {
-                const uint8_t bits = glyph[line];
-                const Pixel* m = RowMaskTable<Pixel>[bits].m;
-                for (int i = 0; i < 8; ++i) dst[i] = Pixel(bg ^ (diff & m[i]));
+            c.ninthBg = bg;
+            c.ninthDiff = Pixel(palette[fgIndex] ^ bg);
+            // Each colour in every lane.
+            if constexpr (sizeof(Pixel) == 1) {
+                c.bg = bg * 0x0101010101010101ull;
+                c.diff = c.ninthDiff * 0x0101010101010101ull;
+            } else {
+                c.bg = Lane<Pixel, Wide>{} + bg;
+                c.diff = Lane<Pixel, Wide>{} + c.ninthDiff;
             }
+            c.ninthCopies = ninthRepeats && (ch & 0xE0) == 0xC0 ? 1 : 0;
+        }
+        Pixel* dst = pixels + size_t(y0) * size_t(width);
+        for (int col = 0; col < Columns; ++col) {
             if (cw == 9) {
-                // The ninth column is the background, or for C0h-DFh a copy of the eighth.
-                const bool repeat = ninthRepeats && (ch & 0xE0) == 0xC0;
-                dst = pixels + size_t(y0) * size_t(width) + size_t(col * cw + 8);
-                for (int line = 0; line < lines; ++line, dst += width)
-                    *dst = (repeat && (glyph[line] & 1)) ? fg : bg;
+                paintCell<Pixel, Wide, 9>(cells[col], lines, width, dst + col * 9);
+            } else {
+                paintCell<Pixel, Wide, 8>(cells[col], lines, width, dst + col * 8);
             }
         }
     }
@@ -136,6 +205,15 @@ void paintText(const Pixel (&palette)[16], Pixel* pixels) {
     }
 }
 
+void paintColours(const uint32_t (&palette)[16], uint32_t* pixels) {
+    paintText<uint32_t, false>(palette, pixels);
+}
+
+// The painting is inlined here, so that it is compiled for the processor with the wide lanes.
+[[gnu::target("avx2")]] void paintColoursWide(const uint32_t (&palette)[16], uint32_t* pixels) {
+    paintText<uint32_t, true>(palette, pixels);
+}
+
 void renderText(Image& out) {
     const int width = Columns * cellWidth();
     const int scanLines = vga().height;
@@ -143,7 +221,12 @@ void renderText(Image& out) {
     sizeImage(out, width, scanLines);
     uint32_t palette[16];
     for (int i = 0; i < 16; ++i) palette[i] = pack(textColour(i));
-    paintText(palette, out.pixels.data());
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) {
+        paintColoursWide(palette, out.pixels.data());
+    } else {
+        paintColours(palette, out.pixels.data());
+    }
 }
 
 // The bytes of the graphics frame the scanout shows (the 13h frame or the VESA frame), nullptr
@@ -319,7 +402,7 @@ void renderIndexed(IndexedImage& out) {
             numbers[i] = uint8_t(i);
             out.palette.push_back(textColour(i));
         }
-        paintText(numbers, out.indexes.data());
+        paintText<uint8_t, false>(numbers, out.indexes.data());
         return;
     }
     out.width = graphicsWidth();

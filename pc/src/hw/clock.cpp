@@ -186,11 +186,15 @@ void callPoint(int64_t costNanos) {
         // catch up, so the loop runs at the speed of the machine it stands for.
         const int64_t ahead = c.now - wallAsVirtual(wall);
         if (ahead > AheadSlackNanos) {
+            // The sleep lasts until the wall reaches the next frame's start, and the machine
+            // then catches up awake: the frame is shown on time, and a busy loop wakes the
+            // host once a frame, not once in each slack.
+            const int64_t sleep = std::max(ahead, c.nextFrameStart - wallAsVirtual(wall));
             FrontEnd* fe = frontEnd();
             if (fe != nullptr) {
-                fe->waitInput(ahead);
+                fe->waitInput(sleep);
             } else {
-                std::this_thread::sleep_for(std::chrono::nanoseconds(ahead));
+                std::this_thread::sleep_for(std::chrono::nanoseconds(sleep));
             }
             pollFrontEnd();
         }

@@ -1,6 +1,8 @@
-// The tree's one PNG writer, on libspng: indexed pictures at the smallest bit depth that holds
-// their palette, truecolour pictures, and animated PNGs (APNG). Rows are asked for one at a
-// time and streamed into the encoder, and the encoded bytes go straight to the destination.
+// The tree's one PNG writer: indexed pictures at the smallest bit depth that holds their
+// palette, truecolour pictures, and animated PNGs (APNG). libspng writes the signature and the
+// chunks before the image data; the image data is compressed by libdeflate, a frame at a
+// time, or for frames too large to hold streamed through zlib a row at a time. Rows are asked
+// for one at a time, and the encoded bytes go straight to the destination.
 #pragma once
 
 #include <cstddef>
@@ -43,9 +45,12 @@ using ByteSink = std::function<bool(const uint8_t* data, size_t size)>;
 // The bits a pixel of an indexed picture of `colours` colours takes: 1, 2, 4 or 8.
 int bitDepthFor(size_t colours);
 
+// A frame whose rows take more bytes than this is streamed rather than held whole.
+constexpr size_t WholeFrameLimit = size_t(64) << 20;
+
 // Encodes `picture`; gives false with a reason when the picture is out of PNG's bounds, the
 // encoder fails or the sink refuses bytes (the reason is then empty: the sink knows why).
 bool writePng(const Picture& picture, const RowSource& rows, const ByteSink& sink,
-              std::string& error);
+              std::string& error, size_t wholeFrameLimit = WholeFrameLimit);
 
 }  // namespace png
