@@ -1,6 +1,8 @@
 // The LZW decoder of GIF image data. It works in fixed tables of its own. Each code keeps the
 // last pixels of its string, up to eight, in one 64-bit word, so that a string is written eight
-// pixels a store, from its end back, straight into the caller's pixels where it fits there.
+// pixels a store, from its end back, straight into the caller's pixels where it fits there. A
+// long string is written along two chains of codes at once, the pieces at odd and at even
+// places from its end, so that the walk waits on one table read every sixteen pixels.
 #include "graphics/gif_lzw.h"
 
 #include <bit>
@@ -17,10 +19,12 @@ constexpr uint32_t StoreSlack = 7;
 // The decoder's tables, set up afresh for every image; each is an array of its own so that
 // nothing can run from one into the next unnoticed. A code's string is split into pieces of
 // eight pixels from its start; the code holds the last piece (1 to 8 pixels, the first in the
-// low byte, zeros above) and the code of the string before it.
+// low byte, zeros above) and the codes of its strings one and two pieces shorter.
 uint16_t lengthLess1[LzwTableSize];  // pixels in the code's string, less one
 uint64_t lastPiece[LzwTableSize];
-uint16_t prefixTable[LzwTableSize];  // the string before the last piece, for 9 pixels and more
+// The strings before the last piece (low half) and before the last two (high half), for 9 and
+// for 17 pixels and more; one word so that a new code copies both in one store.
+uint32_t linkTable[LzwTableSize];
 uint8_t pixelStack[LzwTableSize + StoreSlack + 1];  // a string that does not fit the caller's
 uint8_t blockBuffer[255];                           // the current data sub-block
 
@@ -37,13 +41,20 @@ void store64(uint8_t* p, uint64_t v) {
 }
 
 // Writes the string of `code` at `at`, and up to 7 bytes of rubbish after it.
-inline void writeString(uint8_t* at, uint16_t code) {
+inline void writeString(uint8_t* at, uint32_t code) {
     uint8_t* p = at + (lengthLess1[code] & ~7u);
     store64(p, lastPiece[code]);
-    while (p != at) {
-        code = prefixTable[code];
-        p -= 8;
+    if (p == at) return;
+    uint32_t before = linkTable[code] & 0xFFFF;
+    code = linkTable[code] >> 16;
+    for (;;) {
+        store64(p - 8, lastPiece[before]);
+        if (p - 8 == at) return;
+        p -= 16;
+        before = linkTable[before] >> 16;
         store64(p, lastPiece[code]);
+        if (p == at) return;
+        code = linkTable[code] >> 16;
     }
 }
 
@@ -159,7 +170,7 @@ uint32_t lzwPixels(uint8_t* dst, uint32_t n) {
 
         const uint32_t room = uint32_t(outEnd - out);
         uint8_t* const at = length + StoreSlack <= room ? out : pixelStack;
-        writeString(at, uint16_t(known));
+        writeString(at, known);
         if (known != code) at[length - 1] = at[0];
         const uint8_t first = at[0];
         if (at == out) {
@@ -182,10 +193,10 @@ uint32_t lzwPixels(uint8_t* dst, uint32_t n) {
             lengthLess1[nextCode] = uint16_t(prevLess1 + 1);
             if (slot == 7) {
                 lastPiece[nextCode] = first;
-                prefixTable[nextCode] = uint16_t(previous);
+                linkTable[nextCode] = uint32_t(previous) | (linkTable[previous] & 0xFFFF) << 16;
             } else {
                 lastPiece[nextCode] = lastPiece[previous] | uint64_t(first) << (8 * (slot + 1));
-                prefixTable[nextCode] = prefixTable[previous];
+                linkTable[nextCode] = linkTable[previous];
             }
             ++nextCode;
             if (nextCode >= sizeLimit && codeSize < MaxCodeSize) {
