@@ -1,0 +1,305 @@
+#include "encoding.h"
+
+#include <libdeflate.h>
+#include <spng.h>
+#include <zlib.h>
+
+#include <bit>
+#include <cstring>
+#include <vector>
+
+namespace png::encoding {
+
+namespace {
+
+constexpr size_t ChunkHeaderBytes = 8;  // length, type
+constexpr size_t CrcBytes = 4;
+constexpr size_t AnimationControlBytes = 8;
+constexpr size_t FrameControlBytes = 26;
+// A frame streamed through zlib goes out in image data chunks of this size.
+constexpr size_t StreamChunkBytes = 1 << 16;
+// libdeflate's level for whole frames: faster than zlib's default level, and smaller on whole
+// pictures (a little larger on the few rows an animation's frame often covers).
+constexpr int WholeFrameLevel = 6;
+constexpr int StreamLevel = 6;
+constexpr uint8_t FilterNone = 0;
+
+void put32(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v >> 24);
+    p[1] = uint8_t(v >> 16);
+    p[2] = uint8_t(v >> 8);
+    p[3] = uint8_t(v);
+}
+
+void put16(uint8_t* p, uint16_t v) {
+    p[0] = uint8_t(v >> 8);
+    p[1] = uint8_t(v);
+}
+
+struct ContextFree {
+    void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
+};
+
+struct HeaderOutput {
+    const ByteSink* sink;
+    bool failed = false;
+};
+
+int writeBytes(spng_ctx*, void* user, void* data, size_t n) {
+    HeaderOutput& out = *static_cast<HeaderOutput*>(user);
+    if ((*out.sink)(static_cast<const uint8_t*>(data), n)) return 0;
+    out.failed = true;
+    return SPNG_IO_ERROR;
+}
+
+// Packs one byte a pixel into Depth bits a pixel, the leftmost pixel in the high bits. A
+// fixed depth lets the compiler unroll and vectorise the loop.
+template <int Depth>
+void packAs(const uint8_t* pixels, uint32_t width, uint8_t* out) {
+    constexpr uint32_t PerByte = 8 / Depth;
+    const uint32_t whole = width / PerByte;
+    for (uint32_t i = 0; i < whole; ++i) {
+        const uint8_t* p = pixels + i * PerByte;
+        uint8_t b = 0;
+        for (uint32_t k = 0; k < PerByte; ++k) b = uint8_t(b << Depth | p[k]);
+        out[i] = b;
+    }
+    if (const uint32_t rest = width - whole * PerByte; rest > 0) {
+        uint8_t b = 0;
+        for (uint32_t k = 0; k < rest; ++k) b = uint8_t(b << Depth | pixels[whole * PerByte + k]);
+        out[whole] = uint8_t(b << (Depth * (PerByte - rest)));
+    }
+}
+
+// Four bits a pixel, eight pixels at a time in one word.
+void packNibbles(const uint8_t* pixels, uint32_t width, uint8_t* out) {
+    static_assert(std::endian::native == std::endian::little ||
+                  std::endian::native == std::endian::big);
+    uint32_t x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; x + 8 <= width; x += 8, out += 4) {
+            uint64_t v;
+            std::memcpy(&v, pixels + x, 8);
+            // Each 16-bit lane holds two pixels, the left one low: make it one byte, left high.
+            v = ((v & 0x00FF00FF00FF00FFull) << 4 | (v >> 8 & 0x00FF00FF00FF00FFull));
+            v = (v | v >> 8) & 0x0000FFFF0000FFFFull;
+            v = (v | v >> 16) & 0x00000000FFFFFFFFull;
+            const uint32_t four = uint32_t(v);
+            std::memcpy(out, &four, 4);
+        }
+    }
+    packAs<4>(pixels + x, width - x, out);
+}
+
+// The rows of one frame as the image data stream holds them before compression: each a
+// filter byte and its pixels at the picture's depth. Text art is flat colour in long runs:
+// unfiltered rows compress best.
+class FilteredRows {
+  public:
+    FilteredRows(const FrameLayout& layout, const RowSource& rows, uint32_t frame)
+        : layout_(layout),
+          rows_(rows),
+          frame_(frame),
+          pixelBytes_(layout.truecolour ? size_t(layout.width) * 3 : size_t(layout.width)),
+          rowBytes_(layout.depth < 8 ? (size_t(layout.width) * size_t(layout.depth) + 7) / 8
+                                     : pixelBytes_) {
+        if (layout.depth < 8) pixels_.resize(pixelBytes_);
+    }
+
+    size_t bytes() const { return size_t(rowBytes_ + 1) * layout_.height; }
+    size_t rowBytes() const { return rowBytes_ + 1; }
+
+    // Row y into `out`, rowBytes() bytes.
+    void row(uint32_t y, uint8_t* out) {
+        out[0] = FilterNone;
+        if (layout_.depth == 8) return rows_(frame_, y, out + 1);
+        rows_(frame_, y, pixels_.data());
+        switch (layout_.depth) {
+            case 1:
+                return packAs<1>(pixels_.data(), layout_.width, out + 1);
+            case 2:
+                return packAs<2>(pixels_.data(), layout_.width, out + 1);
+            default:
+                return packNibbles(pixels_.data(), layout_.width, out + 1);
+        }
+    }
+
+  private:
+    const FrameLayout& layout_;
+    const RowSource& rows_;
+    uint32_t frame_;
+    size_t pixelBytes_;
+    size_t rowBytes_;
+    std::vector<uint8_t> pixels_;
+};
+
+// A frame that fits in memory is compressed whole by libdeflate into one image data chunk.
+bool compressWhole(FilteredRows& rows, uint32_t height, uint32_t frame,
+                   libdeflate_compressor* compressor, ChunkWriter& out, std::string& error) {
+    // Left uninitialised: every byte is written before it is read.
+    const size_t size = rows.bytes();
+    const std::unique_ptr<uint8_t[]> raw(new uint8_t[size]);
+    for (uint32_t y = 0; y < height; ++y) rows.row(y, raw.get() + size_t(y) * rows.rowBytes());
+    const size_t bound = libdeflate_zlib_compress_bound(compressor, size);
+    const std::unique_ptr<uint8_t[]> packed(new uint8_t[bound]);
+    const size_t n = libdeflate_zlib_compress(compressor, raw.get(), size, packed.get(), bound);
+    if (n == 0) {
+        error = "PNG encoder: the compressed picture did not fit";
+        return false;
+    }
+    return out.imageData(frame, packed.get(), n);
+}
+
+// A larger frame is streamed through zlib a row at a time, in chunks of StreamChunkBytes.
+bool compressStreamed(FilteredRows& rows, uint32_t height, uint32_t frame, ChunkWriter& out,
+                      std::string& error) {
+    z_stream z{};
+    if (deflateInit(&z, StreamLevel) != Z_OK) {
+        error = "out of memory";
+        return false;
+    }
+    std::unique_ptr<z_stream, int (*)(z_stream*)> end(&z, deflateEnd);
+    std::vector<uint8_t> row(rows.rowBytes());
+    std::vector<uint8_t> packed(StreamChunkBytes);
+    z.next_out = packed.data();
+    z.avail_out = uInt(packed.size());
+    for (uint32_t y = 0; y <= height; ++y) {
+        const bool last = y == height;
+        if (!last) {
+            rows.row(y, row.data());
+            z.next_in = row.data();
+            z.avail_in = uInt(row.size());
+        }
+        for (;;) {
+            const int rc = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            if (rc == Z_STREAM_ERROR) {
+                error = "PNG encoder: zlib failed";
+                return false;
+            }
+            const bool full = z.avail_out == 0;
+            if (full || (last && rc == Z_STREAM_END)) {
+                if (!out.imageData(frame, packed.data(), packed.size() - z.avail_out)) return false;
+                z.next_out = packed.data();
+                z.avail_out = uInt(packed.size());
+            }
+            if (last ? rc == Z_STREAM_END : (z.avail_in == 0 && !full)) break;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ChunkWriter::chunk(const char* type, const uint8_t* body, size_t n) {
+    uint8_t head[ChunkHeaderBytes];
+    put32(head, uint32_t(n));
+    std::memcpy(head + 4, type, 4);
+    uint8_t crc[CrcBytes];
+    put32(crc, uint32_t(libdeflate_crc32(libdeflate_crc32(0, head + 4, 4), body, n)));
+    return sink_(head, sizeof head) && sink_(body, n) && sink_(crc, sizeof crc);
+}
+
+bool ChunkWriter::imageData(uint32_t frame, const uint8_t* data, size_t n) {
+    if (frame == 0) return chunk("IDAT", data, n);
+    uint8_t head[12];
+    put32(head, uint32_t(n + 4));
+    std::memcpy(head + 4, "fdAT", 4);
+    put32(head + 8, sequence_++);
+    uint8_t crc[CrcBytes];
+    put32(crc, uint32_t(libdeflate_crc32(libdeflate_crc32(0, head + 4, 8), data, n)));
+    return sink_(head, sizeof head) && sink_(data, n) && sink_(crc, sizeof crc);
+}
+
+bool ChunkWriter::animationControl(uint32_t frames) {
+    uint8_t body[AnimationControlBytes];
+    put32(body, frames);
+    put32(body + 4, 0);  // plays for ever
+    return chunk("acTL", body, sizeof body);
+}
+
+bool ChunkWriter::frameControl(const AnimationFrame& frame) {
+    uint8_t body[FrameControlBytes] = {};  // dispose and blend 0
+    put32(body, sequence_++);
+    put32(body + 4, frame.width);
+    put32(body + 8, frame.height);
+    put32(body + 12, frame.x);
+    put32(body + 16, frame.y);
+    put16(body + 20, frame.delayNumerator);
+    put16(body + 22, frame.delayDenominator);
+    return chunk("fcTL", body, sizeof body);
+}
+
+bool ChunkWriter::end() {
+    static constexpr uint8_t End[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    return sink_(End, sizeof End);
+}
+
+void ImageDataWriter::CompressorFree::operator()(libdeflate_compressor* c) const {
+    libdeflate_free_compressor(c);
+}
+
+ImageDataWriter::ImageDataWriter(size_t wholeFrameLimit) : wholeFrameLimit_(wholeFrameLimit) {}
+
+ImageDataWriter::~ImageDataWriter() = default;
+
+bool ImageDataWriter::write(const FrameLayout& layout, const RowSource& rows, uint32_t frame,
+                            ChunkWriter& out, std::string& error) {
+    FilteredRows filtered(layout, rows, frame);
+    if (filtered.bytes() > wholeFrameLimit_)
+        return compressStreamed(filtered, layout.height, frame, out, error);
+    if (!compressor_) compressor_.reset(libdeflate_alloc_compressor(WholeFrameLevel));
+    if (!compressor_) {
+        error = "out of memory";
+        return false;
+    }
+    return compressWhole(filtered, layout.height, frame, compressor_.get(), out, error);
+}
+
+bool writeHeader(const Picture& picture, int depth, const ByteSink& sink, std::string& error) {
+    std::unique_ptr<spng_ctx, ContextFree> ctx(spng_ctx_new(SPNG_CTX_ENCODER));
+    if (!ctx) {
+        error = "out of memory";
+        return false;
+    }
+    const bool indexed = !picture.palette.empty();
+    spng_ihdr ihdr{};
+    ihdr.width = picture.width;
+    ihdr.height = picture.height;
+    ihdr.bit_depth = uint8_t(depth);
+    ihdr.color_type = indexed ? SPNG_COLOR_TYPE_INDEXED : SPNG_COLOR_TYPE_TRUECOLOR;
+    HeaderOutput out{&sink};
+    int rc = spng_set_png_stream(ctx.get(), writeBytes, &out);
+    if (rc == 0) rc = spng_set_ihdr(ctx.get(), &ihdr);
+    if (rc == 0 && indexed) {
+        spng_plte plte{};
+        plte.n_entries = uint32_t(picture.palette.size());
+        for (size_t i = 0; i < picture.palette.size(); ++i)
+            plte.entries[i] = {picture.palette[i].r, picture.palette[i].g, picture.palette[i].b,
+                               255};
+        rc = spng_set_plte(ctx.get(), &plte);
+    }
+    if (rc == 0 && picture.hasTransparent) {
+        spng_trns trns{};
+        const Rgb t = picture.transparent;
+        if (indexed) {
+            // Alpha entries stop at the last transparent index; the ones after it stay opaque.
+            for (size_t i = 0; i < picture.palette.size(); ++i) {
+                trns.type3_alpha[i] = picture.palette[i] == t ? 0 : 255;
+                if (picture.palette[i] == t) trns.n_type3_entries = uint32_t(i + 1);
+            }
+        } else {
+            trns.red = t.r;
+            trns.green = t.g;
+            trns.blue = t.b;
+        }
+        if (!indexed || trns.n_type3_entries > 0) rc = spng_set_trns(ctx.get(), &trns);
+    }
+    if (rc == 0) rc = spng_encode_chunks(ctx.get());
+    if (rc != 0) {
+        error = out.failed ? std::string() : std::string("PNG encoder: ") + spng_strerror(rc);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace png::encoding
