@@ -444,6 +444,66 @@ void finishSequence(AnsiState& s, Target& out, uint8_t final) {
     }
 }
 
+// Reads a control sequence on from its byte `b`, taking the bytes at hand from `at` on, the
+// current parameter built in a local; at the end of the bytes at hand the sequence goes on
+// after the next refill. The colours "m" would set are worked out parameter by parameter (up to
+// six) and kept only if "m" comes. Gives true when `b` ends the sequence and is to be read as
+// text.
+template <AnsiRules Rules, class Target>
+bool readSequence(AnsiState& s, Target& out, uint8_t& b, const uint8_t*& at, const uint8_t* end) {
+    constexpr int Held = Rules.heldParameters;
+    uint16_t index = s.parameterIndex;
+    int32_t value = index < Held ? s.parameters[index] : 0;
+    uint32_t colours = packedColours(s);
+    for (uint16_t i = 0; i < index && i < Held; ++i)
+        colours = withParameter(colours, s.parameters[i]);
+    constexpr bool Ecma = Rules.ecmaSequences;
+    for (;;) {
+        const uint32_t digit = uint32_t(b - '0');
+        if (digit <= 9 || (!Ecma && b == '?')) {
+            // "?" counts as the digit 0; an overlong number stays at the largest 16-bit value.
+            value = std::min(value * 10 + (b == '?' ? 0 : int32_t(digit)), ParameterCeiling);
+        } else if (b == ';' || (Ecma && b == ':')) {
+            // Parameters past the held ones are dropped.
+            if (index < Held) {
+                s.parameters[index] = int16_t(value);
+                colours = withParameter(colours, value);
+                ++index;
+                value = 0;
+                if (b == ':') s.subParameters |= 1u << index;
+            }
+        } else if (Ecma && b >= 0x20 && b <= 0x3F) {
+            // A private marker or an intermediate byte: read on to the final byte.
+            s.foreignSequence = true;
+        } else if (Ecma && (b < 0x40 || b > 0x7E)) {
+            s.phase = AnsiPhase::Text;
+            return true;
+        } else {
+            if (index < Held) {
+                s.parameters[index] = int16_t(value);
+                colours = withParameter(colours, value);
+            }
+            s.parameterIndex = index;
+            if (!Ecma || !s.foreignSequence) {
+                if constexpr (Rules.extendedColours) {
+                    if (b == 'm') applyExtendedColours(s, std::min<int>(index + 1, Held));
+                } else if (b == 'm') {
+                    setColours(s, colours);
+                }
+                if (b != 'm') finishSequence<Rules>(s, out, b);
+            }
+            s.phase = AnsiPhase::Text;
+            return false;
+        }
+        if (at == end) {
+            if (index < Held) s.parameters[index] = int16_t(value);
+            s.parameterIndex = index;
+            return false;
+        }
+        b = *at++;
+    }
+}
+
 // ESC and a final byte under the terminal rules: DEC's save and restore, index, next line and
 // reverse index. The others are ignored.
 template <class Target>
@@ -555,70 +615,9 @@ int32_t interpretAnsi(AnsiState& s, Source& in, Refill refill, Target out) {
                 if (at == end) continue;
                 b = *at++;
                 [[fallthrough]];
-            case AnsiPhase::Sequence: {
-                // The bytes at hand are taken here, the current parameter built in a local; at
-                // the end of the bytes at hand the sequence goes on after the next refill. The
-                // colours "m" would set are worked out parameter by parameter (up to six) and
-                // kept only if "m" comes.
-                constexpr int Held = Rules.heldParameters;
-                uint16_t index = s.parameterIndex;
-                int32_t value = index < Held ? s.parameters[index] : 0;
-                uint32_t colours = packedColours(s);
-                for (uint16_t i = 0; i < index && i < Held; ++i)
-                    colours = withParameter(colours, s.parameters[i]);
-                constexpr bool Ecma = Rules.ecmaSequences;
-                bool readAsText = false;
-                for (;;) {
-                    const uint32_t digit = uint32_t(b - '0');
-                    if (digit <= 9 || (!Ecma && b == '?')) {
-                        // "?" counts as the digit 0; an overlong number stays at the largest
-                        // 16-bit value.
-                        value = std::min(value * 10 + (b == '?' ? 0 : int32_t(digit)),
-                                         ParameterCeiling);
-                    } else if (b == ';' || (Ecma && b == ':')) {
-                        // Parameters past the held ones are dropped.
-                        if (index < Held) {
-                            s.parameters[index] = int16_t(value);
-                            colours = withParameter(colours, value);
-                            ++index;
-                            value = 0;
-                            if (b == ':') s.subParameters |= 1u << index;
-                        }
-                    } else if (Ecma && b >= 0x20 && b <= 0x3F) {
-                        // A private marker or an intermediate byte: read on to the final byte.
-                        s.foreignSequence = true;
-                    } else if (Ecma && (b < 0x40 || b > 0x7E)) {
-                        s.phase = AnsiPhase::Text;
-                        readAsText = true;
-                        break;
-                    } else {
-                        if (index < Held) {
-                            s.parameters[index] = int16_t(value);
-                            colours = withParameter(colours, value);
-                        }
-                        s.parameterIndex = index;
-                        if (!Ecma || !s.foreignSequence) {
-                            if constexpr (Rules.extendedColours) {
-                                if (b == 'm')
-                                    applyExtendedColours(s, std::min<int>(index + 1, Held));
-                            } else if (b == 'm') {
-                                setColours(s, colours);
-                            }
-                            if (b != 'm') finishSequence<Rules>(s, out, b);
-                        }
-                        s.phase = AnsiPhase::Text;
-                        break;
-                    }
-                    if (at == end) {
-                        if (index < Held) s.parameters[index] = int16_t(value);
-                        s.parameterIndex = index;
-                        break;
-                    }
-                    b = *at++;
-                }
-                if (!readAsText) continue;
+            case AnsiPhase::Sequence:
+                if (!readSequence<Rules>(s, out, b, at, end)) continue;
                 break;
-            }
             case AnsiPhase::EscapeTail:
                 // Intermediate bytes up to the final byte, which no action here knows.
                 if (b >= 0x20 && b <= 0x2F) continue;
@@ -640,6 +639,7 @@ int32_t interpretAnsi(AnsiState& s, Source& in, Refill refill, Target out) {
                 break;
         }
 
+    text:
         if (b == CtrlZ) s.rendering = false;
         PendingLineEnd pending = PendingLineEnd::None;
         if constexpr (Rules.lineEnds == LineEnds::Viewer) {
@@ -666,6 +666,23 @@ int32_t interpretAnsi(AnsiState& s, Source& in, Refill refill, Target out) {
             s.column = 0;
         } else if (b == Esc) {
             s.phase = AnsiPhase::Escape;
+            // The common ESC [ read here at once, as the loop would read it a byte at a time.
+            if (end - at >= 2 && *at == '[') {
+                startSequence<Rules>(s);
+                s.phase = AnsiPhase::Sequence;
+                b = at[1];
+                at += 2;
+                if (readSequence<Rules>(s, out, b, at, end)) goto text;
+                // The text after it is read on here, as the top of the loop would read it,
+                // unless each of its bytes waits for a pause first.
+                if constexpr (!Target::Pauses) {
+                    if (at != end) {
+                        if (stop) s.rendering = false;
+                        b = *at++;
+                        goto text;
+                    }
+                }
+            }
         } else if (Rules.tabStops && b == Tab) {
             s.column = std::min((s.column / 8 + 1) * 8, columns - 1);
         } else {
@@ -691,6 +708,15 @@ int32_t interpretAnsi(AnsiState& s, Source& in, Refill refill, Target out) {
                         s.column = 0;
                         out.lineDown(s.row);
                         if (s.row >= rowLimit) s.rendering = false;
+                    }
+                    // The byte after the run is read on here, as the top of the loop would
+                    // read it.
+                    if constexpr (!Target::Pauses) {
+                        if (at != end) {
+                            if (stop) s.rendering = false;
+                            b = *at++;
+                            goto text;
+                        }
                     }
                     continue;
                 }

@@ -74,10 +74,17 @@ inline void CellSink::lineDown(int32_t& row) {
     stepRow(row);
 }
 
-// The bytes that end a run of characters: TAB, LF, CR, Ctrl-Z and ESC.
+// The bytes that end a run of characters: TAB, LF, CR, Ctrl-Z and ESC. A table, so that the
+// scan of a run takes one branch a byte.
+inline constexpr struct RunEnderTable {
+    bool ends[256] = {};
+    constexpr RunEnderTable() {
+        for (uint8_t b : {9, 10, 13, 26, 27}) ends[b] = true;
+    }
+} RunEnders;
+
 inline bool endsRun(uint8_t b) {
-    constexpr uint32_t RunEnders = 1u << 9 | 1u << 10 | 1u << 13 | 1u << 26 | 1u << 27;
-    return b < 32 && ((RunEnders >> b) & 1) != 0;
+    return RunEnders.ends[b];
 }
 
 inline int32_t CellSink::putRun(const uint8_t* chars, int32_t most, int32_t row, int32_t column,
