@@ -468,9 +468,13 @@ void scanFolders() {
     for (int i = 0; i < count; ++i) {
         uint32_t stamp = folderList.stamp[i];
         char path[80];
-        std::snprintf(path, sizeof path, "%s%s%s", here, separator, folderList.name[i]);
-        int slot = knownSlot(path);
-        if (knownFolders.stamp[slot] != stamp || std::strcmp(knownFolders.path[slot], path) != 0) {
+        // A path too long for the list's key is described afresh each time, not kept.
+        const int written =
+            std::snprintf(path, sizeof path, "%s%s%s", here, separator, folderList.name[i]);
+        const bool kept = written >= 0 && size_t(written) < sizeof path;
+        int slot = kept ? knownSlot(path) : 0;
+        if (!kept || knownFolders.stamp[slot] != stamp ||
+            std::strcmp(knownFolders.path[slot], path) != 0) {
             char kind[8];
             uint16_t files = 0, folders = 0;
             if (!describe(folderList.name[i], kind, files, folders)) std::strcpy(kind, "DIR");
@@ -478,6 +482,7 @@ void scanFolders() {
             folderList.diz[i][0] = 0;
             // Only a zip's table lets one file be read without decoding those before it.
             if (std::strcmp(kind, "ZIP") == 0) readDizLine(i);
+            if (!kept) continue;
             std::memcpy(knownFolders.path[slot], path, sizeof path);
             knownFolders.stamp[slot] = stamp;
             std::memcpy(knownFolders.kind[slot], folderList.kind[i], sizeof folderList.kind[i]);
