@@ -43,6 +43,14 @@ long bytesShown(const testsupport::Snapshot& snap, size_t before) {
     return long(before + 83 * size_t(digit) + 3 + drawn);
 }
 
+// Views `art` with the playback rate set to `baudRate`, as the user sets it; Auto afterwards.
+void viewAt(const testsupport::TempDir& dir, const std::string& art, ViewMode mode,
+            const std::string& keys, uint8_t baudRate) {
+    viewerSettings.baudRate = baudRate;
+    testsupport::viewArt(dir, art, mode, keys);
+    viewerSettings.baudRate = BaudAuto;
+}
+
 struct Played {
     long at1s;
     long at2s;
@@ -52,10 +60,8 @@ struct Played {
 // frame; then Esc.
 Played play(const std::string& art, uint8_t baudRate, const std::string& keys = "") {
     testsupport::TempDir dir;
-    viewerSettings.baudRate = baudRate;
-    testsupport::viewArt(dir, art, ViewMode::Text25,
-                         keys + "wait 1000ms; snap one; wait 1000ms; snap two; key Esc");
-    viewerSettings.baudRate = BaudAuto;
+    viewAt(dir, art, ViewMode::Text25,
+           keys + "wait 1000ms; snap one; wait 1000ms; snap two; key Esc", baudRate);
     const size_t before = art.find("\x1b[H");
     return {bytesShown(testsupport::readSnapshot(dir.path(), "one"), before),
             bytesShown(testsupport::readSnapshot(dir.path(), "two"), before)};
@@ -88,19 +94,15 @@ TEST(Playback, OffAndAutoDrawOtherFilesAtOnceTheirRateSequencesAsText) {
     // A rate sequence does not make a file play: drawn at once, the "r" after its "*" shown.
     for (uint8_t setting : {BaudAuto, BaudOff}) {
         testsupport::TempDir dir;
-        viewerSettings.baudRate = setting;
         viewerSettings.scrollback = 0;
-        testsupport::viewArt(dir, "\x1b[0;4*r" + frames(20), ViewMode::Text25,
-                             "wait 100ms; snap one; key Esc");
-        viewerSettings.baudRate = BaudAuto;
+        viewAt(dir, "\x1b[0;4*r" + frames(20), ViewMode::Text25, "wait 100ms; snap one; key Esc",
+               setting);
         EXPECT_EQ(testsupport::readSnapshot(dir.path(), "one").text(0), lastFrameRow(20));
     }
     // An ANSiMation under Off the same.
     testsupport::TempDir dir;
-    viewerSettings.baudRate = BaudOff;
-    testsupport::viewArt(dir, frames(20) + ansimationRecord(), ViewMode::Text25,
-                         "wait 100ms; snap one; key Esc");
-    viewerSettings.baudRate = BaudAuto;
+    viewAt(dir, frames(20) + ansimationRecord(), ViewMode::Text25, "wait 100ms; snap one; key Esc",
+           BaudOff);
     EXPECT_EQ(testsupport::readSnapshot(dir.path(), "one").text(0), lastFrameRow(20));
 }
 
@@ -108,9 +110,7 @@ TEST(Playback, APieceThatPlaysIsDrawnOnTheTextScreenInEveryMode) {
     // The overview and the 50-row mode alike: the screen itself, whatever Scrollback says.
     for (const ViewMode mode : {ViewMode::Vga320, ViewMode::Text50}) {
         testsupport::TempDir dir;
-        viewerSettings.baudRate = Baud2400;
-        testsupport::viewArt(dir, frames(20), mode, "wait 1000ms; snap one; key Esc");
-        viewerSettings.baudRate = BaudAuto;
+        viewAt(dir, frames(20), mode, "wait 1000ms; snap one; key Esc", Baud2400);
         const testsupport::Snapshot snap = testsupport::readSnapshot(dir.path(), "one");
         EXPECT_EQ(snap.mode, 0x03) << int(mode);
         EXPECT_EQ(bytesShown(snap, 0), 243) << int(mode);
@@ -145,38 +145,30 @@ TEST(Playback, AScreenThatScrollsStillStops) {
     std::string art;
     for (int i = 0; i < 300; ++i) art += std::string(80, char('A' + i % 26)) + "\r\n";
     testsupport::TempDir dir;
-    viewerSettings.baudRate = BaudOff + 10;  // 115200 bps
-    testsupport::viewArt(dir, art, ViewMode::Text25,
-                         "wait 500ms; key Esc; wait 1000ms; snap after");
-    viewerSettings.baudRate = BaudAuto;
+    viewAt(dir, art, ViewMode::Text25, "wait 500ms; key Esc; wait 1000ms; snap after",
+           BaudOff + 10);  // 115200 bps
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "after.txt"));
 }
 
 TEST(Playback, EndDrawsTheRestAndTheViewWaitsForAKey) {
     testsupport::TempDir dir;
-    viewerSettings.baudRate = Baud2400;
-    testsupport::viewArt(dir, frames(40), ViewMode::Text25,
-                         "wait 200ms; key End; wait 500ms; snap done; key Esc");
-    viewerSettings.baudRate = BaudAuto;
+    viewAt(dir, frames(40), ViewMode::Text25, "wait 200ms; key End; wait 500ms; snap done; key Esc",
+           Baud2400);
     EXPECT_EQ(testsupport::readSnapshot(dir.path(), "done").text(0), lastFrameRow(40));
 }
 
 TEST(Playback, ARateSequenceWithoutARateEndsThePacing) {
     testsupport::TempDir dir;
-    viewerSettings.baudRate = Baud2400;
-    testsupport::viewArt(dir, frames(2) + "\x1b[0*r" + frames(30), ViewMode::Text25,
-                         "wait 1000ms; snap one; key Esc");
-    viewerSettings.baudRate = BaudAuto;
+    viewAt(dir, frames(2) + "\x1b[0*r" + frames(30), ViewMode::Text25,
+           "wait 1000ms; snap one; key Esc", Baud2400);
     EXPECT_EQ(testsupport::readSnapshot(dir.path(), "one").text(0), lastFrameRow(30));
 }
 
 TEST(Playback, EscStopsTheDrawingAndEndsTheView) {
     testsupport::TempDir dir;
-    viewerSettings.baudRate = Baud2400;
     // The script's Esc ends the view; the wait after it is never reached.
-    testsupport::viewArt(dir, frames(40), ViewMode::Text25,
-                         "wait 500ms; snap before; key Esc; wait 1000ms; snap after");
-    viewerSettings.baudRate = BaudAuto;
+    viewAt(dir, frames(40), ViewMode::Text25,
+           "wait 500ms; snap before; key Esc; wait 1000ms; snap after", Baud2400);
     // 0.5 s lies in frame 35, which shows the 123 bytes that arrived before frame 36.
     EXPECT_EQ(bytesShown(testsupport::readSnapshot(dir.path(), "before"), 0), 123);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "after.txt"));
