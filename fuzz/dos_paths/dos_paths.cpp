@@ -2,12 +2,14 @@
 // drive's folder is opened, found, created or changed to, and nothing crashes. The input is a
 // list of paths separated by NUL bytes, each tried as a folder change, an open, a create and a
 // find.
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "../fuzz_folder.h"
 #include "pc/host/testing.h"
@@ -25,16 +27,15 @@ void check(bool ok) {
     if (!ok) std::abort();
 }
 
-std::set<fs::path> listTree(const fs::path& root) {
-    std::set<fs::path> entries;
-    for (const auto& e : fs::recursive_directory_iterator(root)) entries.insert(e.path());
-    return entries;
-}
-
 struct Tree {
     FuzzFolder folder{"pcdos-fuzz"};
     fs::path base = folder.path, drive = base / "drive";
-    std::set<fs::path> outsideEntries, driveEntries;
+    // The time stamp every file and folder of the tree is given: one a create or a write
+    // changes shows at once, and the machine trusts its listings of folders this old.
+    fs::file_time_type longAgo = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    std::vector<fs::path> outside;       // the files and folders around the drive
+    std::vector<fs::path> driveFolders;  // the drive's own folders, not the links to them
+    std::set<fs::path> driveEntries;
     uint16_t block = 0;
     Tree() {
         fs::create_directories(drive / "Art" / "Old");
@@ -47,9 +48,11 @@ struct Tree {
         fs::create_symlink(base / "secret.txt", drive / "link.txt");
         fs::create_symlink(base / "outside", drive / "away");
         fs::create_symlink(drive / "Art", drive / "near");
-        outsideEntries = listTree(base / "outside");
-        outsideEntries.insert({base / "outside", base / "secret.txt", drive});
-        driveEntries = listTree(drive);
+        outside = {base, base / "secret.txt", base / "outside", base / "outside" / "x.txt"};
+        driveFolders = {drive, drive / "Art", drive / "Art" / "Old"};
+        for (const auto& e : fs::recursive_directory_iterator(drive)) driveEntries.insert(e.path());
+        for (const fs::path& p : outside) fs::last_write_time(p, longAgo);
+        for (const fs::path& p : driveFolders) fs::last_write_time(p, longAgo);
         // One machine for the whole run; its script outlasts any number of inputs.
         pc::testing::boot({"--keys=wait 100000000"}, drive.string());
         pc::Regs r;
@@ -59,13 +62,18 @@ struct Tree {
         check(!r.carry());
         block = r.ax;
     }
-    // Nothing outside the drive changed; whatever a create made inside is removed again.
+    // Nothing outside the drive was created or written; whatever a create made inside is
+    // removed again, its folder's time stamp put back.
     void checkAndRestore() const {
-        std::set<fs::path> outside = listTree(base / "outside");
-        for (const auto& e : fs::directory_iterator(base)) outside.insert(e.path());
-        check(outside == outsideEntries);
-        for (const fs::path& p : listTree(drive))
-            if (driveEntries.count(p) == 0) fs::remove_all(p);
+        for (const fs::path& p : outside) check(fs::last_write_time(p) == longAgo);
+        for (const fs::path& f : driveFolders) {
+            if (fs::last_write_time(f) == longAgo) continue;
+            std::vector<fs::path> made;
+            for (const auto& e : fs::directory_iterator(f))
+                if (driveEntries.count(e.path()) == 0) made.push_back(e.path());
+            for (const fs::path& p : made) fs::remove_all(p);
+            fs::last_write_time(f, longAgo);
+        }
     }
 };
 
