@@ -20,8 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A DOS block for the path (offset 0), the DTA (80h) and what a read gives (C0h).
-constexpr uint16_t PathOffset = 0x00, DtaOffset = 0x80, ReadOffset = 0xC0;
+// A DOS block for the path (offset 0), the DTA (80h), what a read gives (C0h) and the current
+// folder (100h).
+constexpr uint16_t PathOffset = 0x00, DtaOffset = 0x80, ReadOffset = 0xC0, FolderOffset = 0x100;
 
 void check(bool ok) {
     if (!ok) std::abort();
@@ -57,7 +58,7 @@ struct Tree {
         pc::testing::boot({"--keys=wait 100000000"}, drive.string());
         pc::Regs r;
         r.ax = 0x4800;
-        r.bx = 0x10;
+        r.bx = 0x20;
         pc::int86(0x21, r);
         check(!r.carry());
         block = r.ax;
@@ -102,6 +103,14 @@ void findAll(const Tree& tree, uint16_t attributes) {
     }
 }
 
+std::string currentFolder(const Tree& tree) {
+    pc::Regs r = dosCall(tree, 0x4700);
+    r.dx = 0;
+    r.si = FolderOffset;
+    pc::int86(0x21, r);
+    return reinterpret_cast<const char*>(pc::farPtr(tree.block, FolderOffset));
+}
+
 void setPath(const Tree& tree, const std::string& path) {
     std::memcpy(pc::farPtr(tree.block, PathOffset), path.c_str(), path.size() + 1);
 }
@@ -116,16 +125,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pc::int86(0x21, r = dosCall(tree, 0x3B00));
 
     const std::string input(reinterpret_cast<const char*>(data), size);
+    // A path that follows itself and left the current folder where it was would only do what
+    // it did again (what a create made is gone again): it is tried once.
+    std::string previous, folder;
+    bool moved = true;
     size_t start = 0;
     while (start <= input.size()) {
         size_t end = input.find('\0', start);
         if (end == std::string::npos) end = input.size();
         const std::string path = input.substr(start, std::min<size_t>(end - start, 127));
         start = end + 1;
+        if (path == previous && !moved) continue;
+        previous = path;
 
         setPath(tree, path);
         pc::int86(0x21, r = dosCall(tree, 0x3B00));
+        moved = false;
         if (!r.carry()) {
+            const std::string now = currentFolder(tree);
+            moved = now != folder;
+            folder = now;
             setPath(tree, "*.*");
             findAll(tree, 0x16);
             setPath(tree, path);

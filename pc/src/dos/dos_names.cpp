@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -179,42 +180,48 @@ std::vector<DosEntry> listFolder(const std::string& mountRoot, const std::string
     // of the drive since its path was found lists nothing.
     const std::string below =
         hostFolder.size() > mountRoot.size() ? hostFolder.substr(mountRoot.size() + 1) : "";
-    const int fd = openBeneath(mountRoot, below, O_RDONLY | O_DIRECTORY);
-    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
-    if (dir == nullptr) {
-        if (fd >= 0) ::close(fd);
-        return entries;
-    }
-    const int folderFd = ::dirfd(dir);
+    const int folderFd = openBeneath(mountRoot, below, O_RDONLY | O_DIRECTORY);
+    if (folderFd < 0) return entries;
     std::string resolvedRoot;
-    while (const dirent* d = ::readdir(dir)) {
-        std::string host = d->d_name;
-        if (host == "." || host == "..") continue;
-        if (host.compare(0, DosTemporaryPrefix.size(), DosTemporaryPrefix) == 0) continue;
+    auto take = [&](const char* name, unsigned char type) {
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return;
+        if (std::string_view(name).substr(0, DosTemporaryPrefix.size()) == DosTemporaryPrefix)
+            return;
         // The entry type comes with the name; only links and file systems that do not give
         // it need a look at the file itself.
-        unsigned char type = d->d_type;
         if (type == DT_LNK || type == DT_UNKNOWN) {
             struct stat st {};
             st.st_mode = S_IFLNK;
-            if (type == DT_UNKNOWN && ::fstatat(folderFd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
+            if (type == DT_UNKNOWN && ::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                return;
             if (S_ISLNK(st.st_mode) &&
-                !linkInsideMount(folderFd, d->d_name, mountRoot, resolvedRoot, st))
-                continue;
+                !linkInsideMount(folderFd, name, mountRoot, resolvedRoot, st))
+                return;
             type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
         }
-        if (type != DT_DIR && type != DT_REG) continue;
+        if (type != DT_DIR && type != DT_REG) return;
         DosEntry entry;
-        entry.hostName = std::move(host);
+        entry.hostName = name;
         entry.attributes = type == DT_DIR ? DosDirectory : DosArchive;
         if (entry.hostName[0] == '.') entry.attributes |= DosHidden;
         entries.push_back(std::move(entry));
+    };
+    // The folder's entries read straight into a buffer here, without a DIR and the buffer it
+    // allocates.
+    alignas(dirent64) char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::getdents64(folderFd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        for (ssize_t at = 0; at < n;) {
+            const auto* d = reinterpret_cast<const dirent64*>(buffer + at);
+            at += d->d_reclen;
+            take(d->d_name, d->d_type);
+        }
     }
     if (details) {
         for (DosEntry& e : entries) fillDetailsAt(folderFd, e.hostName.c_str(), e);
     }
-    ::closedir(dir);
+    ::close(folderFd);
     assignDosNames(entries, kept);
     return entries;
 }
