@@ -29,6 +29,7 @@
 #include "x_server.h"
 // After the machine's headers: Xlib's macros (None, Status) would clash with their names.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 namespace {
@@ -285,6 +286,55 @@ TEST_F(WindowRun, FullScreenWithoutAWindowManagerFillsTheDisplayAndComesBack) {
     img = shown();
     EXPECT_EQ(img.width, w0);
     EXPECT_EQ(img.height, h0);
+    pc::setFrontEnd(nullptr);
+    window_.reset();
+    ::unsetenv("DISPLAY");
+}
+
+// On X the frames go to the server through memory shared with it: what the server shows of
+// the window is the frame drawn, after the whole frame and after a few changed pixels.
+TEST_F(WindowRun, TheServerShowsTheFramesDrawnOnX) {
+    const testsupport::XServer server("1024x768x24");
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
+    ::setenv("DISPLAY", server.display().c_str(), 1);
+    open("aspect", 0, 0, "x11");
+    if (!window_) return;
+    setMode(0x0013);
+    drawQuarters();
+    auto differing = [&]() {
+        pc::delayMilliseconds(100);
+        const pc::Image drawn = shown();
+        ::Display* x = XOpenDisplay(server.display().c_str());
+        if (x == nullptr) return size_t(1);
+        ::Window root = 0, parent = 0, *children = nullptr, target = 0;
+        unsigned int count = 0;
+        if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) != 0) {
+            for (unsigned int i = 0; i < count && target == 0; ++i) {
+                XWindowAttributes a;
+                if (XGetWindowAttributes(x, children[i], &a) != 0 && a.map_state == IsViewable)
+                    target = children[i];
+            }
+            if (children != nullptr) XFree(children);
+        }
+        size_t differ = drawn.pixels.size();
+        XImage* image = target == 0 ? nullptr
+                                    : XGetImage(x, target, 0, 0, unsigned(drawn.width),
+                                                unsigned(drawn.height), AllPlanes, ZPixmap);
+        if (image != nullptr) {
+            differ = 0;
+            for (int y = 0; y < drawn.height; ++y)
+                for (int px = 0; px < drawn.width; ++px)
+                    differ += (XGetPixel(image, px, y) & 0xFFFFFF) !=
+                              drawn.pixels[size_t(y) * size_t(drawn.width) + size_t(px)];
+            XDestroyImage(image);
+        }
+        XCloseDisplay(x);
+        return differ;
+    };
+    EXPECT_EQ(differing(), 0u) << "the whole frame";
+    uint8_t* frame = pc::farPtr(pc::GraphicsSegment, 0);
+    for (int at : {0, 99 * 320 + 159, 150 * 320 + 250, 199 * 320 + 319}) frame[at] = 15;
+    EXPECT_EQ(differing(), 0u) << "after a few pixels";
     pc::setFrontEnd(nullptr);
     window_.reset();
     ::unsetenv("DISPLAY");
