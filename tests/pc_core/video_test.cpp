@@ -56,6 +56,67 @@ TEST_F(VideoTest, DacIndexStepsAfterEachBlueAndKeepsSixBits) {
     EXPECT_EQ(back, (std::vector<uint8_t>{1, 2, 3, 0x04, 0x3F, 6}));
 }
 
+// INT 10h AX=1012h leaves the DAC as the port writes it stands for would: six bits a value,
+// the index wrapping at 256 and ending past the block, a table read within its segment.
+TEST_F(VideoTest, DacBlockLoadsAsItsPortWritesWould) {
+    struct Case {
+        const char* name;
+        uint16_t at;  // offset of the table in segment 3000h
+        uint8_t first;
+        uint16_t count;
+    };
+    const Case cases[] = {
+        {"whole DAC", 0x0100, 0, 256},
+        {"past entry 255", 0x0100, 254, 3},
+        {"across the segment's end", 0xFFFE, 10, 2},
+        {"no entries", 0x0100, 7, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boot();
+        std::vector<uint8_t> table(size_t(c.count) * 3);
+        for (size_t i = 0; i < table.size(); ++i) table[i] = uint8_t(i * 37 + 0xC1);
+        for (size_t i = 0; i < table.size(); ++i)
+            pc::pokeByte(FarPtr{0x3000, uint16_t(c.at + i)}, table[i]);
+
+        // The same bytes through the ports, on a machine of its own, give the DAC expected.
+        outPort(0x3C8, c.first);
+        for (uint8_t b : table) outPort(0x3C9, b);
+        const auto expected = vga();
+
+        boot();
+        for (size_t i = 0; i < table.size(); ++i)
+            pc::pokeByte(FarPtr{0x3000, uint16_t(c.at + i)}, table[i]);
+        outPort(0x3C7, 5);  // the block leaves the DAC in its write state
+        Regs r;
+        r.ax = 0x1012;
+        r.bx = c.first;
+        r.cx = c.count;
+        r.es = 0x3000;
+        r.dx = c.at;
+        int86(0x10, r);
+        EXPECT_EQ(std::memcmp(vga().dac, expected.dac, sizeof expected.dac), 0);
+        EXPECT_EQ(inPort(0x3C8), expected.dacWriteIndex);
+        EXPECT_EQ(inPort(0x3C7), 0x03);
+        // A write to 3C9h after the block goes to the entry after it.
+        outPort(0x3C9, 0x2A);
+        EXPECT_EQ(dacEntry(uint8_t(c.first + c.count))[0], 0x2A);
+    }
+
+    // An EGA has no DAC to load.
+    boot({"--video=ega"});
+    const auto before = dacEntry(0);
+    pc::pokeByte(FarPtr{0x3000, 0}, 0x3F);
+    Regs r;
+    r.ax = 0x1012;
+    r.bx = 0;
+    r.cx = 1;
+    r.es = 0x3000;
+    r.dx = 0;
+    int86(0x10, r);
+    EXPECT_EQ(dacEntry(0), before);
+}
+
 TEST_F(VideoTest, CrtcWordWriteTakesIndexFromLowByte) {
     pc::outPortWord(0x3D4, 0x0709);
     EXPECT_EQ(vga().crtc[0x09], 0x07);

@@ -9,7 +9,6 @@
 #include "graphics/modes.h"
 #include "pc/files.h"
 #include "pc/memory.h"
-#include "pc/ports.h"
 #include "textui/screen.h"
 
 ImageInfo imageInfo;
@@ -83,27 +82,26 @@ void enterPictureMode(uint16_t mode) {
 }
 
 // The palette into the DAC. When the DAC holds the last one sent, only the runs of entries
-// whose 6-bit values differ are written, each from its first index on.
+// whose 6-bit values differ are loaded, a block each.
 void showPalette() {
     if (!pictureScreen.paletteSet) {
         setPalette256(paletteBuffer);
     } else {
+        auto same = [](int k) {
+            for (int c = 0; c < 3; ++c)
+                if ((pictureScreen.palette[k * 3 + c] >> 2) != (paletteBuffer[k * 3 + c] >> 2))
+                    return false;
+            return true;
+        };
         int i = 0;
         while (i < 256) {
-            auto same = [](int k) {
-                for (int c = 0; c < 3; ++c)
-                    if ((pictureScreen.palette[k * 3 + c] >> 2) != (paletteBuffer[k * 3 + c] >> 2))
-                        return false;
-                return true;
-            };
             if (same(i)) {
                 ++i;
                 continue;
             }
-            pc::outPort(0x3C8, uint8_t(i));
-            for (; i < 256 && !same(i); ++i)
-                for (int c = 0; c < 3; ++c)
-                    pc::outPort(0x3C9, uint8_t(paletteBuffer[i * 3 + c] >> 2));
+            const int first = i;
+            while (i < 256 && !same(i)) ++i;
+            setPaletteEntries(paletteBuffer, uint16_t(first), uint16_t(i - first));
         }
     }
     std::memcpy(pictureScreen.palette, paletteBuffer, sizeof pictureScreen.palette);

@@ -118,13 +118,24 @@ void copyToVesaFrame(uint32_t linear, const uint8_t* src, uint32_t n) {
     }
 }
 
+void setPaletteEntries(const uint8_t* palette, uint16_t first, uint16_t count) {
+    if (first >= 256 || count == 0) return;
+    if (count > 256 - first) count = uint16_t(256 - first);
+    uint8_t* block = programData().dacBlock;
+    for (uint32_t i = 0; i < uint32_t(count) * 3; ++i)
+        block[i] = uint8_t(palette[first * 3 + i] >> 2);
+    const pc::FarPtr at = farPointerTo(block);
+    pc::Regs r;
+    r.ax = 0x1012;
+    r.bx = first;
+    r.cx = count;
+    r.es = at.seg;
+    r.dx = at.off;
+    pc::int86(0x10, r);
+}
+
 void setPalette256(const uint8_t* palette) {
-    for (int i = 0; i < 256; ++i) {
-        pc::outPort(0x3C8, uint8_t(i));
-        pc::outPort(0x3C9, uint8_t(palette[i * 3] >> 2));
-        pc::outPort(0x3C9, uint8_t(palette[i * 3 + 1] >> 2));
-        pc::outPort(0x3C9, uint8_t(palette[i * 3 + 2] >> 2));
-    }
+    setPaletteEntries(palette, 0, 256);
 }
 
 uint16_t textRowsShown() {

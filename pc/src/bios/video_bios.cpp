@@ -5,9 +5,10 @@
 //   02h  cursor position                             0Ah  write character
 //   03h  read cursor position and shape              0Eh  teletype output
 //   05h  display page                                0Fh  current mode
-//   06h  scroll up                                   10h  palette: 03h blink or bright
+//   06h  scroll up                                   10h  palette (below)
 //   07h  scroll down                                 11h  fonts: load ROM font, font info
 //   12h  BL=10h: EGA/VGA information                 1Ah  display combination
+//   (10h: 03h blink or bright, 12h a block of DAC registers)
 //   (11h: 00h/10h a user font, 02h/12h and 04h/14h the ROM fonts, into block BL; 03h the
 //   character map select)
 #include <algorithm>
@@ -299,6 +300,24 @@ void commonBda(uint8_t mode, uint16_t cols, bool clear) {
     setBda8(0x0089, 0x11);
 }
 
+// INT 10h AX=1012h: CX entries from BX on, three bytes each at ES:DX. The BIOS writes them
+// to 3C9h after setting the write index, so the index ends past the last entry (wrapping at
+// 256) and only the low 6 bits of each byte count.
+void loadDacBlock(VgaState& v, const Regs& r) {
+    const uint32_t bytes = uint32_t(r.cx) * 3;
+    const uint8_t* table =
+        r.dx + bytes <= 0x10000 ? hostBytes(FarPtr{r.es, r.dx}.linear(), bytes) : nullptr;
+    uint8_t index = r.bl();
+    for (uint32_t i = 0; i < bytes; i += 3, ++index)
+        for (uint32_t c = 0; c < 3; ++c)
+            v.dac[index][c] = uint8_t(
+                (table != nullptr ? table[i + c] : peekByte(FarPtr{r.es, uint16_t(r.dx + i + c)})) &
+                0x3F);
+    v.dacWriteIndex = index;
+    v.dacWriteComponent = 0;
+    v.dacReading = false;
+}
+
 void fontService(Regs& r) {
     VgaState& v = vga();
     const int block = r.bl() & 7;  // the block a font goes into
@@ -503,6 +522,8 @@ void videoService(Regs& r) {
                 v.blinkEnabled = (r.bl() & 1) != 0;
                 v.attributeModeControl = uint8_t(v.blinkEnabled ? v.attributeModeControl | 0x08
                                                                 : v.attributeModeControl & ~0x08);
+            } else if (r.al() == 0x12 && machine().options.video != VideoCard::Ega) {
+                loadDacBlock(v, r);
             }
             return;
         case 0x11:
