@@ -121,9 +121,11 @@ void copyToVesaFrame(uint32_t linear, const uint8_t* src, uint32_t n) {
 void setPaletteEntries(const uint8_t* palette, uint16_t first, uint16_t count) {
     if (first >= 256 || count == 0) return;
     if (count > 256 - first) count = uint16_t(256 - first);
+    // All of the palette, through a local array: a loop of a fixed count is vectorised.
+    uint8_t sixBits[768];
+    for (int i = 0; i < 768; ++i) sixBits[i] = uint8_t(palette[i] >> 2);
     uint8_t* block = programData().dacBlock;
-    for (uint32_t i = 0; i < uint32_t(count) * 3; ++i)
-        block[i] = uint8_t(palette[first * 3 + i] >> 2);
+    std::memcpy(block, sixBits + first * 3, size_t(count) * 3);
     const pc::FarPtr at = farPointerTo(block);
     pc::Regs r;
     r.ax = 0x1012;

@@ -331,15 +331,27 @@ void commonBda(uint8_t mode, uint16_t cols, bool clear) {
 // to 3C9h after setting the write index, so the index ends past the last entry (wrapping at
 // 256) and only the low 6 bits of each byte count.
 void loadDacBlock(VgaState& v, const Regs& r) {
-    const uint32_t bytes = uint32_t(r.cx) * 3;
-    const uint8_t* table =
-        r.dx + bytes <= 0x10000 ? hostBytes(FarPtr{r.es, r.dx}.linear(), bytes) : nullptr;
     uint8_t index = r.bl();
-    for (uint32_t i = 0; i < bytes; i += 3, ++index)
-        for (uint32_t c = 0; c < 3; ++c)
-            v.dac[index][c] = uint8_t(
-                (table != nullptr ? table[i + c] : peekByte(FarPtr{r.es, uint16_t(r.dx + i + c)})) &
-                0x3F);
+    uint32_t left = r.cx;
+    const uint8_t* table =
+        r.dx + left * 3 <= 0x10000 ? hostBytes(FarPtr{r.es, r.dx}.linear(), left * 3) : nullptr;
+    uint16_t off = r.dx;
+    while (left != 0) {
+        // Up to the end of the DAC, then on from entry 0.
+        const uint32_t n = std::min<uint32_t>(left, 256u - index);
+        uint8_t values[256 * 3] = {};
+        if (table != nullptr) {
+            std::memcpy(values, table, n * 3);
+            table += n * 3;
+        } else {
+            for (uint32_t i = 0; i < n * 3; ++i) values[i] = peekByte(FarPtr{r.es, off++});
+        }
+        // The whole array: a loop of a fixed count is vectorised.
+        for (uint8_t& b : values) b &= 0x3F;
+        std::memcpy(v.dac[index], values, n * 3);
+        index = uint8_t(index + n);
+        left -= n;
+    }
     v.dacWriteIndex = index;
     v.dacWriteComponent = 0;
     v.dacReading = false;
