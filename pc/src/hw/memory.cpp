@@ -44,6 +44,10 @@ enum class Access { Read, Write };
 // Video memory about to be written is noted for the next mode set's clear.
 uint8_t* locate(uint32_t at, uint32_t n, uint32_t& count, Access access = Access::Read) {
     detail::Machine& m = machine();
+    if (uint64_t(at) + n <= VideoStart) {  // conventional memory, the BIOS data among it
+        count = n;
+        return m.memory.data() + at;
+    }
     detail::VgaState& v = m.core.vga;
     if (detail::windowIsView(v) && at < WindowEnd && at + n > WindowStart) {
         if (at >= WindowStart && at + n <= WindowEnd) {
