@@ -50,7 +50,6 @@ constexpr uint8_t InterlaceStep[5] = {8, 8, 4, 2, 0};
 
 uint8_t rowBuffer[RowBufferSize];      // the row being built
 uint8_t droppedPixels[RowBufferSize];  // where the pixels past the row buffer go
-const uint8_t BlankRow[RowBufferSize] = {};
 
 // Back to the text mode after the pictures.
 void leavePictureMode() {
@@ -59,18 +58,27 @@ void leavePictureMode() {
     setVgaMode(0x03);
 }
 
+// Clears n bytes of the frame from linear offset `at`.
+void clearFrame(uint32_t at, uint32_t n) {
+    if (modeWidth == 320) {
+        pc::farFill(pc::FarPtr{pc::GraphicsSegment, uint16_t(at)}, 0, n);
+    } else {
+        fillVesaFrame(at, 0, n);
+    }
+}
+
 // The mode for the next image: kept, with what the image before drew cleared, when it is the
-// one already on; else set, which clears the frame and loads the DAC's default colours.
+// one already on; else set, which clears the frame and loads the DAC's default colours. A run
+// of drawn rows is cleared in one fill: past what a row drew it holds zeros already.
 void enterPictureMode(uint16_t mode) {
     if (pictureScreen.mode == mode) {
-        for (uint16_t y = 0; y < modeHeight && y < PictureRowsMost; ++y) {
-            const uint16_t n = pictureScreen.drawn[y];
-            if (n == 0) continue;
-            if (modeWidth == 320) {
-                pc::farCopy(pc::FarPtr{pc::GraphicsSegment, uint16_t(y * 320u)}, BlankRow, n);
-            } else {
-                copyToVesaFrame(uint32_t(y) * modeWidth, BlankRow, n);
-            }
+        const uint16_t rows = modeHeight < PictureRowsMost ? modeHeight : PictureRowsMost;
+        for (uint16_t y = 0; y < rows; ++y) {
+            if (pictureScreen.drawn[y] == 0) continue;
+            const uint16_t first = y;
+            while (y + 1 < rows && pictureScreen.drawn[y + 1] != 0) ++y;
+            const uint32_t from = uint32_t(first) * modeWidth;
+            clearFrame(from, uint32_t(y) * modeWidth + pictureScreen.drawn[y] - from);
         }
     } else {
         leavePictureMode();

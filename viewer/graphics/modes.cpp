@@ -102,20 +102,40 @@ void setBank(uint16_t bank) {
     setWindowA(bank);
 }
 
-void copyToVesaFrame(uint32_t linear, const uint8_t* src, uint32_t n) {
+namespace {
+
+// Runs op(at, done, count) on the pieces of the n bytes from linear offset `linear` of the
+// VESA frame, each where window A shows it, moving the window wherever the run crosses its
+// end; nothing without a granularity.
+template <typename Op>
+void throughWindow(uint32_t linear, uint32_t n, Op op) {
     const uint32_t granularity = uint32_t(windowGranularity) * 1024u;
     if (granularity == 0) return;
-    while (n != 0) {
+    uint32_t done = 0;
+    while (done != n) {
         setBank(bankOf(linear));
         uint32_t offset = linear - uint32_t(currentBank) * granularity;
         if (offset >= 0x10000u) return;  // a granularity the window cannot reach
         uint32_t room = 0x10000u - offset;
-        uint32_t count = n < room ? n : room;
-        pc::farCopy(pc::FarPtr{pc::GraphicsSegment, uint16_t(offset)}, src, count);
-        src += count;
+        uint32_t count = n - done < room ? n - done : room;
+        op(pc::FarPtr{pc::GraphicsSegment, uint16_t(offset)}, done, count);
         linear += count;
-        n -= count;
+        done += count;
     }
+}
+
+}  // namespace
+
+void copyToVesaFrame(uint32_t linear, const uint8_t* src, uint32_t n) {
+    throughWindow(linear, n, [src](pc::FarPtr at, uint32_t done, uint32_t count) {
+        pc::farCopy(at, src + done, count);
+    });
+}
+
+void fillVesaFrame(uint32_t linear, uint8_t value, uint32_t n) {
+    throughWindow(linear, n, [value](pc::FarPtr at, uint32_t, uint32_t count) {
+        pc::farFill(at, value, count);
+    });
 }
 
 void setPaletteEntries(const uint8_t* palette, uint16_t first, uint16_t count) {
