@@ -339,19 +339,20 @@ void loadDacBlock(VgaState& v, const Regs& r) {
     while (left != 0) {
         // Up to the end of the DAC, then on from entry 0.
         const uint32_t n = std::min<uint32_t>(left, 256u - index);
-        uint8_t values[256 * 3] = {};
+        uint8_t* to = v.dac[index];
         if (table != nullptr) {
-            std::memcpy(values, table, n * 3);
+            std::memcpy(to, table, n * 3);
             table += n * 3;
         } else {
-            for (uint32_t i = 0; i < n * 3; ++i) values[i] = peekByte(FarPtr{r.es, off++});
+            for (uint32_t i = 0; i < n * 3; ++i) to[i] = peekByte(FarPtr{r.es, off++});
         }
-        // The whole array: a loop of a fixed count is vectorised.
-        for (uint8_t& b : values) b &= 0x3F;
-        std::memcpy(v.dac[index], values, n * 3);
         index = uint8_t(index + n);
         left -= n;
     }
+    // Six bits a value, over the whole DAC, whose other entries hold six bits already: a loop
+    // of a fixed count is vectorised.
+    uint8_t* values = &v.dac[0][0];
+    for (size_t i = 0; i < sizeof v.dac; ++i) values[i] &= 0x3F;
     v.dacWriteIndex = index;
     v.dacWriteComponent = 0;
     v.dacReading = false;
