@@ -253,6 +253,7 @@ class JobQueue {
         if (next_ >= costs_.size()) return false;
         job = next_++;
         held_ += costs_[job];
+        ++running_;
         return true;
     }
 
@@ -260,8 +261,24 @@ class JobQueue {
         {
             std::lock_guard lock(mutex_);
             held_ -= costs_[job];
+            --running_;
         }
         freed_.notify_all();
+    }
+
+    // Lends a running job up to `most` of the threads of `cores` that no job and no other
+    // loan takes, for its picture's compression; given back by giveThreads.
+    unsigned takeThreads(size_t cores, unsigned most) {
+        std::lock_guard lock(mutex_);
+        const size_t taken = running_ + lent_;
+        const unsigned n = unsigned(std::min<size_t>(most, cores - std::min(cores, taken)));
+        lent_ += n;
+        return n;
+    }
+
+    void giveThreads(unsigned n) {
+        std::lock_guard lock(mutex_);
+        lent_ -= n;
     }
 
   private:
@@ -269,6 +286,8 @@ class JobQueue {
     uint64_t bound_;
     uint64_t held_ = 0;
     size_t next_ = 0;
+    size_t running_ = 0;
+    size_t lent_ = 0;
     std::mutex mutex_;
     std::condition_variable freed_;
 };
@@ -329,6 +348,12 @@ BatchCounts runBatch(const std::vector<Job>& jobs, const BatchSettings& settings
     for (size_t i = 0; i < jobs.size(); ++i)
         costs[i] = jobs[order[i]].source->sizeHint() + JobOverhead;
     JobQueue queue(std::move(costs), settings.memoryBound);
+    const size_t cores = size_t(std::max(settings.jobs, 1));
+    DrawOptions draw = settings.draw;
+    draw.compressionThreads.take = [&queue, cores](unsigned most) {
+        return queue.takeThreads(cores, most);
+    };
+    draw.compressionThreads.give = [&queue](unsigned n) { queue.giveThreads(n); };
     std::atomic<size_t> made{0}, failed{0};
     auto work = [&] {
         std::vector<std::string> warnings;
@@ -339,9 +364,9 @@ BatchCounts runBatch(const std::vector<Job>& jobs, const BatchSettings& settings
             error.clear();
             const bool ok =
                 settings.toStandardOutput
-                    ? exportToStandardOutput(*job.source, settings.draw, warnings, error)
-                    : exportToFile(*job.source, settings.draw, settings.outputFolder / job.picture,
-                                   warnings, error);
+                    ? exportToStandardOutput(*job.source, draw, warnings, error)
+                    : exportToFile(*job.source, draw, settings.outputFolder / job.picture, warnings,
+                                   error);
             if (settings.warnings)
                 for (const std::string& w : warnings) reporter.line(job.label + ": warning: " + w);
             if (ok) {
