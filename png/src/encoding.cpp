@@ -27,10 +27,12 @@ constexpr size_t StreamChunkBytes = 1 << 16;
 // pictures (a little larger on the few rows an animation's frame often covers).
 constexpr int WholeFrameLevel = 6;
 constexpr int StreamLevel = 6;
-// A frame compressed by several threads goes in bands of at least this many bytes, each band
-// by zlib primed with the window before it. zlib takes about 2.5 times libdeflate's time a
-// byte (and packs text art a little smaller), so fewer than four bands would not be faster.
-constexpr size_t MinBandBytes = size_t(256) << 10;
+// A frame of at least MinSpreadBytes compressed by several threads goes in bands of at least
+// MinBandBytes, each band by zlib primed with the window before it. zlib takes about 2.5 times
+// libdeflate's time a byte (and packs text art a little smaller), so fewer than four threads
+// would not be faster; below a megabyte, starting the threads costs what they save.
+constexpr size_t MinSpreadBytes = size_t(1) << 20;
+constexpr size_t MinBandBytes = size_t(128) << 10;
 constexpr unsigned MinBands = 4;
 // More bands than threads even out their costs; each band costs a little of its own (the
 // window drawn again, the compressor set up).
@@ -312,7 +314,7 @@ bool compressWhole(const FrameLayout& layout, const RowSource& source, uint32_t 
     const size_t size = rows.bytes();
     const uint32_t count =
         uint32_t(std::min<size_t>(size / MinBandBytes, std::min<size_t>(layout.height, MaxBands)));
-    if (count >= MinBands && spread.rowSource && spread.takeThreads) {
+    if (size >= MinSpreadBytes && count >= MinBands && spread.rowSource && spread.takeThreads) {
         const unsigned helpers = spread.takeThreads(count - 1);
         const bool spreadOut = helpers + 1 >= MinBands;
         const bool ok = spreadOut && compressBands(layout, frame, spread, helpers + 1, count,

@@ -227,7 +227,7 @@ TEST(PngWriter, LargeFramesGoInBandsOnTheThreadsLent) {
             EXPECT_EQ(out, alone);
             continue;
         }
-        EXPECT_EQ(sources, 2 * 4) << "four bands a frame";
+        EXPECT_GE(sources, 2 * 4) << "four bands a frame at least";
         for (int frame : {0, 1}) {
             const exporttest::Decoded d = exporttest::decodeFrame(out, frame);
             ASSERT_EQ(d.error, "");
