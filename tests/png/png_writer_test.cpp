@@ -2,6 +2,7 @@
 // animated PNGs, frames compressed whole and streamed, and the pictures it refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,67 @@ TEST(PngWriter, StreamedFramesSpanSeveralChunks) {
             for (uint32_t x = 0; x < picture.width; ++x)
                 ASSERT_EQ(d.pixel(x, y), packed(picture.palette[index(uint32_t(frame), x, y)]))
                     << "frame " << frame << " at " << x << "," << y;
+    }
+}
+
+// A frame of a megabyte or more with threads to spare goes in bands, each drawn from a row
+// source of its own and primed with the rows before it; every frame reads back whole, the
+// threads lent come back, and with too few lent the frame is compressed as without any.
+TEST(PngWriter, LargeFramesGoInBandsOnTheThreadsLent) {
+    png::Picture picture;
+    picture.width = 1200;
+    picture.height = 1000;
+    picture.frames = 2;
+    picture.palette = palette(256);
+    // Runs of one colour and stretches of noise, the rows repeating every 37: matches that
+    // reach back across a band's first row.
+    auto index = [](uint32_t frame, uint32_t x, uint32_t y) {
+        const uint32_t r = y % 37;
+        if ((x / 64 + r) % 3 == 0) return uint8_t(r + frame);
+        uint32_t v = (x * 2654435761u) ^ (r * 40503u) ^ (frame * 97u);
+        v ^= v >> 13;
+        return uint8_t(v * 0x5bd1e995u >> 24);
+    };
+    const png::RowSource rows = [&](uint32_t frame, uint32_t y, uint8_t* row) {
+        for (uint32_t x = 0; x < picture.width; ++x) row[x] = index(frame, x, y);
+    };
+    auto write = [&](unsigned lend, unsigned& lent, int& sources) {
+        png::Spread spread;
+        spread.takeThreads = [&, lend](unsigned most) {
+            lent += std::min(lend, most);
+            return std::min(lend, most);
+        };
+        spread.giveThreads = [&](unsigned n) { lent -= n; };
+        spread.rowSource = [&] {
+            ++sources;
+            return rows;
+        };
+        std::string out, error;
+        EXPECT_TRUE(png::writePng(picture, rows, into(out), error, png::WholeFrameLimit, spread))
+            << error;
+        return out;
+    };
+    std::string alone, error;
+    ASSERT_TRUE(png::writePng(picture, rows, into(alone), error)) << error;
+    for (unsigned lend : {2u, 3u, 7u}) {
+        unsigned lent = 0;
+        int sources = 0;
+        const std::string out = write(lend, lent, sources);
+        EXPECT_EQ(lent, 0u) << lend << " lent";
+        if (lend < 3) {
+            EXPECT_EQ(sources, 0);
+            EXPECT_EQ(out, alone);
+            continue;
+        }
+        EXPECT_GE(sources, 2 * 4) << "four bands a frame at least";
+        for (int frame : {0, 1}) {
+            const exporttest::Decoded d = exporttest::decodeFrame(out, frame);
+            ASSERT_EQ(d.error, "");
+            for (uint32_t y = 0; y < picture.height; ++y)
+                for (uint32_t x = 0; x < picture.width; ++x)
+                    ASSERT_EQ(d.pixel(x, y), packed(picture.palette[index(uint32_t(frame), x, y)]))
+                        << lend << " lent, frame " << frame << " at " << x << "," << y;
+        }
     }
 }
 
