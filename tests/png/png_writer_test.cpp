@@ -31,6 +31,37 @@ uint32_t packed(png::Rgb c) {
     return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
 }
 
+// A palette index that looks random: data no compressor can shorten much.
+uint8_t noise(uint32_t frame, uint32_t x, uint32_t y) {
+    uint32_t v = (x * 2654435761u) ^ (y * 40503u) ^ (frame * 97u);
+    v ^= v >> 13;
+    return uint8_t(v * 0x5bd1e995u >> 24);
+}
+
+// An animation of two frames of 256 colours.
+png::Picture twoFrames(uint32_t width, uint32_t height) {
+    png::Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.frames = 2;
+    picture.palette = palette(256);
+    return picture;
+}
+
+// Every pixel of each frame of `out` reads back as index(frame, x, y) picks it.
+template <typename Index>
+void expectFrames(const std::string& out, const png::Picture& picture, const Index& index,
+                  const std::string& what) {
+    for (uint32_t frame = 0; frame < picture.frames; ++frame) {
+        const exporttest::Decoded d = exporttest::decodeFrame(out, int(frame));
+        ASSERT_EQ(d.error, "") << what;
+        for (uint32_t y = 0; y < picture.height; ++y)
+            for (uint32_t x = 0; x < picture.width; ++x)
+                ASSERT_EQ(d.pixel(x, y), packed(picture.palette[index(frame, x, y)]))
+                    << what << ", frame " << frame << " at " << x << "," << y;
+    }
+}
+
 struct DepthCase {
     size_t colours;
     int depth;
@@ -142,18 +173,9 @@ TEST(PngWriter, AnimationFramesAreNumberedAndReadBack) {
 // A streamed frame of noise spans several image data chunks; each frame still reads back whole
 // and the frame data chunks stay numbered in order.
 TEST(PngWriter, StreamedFramesSpanSeveralChunks) {
-    png::Picture picture;
-    picture.width = 300;
-    picture.height = 300;
-    picture.frames = 2;
-    picture.palette = palette(256);
-    auto index = [](uint32_t frame, uint32_t x, uint32_t y) {
-        uint32_t v = (x * 2654435761u) ^ (y * 40503u) ^ (frame * 97u);
-        v ^= v >> 13;
-        return uint8_t(v * 0x5bd1e995u >> 24);
-    };
+    const png::Picture picture = twoFrames(300, 300);
     const png::RowSource rows = [&](uint32_t frame, uint32_t y, uint8_t* row) {
-        for (uint32_t x = 0; x < picture.width; ++x) row[x] = index(frame, x, y);
+        for (uint32_t x = 0; x < picture.width; ++x) row[x] = noise(frame, x, y);
     };
     std::string out, error;
     ASSERT_TRUE(png::writePng(picture, rows, into(out), error, 0)) << error;
@@ -168,33 +190,19 @@ TEST(PngWriter, StreamedFramesSpanSeveralChunks) {
     }
     EXPECT_GT(imageChunks, 1u);
     EXPECT_GT(frameChunks, 1u);
-    for (int frame : {0, 1}) {
-        const exporttest::Decoded d = exporttest::decodeFrame(out, frame);
-        ASSERT_EQ(d.error, "");
-        for (uint32_t y = 0; y < picture.height; ++y)
-            for (uint32_t x = 0; x < picture.width; ++x)
-                ASSERT_EQ(d.pixel(x, y), packed(picture.palette[index(uint32_t(frame), x, y)]))
-                    << "frame " << frame << " at " << x << "," << y;
-    }
+    expectFrames(out, picture, noise, "streamed");
 }
 
 // A frame of a megabyte or more with threads to spare goes in bands, each drawn from a row
 // source of its own and primed with the rows before it; every frame reads back whole, the
 // threads lent come back, and with too few lent the frame is compressed as without any.
 TEST(PngWriter, LargeFramesGoInBandsOnTheThreadsLent) {
-    png::Picture picture;
-    picture.width = 1200;
-    picture.height = 1000;
-    picture.frames = 2;
-    picture.palette = palette(256);
+    const png::Picture picture = twoFrames(1200, 1000);
     // Runs of one colour and stretches of noise, the rows repeating every 37: matches that
     // reach back across a band's first row.
     auto index = [](uint32_t frame, uint32_t x, uint32_t y) {
         const uint32_t r = y % 37;
-        if ((x / 64 + r) % 3 == 0) return uint8_t(r + frame);
-        uint32_t v = (x * 2654435761u) ^ (r * 40503u) ^ (frame * 97u);
-        v ^= v >> 13;
-        return uint8_t(v * 0x5bd1e995u >> 24);
+        return (x / 64 + r) % 3 == 0 ? uint8_t(r + frame) : noise(frame, x, r);
     };
     const png::RowSource rows = [&](uint32_t frame, uint32_t y, uint8_t* row) {
         for (uint32_t x = 0; x < picture.width; ++x) row[x] = index(frame, x, y);
@@ -228,14 +236,7 @@ TEST(PngWriter, LargeFramesGoInBandsOnTheThreadsLent) {
             continue;
         }
         EXPECT_GE(sources, 2 * 4) << "four bands a frame at least";
-        for (int frame : {0, 1}) {
-            const exporttest::Decoded d = exporttest::decodeFrame(out, frame);
-            ASSERT_EQ(d.error, "");
-            for (uint32_t y = 0; y < picture.height; ++y)
-                for (uint32_t x = 0; x < picture.width; ++x)
-                    ASSERT_EQ(d.pixel(x, y), packed(picture.palette[index(uint32_t(frame), x, y)]))
-                        << lend << " lent, frame " << frame << " at " << x << "," << y;
-        }
+        expectFrames(out, picture, index, std::to_string(lend) + " lent");
     }
 }
 
