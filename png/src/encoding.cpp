@@ -152,7 +152,7 @@ class FilteredRows {
     std::vector<uint8_t> pixels_;
 };
 
-// zlib's memory for one band, out of the band's share of the one block a frame's bands take:
+// zlib's memory for one thread of a frame's bands, out of the one block the bands take:
 // threads that each asked the C library for memory as they went held each other up. zlib
 // takes about 262 KB at these settings; anything beyond the share comes from the C library.
 struct Arena {
@@ -177,54 +177,77 @@ void arenaFree(voidpf opaque, voidpf p) {
 
 constexpr size_t ArenaBytes = size_t(320) << 10;
 
-// One band of a frame's rows, drawn by its own thread from a source of its own together with
-// the rows before it that the window takes, and compressed as raw deflate primed with that
-// window. It ends byte-aligned with an empty stored block, so that the next band's bits follow
-// on; the last band ends with the final block.
+// One band of a frame's rows: compressed as raw deflate primed with the window of rows before
+// it, ending byte-aligned with an empty stored block so that the next band's bits follow on,
+// or for the last band with the final block.
 struct Band {
     uint32_t firstRow = 0, endRow = 0, windowRows = 0;
     bool last = false;
-    uint8_t* drawn = nullptr;  // the window's rows, then the band's
     uint8_t* packed = nullptr;
     size_t packedBound = 0, packedBytes = 0;
-    Arena arena{};
     uint32_t adler = 1;
     size_t bytes = 0;
     bool ok = false;
+};
 
-    size_t drawnBytes(size_t rowBytes) const {
-        return size_t(endRow - firstRow + windowRows) * rowBytes;
+// A thread of a frame's bands: its own source of the rows, room to draw a band and its
+// window, and one zlib stream reset for each band it takes.
+class BandWorker {
+  public:
+    BandWorker(const FrameLayout& layout, RowSource source, uint32_t frame, uint8_t* room,
+               uint8_t* arena)
+        : source_(std::move(source)),
+          rows_(layout, source_, frame),
+          room_(room),
+          arena_{arena, arena, arena + ArenaBytes} {}
+
+    ~BandWorker() {
+        if (started_) deflateEnd(&z_);
     }
 
-    void drawAndCompress(FilteredRows& rows) {
-        const size_t rowBytes = rows.rowBytes();
-        const uint32_t from = firstRow - windowRows;
-        for (uint32_t y = from; y < endRow; ++y) rows.row(y, drawn + size_t(y - from) * rowBytes);
-        const size_t windowBytes = std::min(size_t(windowRows) * rowBytes, WindowBytes);
-        const uint8_t* data = drawn + size_t(windowRows) * rowBytes;
-        bytes = size_t(endRow - firstRow) * rowBytes;
-        adler = uint32_t(libdeflate_adler32(1, data, bytes));
-        z_stream z{};
-        z.zalloc = arenaAlloc;
-        z.zfree = arenaFree;
-        z.opaque = &arena;
-        if (deflateInit2(&z, StreamLevel, Z_DEFLATED, RawDeflateBits, 8, Z_DEFAULT_STRATEGY) !=
-            Z_OK)
-            return;
+    BandWorker(const BandWorker&) = delete;
+    BandWorker& operator=(const BandWorker&) = delete;
+
+    void run(Band& band) {
+        const size_t rowBytes = rows_.rowBytes();
+        const uint32_t from = band.firstRow - band.windowRows;
+        for (uint32_t y = from; y < band.endRow; ++y)
+            rows_.row(y, room_ + size_t(y - from) * rowBytes);
+        const size_t windowBytes = std::min(size_t(band.windowRows) * rowBytes, WindowBytes);
+        const uint8_t* data = room_ + size_t(band.windowRows) * rowBytes;
+        band.bytes = size_t(band.endRow - band.firstRow) * rowBytes;
+        band.adler = uint32_t(libdeflate_adler32(1, data, band.bytes));
+        if (!start()) return;
         if (windowBytes > 0 &&
-            deflateSetDictionary(&z, data - windowBytes, uInt(windowBytes)) != Z_OK) {
-            deflateEnd(&z);
+            deflateSetDictionary(&z_, data - windowBytes, uInt(windowBytes)) != Z_OK)
             return;
-        }
-        z.next_in = const_cast<uint8_t*>(data);
-        z.avail_in = uInt(bytes);
-        z.next_out = packed;
-        z.avail_out = uInt(packedBound);
-        const int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
-        ok = z.avail_in == 0 && (last ? rc == Z_STREAM_END : rc == Z_OK && z.avail_out > 0);
-        packedBytes = packedBound - z.avail_out;
-        deflateEnd(&z);
+        z_.next_in = const_cast<uint8_t*>(data);
+        z_.avail_in = uInt(band.bytes);
+        z_.next_out = band.packed;
+        z_.avail_out = uInt(band.packedBound);
+        const int rc = deflate(&z_, band.last ? Z_FINISH : Z_SYNC_FLUSH);
+        band.ok =
+            z_.avail_in == 0 && (band.last ? rc == Z_STREAM_END : rc == Z_OK && z_.avail_out > 0);
+        band.packedBytes = band.packedBound - z_.avail_out;
     }
+
+  private:
+    bool start() {
+        if (started_) return deflateReset(&z_) == Z_OK;
+        z_.zalloc = arenaAlloc;
+        z_.zfree = arenaFree;
+        z_.opaque = &arena_;
+        started_ = deflateInit2(&z_, StreamLevel, Z_DEFLATED, RawDeflateBits, 8,
+                                Z_DEFAULT_STRATEGY) == Z_OK;
+        return started_;
+    }
+
+    RowSource source_;
+    FilteredRows rows_;
+    uint8_t* room_;
+    Arena arena_;
+    z_stream z_{};
+    bool started_ = false;
 };
 
 // The bands, compressed, as one zlib stream.
@@ -248,21 +271,22 @@ bool joinBands(const std::vector<Band>& bands, std::vector<uint8_t>& out, std::s
     return true;
 }
 
-// Runs work(i) for each of `count` bands on `threads` threads, this one among them, each
-// taking the next band left as it finishes one: bands of busy art take longer than flat ones.
-// When no more threads are to be had, those there are do the bands left.
+// Runs work(band, thread) for each of `count` bands on `threads` threads, this one (thread 0)
+// among them, each taking the next band left as it finishes one: bands of busy art take
+// longer than flat ones. When no more threads are to be had, those there are do the bands
+// left.
 template <typename Work>
 void onThreads(size_t count, size_t threads, const Work& work) {
     std::atomic<size_t> next{0};
-    const auto worker = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < count;) work(i);
+    const auto worker = [&](size_t thread) {
+        for (size_t i; (i = next.fetch_add(1)) < count;) work(i, thread);
     };
     std::vector<std::thread> helpers;
     try {
-        while (helpers.size() + 1 < std::min(threads, count)) helpers.emplace_back(worker);
+        while (helpers.size() + 1 < threads) helpers.emplace_back(worker, helpers.size() + 1);
     } catch (const std::system_error&) {
     }
-    worker();
+    worker(0);
     for (std::thread& t : helpers) t.join();
 }
 
@@ -270,36 +294,38 @@ void onThreads(size_t count, size_t threads, const Work& work) {
 bool compressBands(const FrameLayout& layout, uint32_t frame, const Spread& spread,
                    unsigned threads, uint32_t count, size_t rowBytes, ChunkWriter& out,
                    std::string& error) {
+    threads = std::min(threads, count);
     std::vector<Band> bands(count);
     const uint32_t windowRows = uint32_t((WindowBytes + rowBytes - 1) / rowBytes);
-    size_t total = 0;
+    size_t packedTotal = 0, roomBytes = 0;
     for (uint32_t i = 0; i < count; ++i) {
         Band& b = bands[i];
         b.firstRow = uint32_t(uint64_t(layout.height) * i / count);
         b.endRow = uint32_t(uint64_t(layout.height) * (i + 1) / count);
         b.windowRows = std::min(b.firstRow, windowRows);
         b.last = i + 1 == count;
+        const size_t drawn = size_t(b.endRow - b.firstRow + b.windowRows) * rowBytes;
+        roomBytes = std::max(roomBytes, drawn);
         // What zlib can make of the band at worst, and the stored block that ends it.
-        b.packedBound = compressBound(uLong(b.drawnBytes(rowBytes))) + 16;
-        total += b.drawnBytes(rowBytes) + b.packedBound + ArenaBytes;
+        b.packedBound = compressBound(uLong(drawn)) + 16;
+        packedTotal += b.packedBound;
     }
-    // One block for every band, taken before the threads start.
-    const std::unique_ptr<uint8_t[]> block(new uint8_t[total]);
+    // One block for it all, taken before the threads start: each band's output, and each
+    // thread's room to draw in and zlib's memory.
+    const std::unique_ptr<uint8_t[]> block(
+        new uint8_t[packedTotal + threads * (roomBytes + ArenaBytes)]);
     uint8_t* at = block.get();
     for (Band& b : bands) {
-        b.drawn = at;
-        b.packed = at + b.drawnBytes(rowBytes);
-        at = b.packed + b.packedBound;
-        b.arena = {at, at, at + ArenaBytes};
-        at += ArenaBytes;
+        b.packed = at;
+        at += b.packedBound;
     }
     // Made here, not on the bands' threads: the maker need not be thread-safe.
-    std::vector<RowSource> sources(count);
-    for (RowSource& s : sources) s = spread.rowSource();
-    onThreads(count, threads, [&](size_t i) {
-        FilteredRows own(layout, sources[i], frame);
-        bands[i].drawAndCompress(own);
-    });
+    std::vector<std::unique_ptr<BandWorker>> workers;
+    for (unsigned t = 0; t < threads; ++t, at += roomBytes + ArenaBytes)
+        workers.push_back(
+            std::make_unique<BandWorker>(layout, spread.rowSource(), frame, at, at + roomBytes));
+    onThreads(count, threads,
+              [&](size_t band, size_t thread) { workers[thread]->run(bands[band]); });
     std::vector<uint8_t> packed;
     return joinBands(bands, packed, error) && out.imageData(frame, packed.data(), packed.size());
 }
