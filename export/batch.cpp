@@ -242,16 +242,19 @@ constexpr uint64_t JobOverhead = uint64_t(32) << 20;
 // the cores no job takes.
 class JobQueue {
   public:
-    JobQueue(std::vector<uint64_t> sizes, uint64_t bound)
-        : sizes_(std::move(sizes)), bound_(bound) {
+    JobQueue(std::vector<uint64_t> sizes, uint64_t bound, size_t cores, size_t workers)
+        : sizes_(std::move(sizes)), bound_(bound), cores_(cores), workers_(workers) {
         for (uint64_t size : sizes_) unfinished_ += size;
     }
 
-    // The next job, or false when there is none left.
+    // The next job, or false when there is none left. A job starts once a core is free of jobs
+    // and loans: a job that borrows every core for the end of the batch has them to itself.
     bool take(size_t& job) {
         std::unique_lock lock(mutex_);
         freed_.wait(lock, [&] {
-            return next_ >= sizes_.size() || held_ == 0 || held_ + cost(next_) <= bound_;
+            if (next_ >= sizes_.size()) return true;
+            if (running_ + lent_ >= cores_) return false;
+            return held_ == 0 || held_ + cost(next_) <= bound_;
         });
         if (next_ >= sizes_.size()) return false;
         job = next_++;
@@ -270,19 +273,24 @@ class JobQueue {
         freed_.notify_all();
     }
 
-    // Lends running job `job` up to `most` threads of `cores` for its picture's compression,
-    // as threadsToLend says; given back by giveThreads.
-    unsigned takeThreads(size_t job, size_t cores, unsigned most) {
+    // Lends running job `job` up to `most` threads for its picture's compression, as
+    // threadsToLend says; given back by giveThreads.
+    unsigned takeThreads(size_t job, unsigned most) {
         std::lock_guard lock(mutex_);
+        // While jobs wait, every worker is about to run one.
+        const size_t busy = next_ < sizes_.size() ? workers_ : running_;
         const size_t n = std::min<size_t>(
-            most, threadsToLend(cores, running_, lent_, sizes_[job], unfinished_ - sizes_[job]));
+            most, threadsToLend(cores_, busy, lent_, sizes_[job], unfinished_ - sizes_[job]));
         lent_ += n;
         return unsigned(n);
     }
 
     void giveThreads(unsigned n) {
-        std::lock_guard lock(mutex_);
-        lent_ -= n;
+        {
+            std::lock_guard lock(mutex_);
+            lent_ -= n;
+        }
+        freed_.notify_all();
     }
 
   private:
@@ -290,6 +298,8 @@ class JobQueue {
 
     std::vector<uint64_t> sizes_;
     uint64_t bound_;
+    size_t cores_;
+    size_t workers_;
     uint64_t held_ = 0;
     uint64_t unfinished_ = 0;  // the sizes of the jobs not done
     size_t next_ = 0;
@@ -301,8 +311,8 @@ class JobQueue {
 
 }  // namespace
 
-size_t threadsToLend(size_t cores, size_t running, size_t lent, uint64_t size, uint64_t others) {
-    const size_t free = cores - std::min(cores, running + lent);
+size_t threadsToLend(size_t cores, size_t busy, size_t lent, uint64_t size, uint64_t others) {
+    const size_t free = cores - std::min(cores, busy + lent);
     if (cores > 1 && size * (cores - 1) > others) return std::max(free, cores - 1);
     return free;
 }
@@ -359,8 +369,8 @@ BatchCounts runBatch(const std::vector<Job>& jobs, const BatchSettings& settings
     const std::vector<size_t> order = jobOrder(jobs, threads > 1);
     std::vector<uint64_t> sizes(jobs.size());
     for (size_t i = 0; i < jobs.size(); ++i) sizes[i] = jobs[order[i]].source->sizeHint();
-    JobQueue queue(std::move(sizes), settings.memoryBound);
-    const size_t cores = size_t(std::max(settings.jobs, 1));
+    JobQueue queue(std::move(sizes), settings.memoryBound, size_t(std::max(settings.jobs, 1)),
+                   threads);
     std::atomic<size_t> made{0}, failed{0};
     auto work = [&] {
         std::vector<std::string> warnings;
@@ -369,8 +379,8 @@ BatchCounts runBatch(const std::vector<Job>& jobs, const BatchSettings& settings
         draw.compressionThreads.give = [&queue](unsigned n) { queue.giveThreads(n); };
         for (size_t i = 0; queue.take(i);) {
             const Job& job = jobs[order[i]];
-            draw.compressionThreads.take = [&queue, cores, i](unsigned most) {
-                return queue.takeThreads(i, cores, most);
+            draw.compressionThreads.take = [&queue, i](unsigned most) {
+                return queue.takeThreads(i, most);
             };
             warnings.clear();
             error.clear();

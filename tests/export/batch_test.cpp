@@ -125,7 +125,7 @@ TEST(Batch, SeveralCoresTakeTheLargestFirstAndTheFilesOfAnArchiveInItsOrder) {
 
 TEST(Batch, PicturesBorrowTheCoresNoJobTakesAndTheLastLongJobAllOfThem) {
     struct Case {
-        size_t cores, running, lent;
+        size_t cores, busy, lent;
         uint64_t size, others;
         size_t expected;
     };
@@ -139,9 +139,9 @@ TEST(Batch, PicturesBorrowTheCoresNoJobTakesAndTheLastLongJobAllOfThem) {
         {1, 1, 0, 100, 0, 0},       {2, 2, 0, 100, 50, 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(exporter::threadsToLend(c.cores, c.running, c.lent, c.size, c.others), c.expected)
-            << c.cores << " cores, " << c.running << " running, " << c.lent << " lent, size "
-            << c.size << " against " << c.others;
+        EXPECT_EQ(exporter::threadsToLend(c.cores, c.busy, c.lent, c.size, c.others), c.expected)
+            << c.cores << " cores, " << c.busy << " busy, " << c.lent << " lent, size " << c.size
+            << " against " << c.others;
 }
 
 // A file that says it is large, and counts how many such files are being read at once.
