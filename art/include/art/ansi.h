@@ -30,6 +30,17 @@ enum class PendingLineEnd : uint8_t { None, Cr, LoneLf };
 // The parameters a sequence can hold; the rules say how many are kept.
 constexpr int AnsiMaxParameters = 16;
 
+// A control sequence's parameters as they are read.
+struct SequenceParameters {
+    int16_t values[AnsiMaxParameters];
+    uint16_t index;  // count of ";" (and ":" under the terminal rules) so far
+    // Under the terminal rules: bit i set when parameter i followed a ":", a sub-parameter of
+    // the one before it; and whether the sequence has a private marker or intermediate bytes,
+    // which no action here knows.
+    uint32_t subParameters;
+    bool foreign;
+};
+
 // The interpreter's state, set at the start of every file.
 struct AnsiState {
     AnsiPhase phase;
@@ -51,13 +62,8 @@ struct AnsiState {
     PendingLineEnd lineEnd;
     int32_t drawnRows;  // one more than the lowest row a character was written to, 0 before any
     bool reverse;       // the terminal rules' SGR 7: colours drawn swapped until 27 or 0
-    int16_t parameters[AnsiMaxParameters];
-    uint16_t parameterIndex;  // count of ";" (and ":" under the terminal rules) in the sequence
-    // Under the terminal rules: bit i set when parameter i followed a ":", a sub-parameter of
-    // the one before it; and whether the sequence has a private marker or intermediate bytes,
-    // which no action here knows.
-    uint32_t subParameters;
-    bool foreignSequence;
+    // A sequence the bytes at hand ended in the middle of, read on after the next refill.
+    SequenceParameters sequence;
 };
 
 enum class LineEnds : uint8_t {
@@ -129,13 +135,13 @@ inline constexpr AnsiRules TerminalRules{.lineEnds = LineEnds::Terminal,
 //   void lineDown(int32_t& row)    one row down (a screen may scroll instead)
 //   int64_t rowOfCell(row, column) the row that holds a cell drawn there, its column maybe
 //       past the width
-//   void draw(ch, row, column, fg, bg)
-//   void drawTrue(ch, row, column, fg, bg, TrueColours), with extendedColours only: a cell in
-//       colours of its own, fg and bg the nearest standard ones
-//   int32_t drawRun(chars, most, row, column, fg, bg), optional: draws the characters from
+//   void draw(ch, row, column, attr)
+//   void drawTrue(ch, row, column, attr, TrueColours), with extendedColours only: a cell in
+//       colours of its own, attr the nearest standard ones
+//   int32_t drawRun(chars, most, row, column, attr), optional: draws the characters from
 //       `chars` on within one row, up to `most` of them or the first byte that ends a run
 //       (the first is a character); gives the count drawn
-//   void eraseDisplay(), void eraseLine(row, column, fg, bg)
+//   void eraseDisplay(), void eraseLine(row, column, attr)
 //   bool stopRequested()           asked at the start, after each refill and after each pause
 // A source holds the bytes at hand in `at` .. `end`; refill(source) takes the next ones into
 // them and gives false at the end.
@@ -160,7 +166,7 @@ constexpr uint8_t EndOfStream = 255;
 // Targets that can draw a run of characters of one attribute within a row at once.
 template <class T>
 concept DrawsRuns = requires(T& t, const uint8_t* chars) {
-    t.drawRun(chars, int32_t{}, int32_t{}, int32_t{}, uint8_t{}, uint8_t{});
+    t.drawRun(chars, int32_t{}, int32_t{}, int32_t{}, uint8_t{});
 };
 
 namespace detail {
@@ -175,17 +181,10 @@ inline void startFile(AnsiState& s) {
     s.savedColumn = 0;
 }
 
-template <AnsiRules Rules>
-void startSequence(AnsiState& s) {
-    std::fill(s.parameters, s.parameters + Rules.heldParameters, int16_t(0));
-    s.parameterIndex = 0;
-    s.subParameters = 0;
-    s.foreignSequence = false;
-}
-
-// The colours of "m" packed in a byte: foreground in bits 0-2, background in bits 3-5, bold in
-// bit 6 and blink in bit 7. Parameter p (0-47; any other does nothing, as entry 48) keeps the
-// bits of keep[p] and sets those of set[p].
+// The colours of "m" packed in a byte as an attribute holds them: foreground in bits 0-2, bold
+// in bit 3, background in bits 4-6 and blink in bit 7, so that under the rules without colours
+// of a cell's own the packed colours are the attribute cells are drawn in. Parameter p (0-47;
+// any other does nothing, as entry 48) keeps the bits of keep[p] and sets those of set[p].
 struct SgrEffects {
     uint8_t keep[49];
     uint8_t set[49];
@@ -196,23 +195,23 @@ inline constexpr SgrEffects Sgr = [] {
     for (int p = 0; p <= 48; ++p) e.keep[p] = 0xFF;
     e.keep[0] = 0x00;  // bold and blink off, foreground 7, background 0
     e.set[0] = 0x07;
-    e.keep[1] = 0xBF;  // bold
-    e.set[1] = 0x40;
+    e.keep[1] = 0xF7;  // bold
+    e.set[1] = 0x08;
     e.keep[5] = 0x7F;  // blink
     e.set[5] = 0x80;
     e.keep[7] = 0x00;  // bold and blink off, foreground 0, background 7
-    e.set[7] = 0x38;
+    e.set[7] = 0x70;
     for (int n = 0; n < 8; ++n) {
         e.keep[30 + n] = 0xF8;
         e.set[30 + n] = AnsiColourMap[n];
-        e.keep[40 + n] = 0xC7;
-        e.set[40 + n] = uint8_t(AnsiColourMap[n] << 3);
+        e.keep[40 + n] = 0x8F;
+        e.set[40 + n] = uint8_t(AnsiColourMap[n] << 4);
     }
     return e;
 }();
 
 inline uint32_t packedColours(const AnsiState& s) {
-    return uint32_t(s.foreground | s.background << 3 | s.bold << 6 | s.blink << 7);
+    return uint32_t(s.foreground | s.bold << 3 | s.background << 4 | s.blink << 7);
 }
 
 inline uint32_t withParameter(uint32_t colours, int32_t p) {
@@ -222,47 +221,47 @@ inline uint32_t withParameter(uint32_t colours, int32_t p) {
 
 inline void setColours(AnsiState& s, uint32_t colours) {
     s.foreground = uint8_t(colours & 7);
-    s.background = uint8_t(colours >> 3 & 7);
-    s.bold = (colours & 0x40) != 0;
+    s.bold = (colours & 0x08) != 0;
+    s.background = uint8_t(colours >> 4 & 7);
     s.blink = (colours & 0x80) != 0;
 }
 
-template <AnsiRules Rules>
-uint8_t drawnForeground(const AnsiState& s) {
-    if constexpr (Rules.extendedColours)
-        if (s.foregroundTrue != 0) return s.foregroundNearest;
+// The foreground and background of drawn cells under the extended colours: a colour of the
+// cell's own is drawn in its nearest standard colour where only an attribute is kept.
+inline uint8_t drawnForeground(const AnsiState& s) {
+    if (s.foregroundTrue != 0) return s.foregroundNearest;
     return uint8_t(s.foreground + (s.bold ? 8 : 0));
 }
 
-template <AnsiRules Rules>
-uint8_t drawnBackground(const AnsiState& s) {
-    if constexpr (Rules.extendedColours)
-        if (s.backgroundTrue != 0) return uint8_t(s.backgroundNearest | (s.blink ? 8 : 0));
+inline uint8_t drawnBackground(const AnsiState& s) {
+    if (s.backgroundTrue != 0) return uint8_t(s.backgroundNearest | (s.blink ? 8 : 0));
     return uint8_t(s.background + (s.blink ? 8 : 0));
 }
 
-// The colours a cell is drawn in: the attribute's foreground and background and, under the
-// extended colours, colours of the cell's own (0 where the attribute's colour stands).
+// The attribute a cell is drawn in and, under the extended colours, colours of the cell's own
+// (0 where the attribute's colour stands).
 struct DrawnColours {
-    uint8_t fg, bg;
+    uint8_t attr;
     TrueColours own;
 };
 
 template <AnsiRules Rules>
 DrawnColours drawnColours(const AnsiState& s) {
-    DrawnColours c{drawnForeground<Rules>(s), drawnBackground<Rules>(s), {}};
-    if constexpr (Rules.extendedColours) {
-        c.own = {s.foregroundTrue, s.backgroundTrue};
+    if constexpr (!Rules.extendedColours) {
+        return {uint8_t(packedColours(s)), {}};
+    } else {
+        uint8_t fg = drawnForeground(s), bg = drawnBackground(s);
+        TrueColours own{s.foregroundTrue, s.backgroundTrue};
         if (s.reverse) {
             // The colours change places; bold and blink keep theirs, as an attribute's
             // intensity and blink bits do when a DOS driver swaps its colours.
             const bool fgOwn = s.foregroundTrue != 0, bgOwn = s.backgroundTrue != 0;
-            const uint8_t fg = fgOwn ? s.foregroundNearest : s.foreground;
-            const uint8_t bg = bgOwn ? s.backgroundNearest : uint8_t(s.background | s.bold << 3);
-            c = {bg, uint8_t(fg | s.blink << 3), {s.backgroundTrue, s.foregroundTrue}};
+            fg = bgOwn ? s.backgroundNearest : uint8_t(s.background | s.bold << 3);
+            bg = uint8_t((fgOwn ? s.foregroundNearest : s.foreground) | s.blink << 3);
+            own = {s.backgroundTrue, s.foregroundTrue};
         }
+        return {uint8_t(bg << 4 | fg), own};
     }
-    return c;
 }
 
 inline void setTrueColour(AnsiState& s, bool foreground, Rgb colour) {
@@ -295,53 +294,53 @@ inline uint8_t component(int32_t p) {
 
 // 38 or 48 at parameter i and what follows it: 5;n or 2;r;g;b. Gives the parameters it took
 // after the first.
-inline int extendedColour(AnsiState& s, int i, int held) {
-    const bool foreground = s.parameters[i] == 38;
-    if (i + 2 < held && s.parameters[i + 1] == 5) {
-        indexedColour(s, foreground, s.parameters[i + 2]);
+inline int extendedColour(AnsiState& s, const SequenceParameters& q, int i, int held) {
+    const bool foreground = q.values[i] == 38;
+    if (i + 2 < held && q.values[i + 1] == 5) {
+        indexedColour(s, foreground, q.values[i + 2]);
         return 2;
     }
-    if (i + 4 < held && s.parameters[i + 1] == 2) {
-        setTrueColour(s, foreground,
-                      {component(s.parameters[i + 2]), component(s.parameters[i + 3]),
-                       component(s.parameters[i + 4])});
+    if (i + 4 < held && q.values[i + 1] == 2) {
+        setTrueColour(
+            s, foreground,
+            {component(q.values[i + 2]), component(q.values[i + 3]), component(q.values[i + 4])});
         return 4;
     }
     // A form cut short takes the rest of the sequence with it, so that its 5 or 2 is not read
     // as blink or faint.
-    if (i + 1 < held && (s.parameters[i + 1] == 5 || s.parameters[i + 1] == 2)) return held - i - 1;
+    if (i + 1 < held && (q.values[i + 1] == 5 || q.values[i + 1] == 2)) return held - i - 1;
     return 0;
 }
 
 // The colon form of 38 or 48 at parameter i, with its sub-parameters up to `end`: 5:n, 2:r:g:b
 // or 2:id:r:g:b (ITU T.416's colour space id, which is left aside).
-inline void colonColour(AnsiState& s, int i, int end) {
-    const bool foreground = s.parameters[i] == 38;
+inline void colonColour(AnsiState& s, const SequenceParameters& q, int i, int end) {
+    const bool foreground = q.values[i] == 38;
     const int subs = end - i - 1;
-    if (subs >= 2 && s.parameters[i + 1] == 5) {
-        indexedColour(s, foreground, s.parameters[i + 2]);
-    } else if (subs >= 4 && s.parameters[i + 1] == 2) {
+    if (subs >= 2 && q.values[i + 1] == 5) {
+        indexedColour(s, foreground, q.values[i + 2]);
+    } else if (subs >= 4 && q.values[i + 1] == 2) {
         const int at = subs >= 5 ? i + 3 : i + 2;
-        setTrueColour(s, foreground,
-                      {component(s.parameters[at]), component(s.parameters[at + 1]),
-                       component(s.parameters[at + 2])});
+        setTrueColour(
+            s, foreground,
+            {component(q.values[at]), component(q.values[at + 1]), component(q.values[at + 2])});
     }
 }
 
 // "m" under the extended colours: the parameters one by one, 38 and 48 with what they take.
-inline void applyExtendedColours(AnsiState& s, int held) {
+inline void applyExtendedColours(AnsiState& s, const SequenceParameters& q, int held) {
     for (int i = 0; i < held; ++i) {
-        const int16_t p = s.parameters[i];
+        const int16_t p = q.values[i];
         int end = i + 1;
-        while (end < held && ((s.subParameters >> end) & 1) != 0) ++end;
+        while (end < held && ((q.subParameters >> end) & 1) != 0) ++end;
         if (end > i + 1) {
             // Sub-parameters: only the colours' are known.
-            if (p == 38 || p == 48) colonColour(s, i, end);
+            if (p == 38 || p == 48) colonColour(s, q, i, end);
             i = end - 1;
             continue;
         }
         if (p == 38 || p == 48) {
-            i += extendedColour(s, i, held);
+            i += extendedColour(s, q, i, held);
             continue;
         }
         if ((p >= 90 && p <= 97) || (p >= 100 && p <= 107)) {
@@ -385,8 +384,8 @@ inline void restoreCursor(AnsiState& s) {
 
 // The actions of the final bytes but "m", whose colours the parser works out as it reads them.
 template <AnsiRules Rules, class Target>
-void finishSequence(AnsiState& s, Target& out, uint8_t final) {
-    const int32_t n = s.parameters[0] == 0 ? 1 : s.parameters[0];
+void finishSequence(AnsiState& s, Target& out, const SequenceParameters& q, uint8_t final) {
+    const int32_t n = q.values[0] == 0 ? 1 : q.values[0];
     const int32_t lastColumn = out.columns() - 1;
     switch (final) {
         case 'A':
@@ -410,7 +409,7 @@ void finishSequence(AnsiState& s, Target& out, uint8_t final) {
         case 'H':
         case 'f':
             s.row = n - 1;
-            s.column = (s.parameters[1] == 0 ? 1 : s.parameters[1]) - 1;
+            s.column = (q.values[1] == 0 ? 1 : q.values[1]) - 1;
             if constexpr (Rules.clampsColumn) s.column = std::min(s.column, lastColumn);
             break;
         case 's':
@@ -420,23 +419,22 @@ void finishSequence(AnsiState& s, Target& out, uint8_t final) {
             restoreCursor(s);
             break;
         case 'J':
-            if (s.parameters[0] == 2) {
+            if (q.values[0] == 2) {
                 s.row = s.column = 0;
                 out.eraseDisplay();
             }
             break;
         case 'K': {
-            const DrawnColours c = drawnColours<Rules>(s);
-            out.eraseLine(s.row, s.column, c.fg, c.bg);
+            out.eraseLine(s.row, s.column, drawnColours<Rules>(s).attr);
             break;
         }
         case 't':
             // PabloDraw's 24-bit colour: 0 sets the background, 1 the foreground.
             if constexpr (Rules.extendedColours) {
-                if (s.parameterIndex >= 3 && (s.parameters[0] == 0 || s.parameters[0] == 1))
-                    setTrueColour(s, s.parameters[0] == 1,
-                                  {component(s.parameters[1]), component(s.parameters[2]),
-                                   component(s.parameters[3])});
+                if (q.index >= 3 && (q.values[0] == 0 || q.values[0] == 1))
+                    setTrueColour(
+                        s, q.values[0] == 1,
+                        {component(q.values[1]), component(q.values[2]), component(q.values[3])});
             }
             break;
         default:
@@ -444,19 +442,29 @@ void finishSequence(AnsiState& s, Target& out, uint8_t final) {
     }
 }
 
-// Reads a control sequence on from its byte `b`, taking the bytes at hand from `at` on, the
-// current parameter built in a local; at the end of the bytes at hand the sequence goes on
-// after the next refill. The colours "m" would set are worked out parameter by parameter (up to
-// six) and kept only if "m" comes. Gives true when `b` ends the sequence and is to be read as
-// text.
+// Where the reading of a control sequence stopped: past the bytes it read, the last of which is
+// `b`; `asText` when `b` ended the sequence and is to be read as text.
+struct SequenceRead {
+    const uint8_t* at;
+    uint8_t b;
+    bool asText;
+};
+
+// Reads a control sequence on from its byte `b`, then the bytes at hand from `at` on, its
+// parameters in locals (those `s` kept when `resumed`, else none); at the end of the bytes at
+// hand they are kept in `s` and the sequence goes on after the next refill. The colours "m"
+// would set are worked out parameter by parameter (up to six) and kept only if "m" comes.
 template <AnsiRules Rules, class Target>
-bool readSequence(AnsiState& s, Target& out, uint8_t& b, const uint8_t*& at, const uint8_t* end) {
+SequenceRead readSequence(AnsiState& s, Target& out, bool resumed, uint8_t b, const uint8_t* at,
+                          const uint8_t* end) {
     constexpr int Held = Rules.heldParameters;
-    uint16_t index = s.parameterIndex;
-    int32_t value = index < Held ? s.parameters[index] : 0;
+    SequenceParameters seq{};
+    if (resumed) seq = s.sequence;
+    uint16_t index = seq.index;
+    int32_t value = index < Held ? seq.values[index] : 0;
     uint32_t colours = packedColours(s);
     for (uint16_t i = 0; i < index && i < Held; ++i)
-        colours = withParameter(colours, s.parameters[i]);
+        colours = withParameter(colours, seq.values[i]);
     constexpr bool Ecma = Rules.ecmaSequences;
     for (;;) {
         const uint32_t digit = uint32_t(b - '0');
@@ -466,39 +474,40 @@ bool readSequence(AnsiState& s, Target& out, uint8_t& b, const uint8_t*& at, con
         } else if (b == ';' || (Ecma && b == ':')) {
             // Parameters past the held ones are dropped.
             if (index < Held) {
-                s.parameters[index] = int16_t(value);
+                seq.values[index] = int16_t(value);
                 colours = withParameter(colours, value);
                 ++index;
                 value = 0;
-                if (b == ':') s.subParameters |= 1u << index;
+                if (b == ':') seq.subParameters |= 1u << index;
             }
         } else if (Ecma && b >= 0x20 && b <= 0x3F) {
             // A private marker or an intermediate byte: read on to the final byte.
-            s.foreignSequence = true;
+            seq.foreign = true;
         } else if (Ecma && (b < 0x40 || b > 0x7E)) {
             s.phase = AnsiPhase::Text;
-            return true;
+            return {at, b, true};
         } else {
             if (index < Held) {
-                s.parameters[index] = int16_t(value);
+                seq.values[index] = int16_t(value);
                 colours = withParameter(colours, value);
             }
-            s.parameterIndex = index;
-            if (!Ecma || !s.foreignSequence) {
+            seq.index = index;
+            if (!Ecma || !seq.foreign) {
                 if constexpr (Rules.extendedColours) {
-                    if (b == 'm') applyExtendedColours(s, std::min<int>(index + 1, Held));
+                    if (b == 'm') applyExtendedColours(s, seq, std::min<int>(index + 1, Held));
                 } else if (b == 'm') {
                     setColours(s, colours);
                 }
-                if (b != 'm') finishSequence<Rules>(s, out, b);
+                if (b != 'm') finishSequence<Rules>(s, out, seq, b);
             }
             s.phase = AnsiPhase::Text;
-            return false;
+            return {at, b, false};
         }
         if (at == end) {
-            if (index < Held) s.parameters[index] = int16_t(value);
-            s.parameterIndex = index;
-            return false;
+            if (index < Held) seq.values[index] = int16_t(value);
+            seq.index = index;
+            s.sequence = seq;
+            return {at, b, false};
         }
         b = *at++;
     }
@@ -551,9 +560,27 @@ int32_t interpretAnsi(AnsiState& s, Source& in, Refill refill, Target out) {
     startFile(s);
     const int32_t columns = out.columns();
     const int32_t rowLimit = out.rowLimit();
-    // The source's position is worked on in locals, which no store into the target can alias.
+    // The source's position, the cursor and what text changes at every byte are worked on in
+    // locals, which no store into the target can alias. The actions of sequences and escapes
+    // take the cursor in `s` and give it back there; the rest goes back into `s` at the end.
     const uint8_t* at = in.at;
     const uint8_t* end = in.end;
+    int32_t row = s.row;
+    int32_t column = s.column;
+    bool rendering = s.rendering;
+    PendingLineEnd lineEnd = s.lineEnd;
+    int32_t drawnRows = s.drawnRows;
+    // Worked out once a sequence, not once a character.
+    DrawnColours colours = drawnColours<Rules>(s);
+    auto sequence = [&](bool resumed, uint8_t first, const uint8_t* from) {
+        s.row = row;
+        s.column = column;
+        const SequenceRead read = readSequence<Rules>(s, out, resumed, first, from, end);
+        row = s.row;
+        column = s.column;
+        colours = drawnColours<Rules>(s);
+        return read;
+    };
     // A stop can only come at a call point: a target that pauses asks after each pause, the
     // others after each refill of the source.
     bool stop = out.stopRequested();
@@ -564,7 +591,7 @@ int32_t interpretAnsi(AnsiState& s, Source& in, Refill refill, Target out) {
                 out.pause();
                 stop = out.stopRequested();
             }
-            if (stop) s.rendering = false;
+            if (stop) rendering = false;
         }
         uint8_t b = EndOfStream;
         if (at == end) {
@@ -576,7 +603,7 @@ int32_t interpretAnsi(AnsiState& s, Source& in, Refill refill, Target out) {
             if (more)
                 b = *at++;
             else
-                s.rendering = false;
+                rendering = false;
         } else {
             b = *at++;
         }
@@ -599,10 +626,15 @@ int32_t interpretAnsi(AnsiState& s, Source& in, Refill refill, Target out) {
                             continue;
                         }
                         if (b >= 0x30 && b <= 0x7E) {
-                            if (opensString(b))
+                            if (opensString(b)) {
                                 s.phase = AnsiPhase::String;
-                            else
+                            } else {
+                                s.row = row;
+                                s.column = column;
                                 finishEscape(s, out, b);
+                                row = s.row;
+                                column = s.column;
+                            }
                             continue;
                         }
                         break;  // not of an escape sequence: read as text
@@ -610,14 +642,18 @@ int32_t interpretAnsi(AnsiState& s, Source& in, Refill refill, Target out) {
                         continue;
                     }
                 }
-                startSequence<Rules>(s);
+                s.sequence = {};
                 s.phase = AnsiPhase::Sequence;
                 if (at == end) continue;
                 b = *at++;
                 [[fallthrough]];
-            case AnsiPhase::Sequence:
-                if (!readSequence<Rules>(s, out, b, at, end)) continue;
+            case AnsiPhase::Sequence: {
+                const SequenceRead read = sequence(true, b, at);
+                at = read.at;
+                b = read.b;
+                if (!read.asText) continue;
                 break;
+            }
             case AnsiPhase::EscapeTail:
                 // Intermediate bytes up to the final byte, which no action here knows.
                 if (b >= 0x20 && b <= 0x2F) continue;
@@ -640,80 +676,76 @@ int32_t interpretAnsi(AnsiState& s, Source& in, Refill refill, Target out) {
         }
 
     text:
-        if (b == CtrlZ) s.rendering = false;
+        if (b == CtrlZ) rendering = false;
         PendingLineEnd pending = PendingLineEnd::None;
         if constexpr (Rules.lineEnds == LineEnds::Viewer) {
-            pending = s.lineEnd;
-            if (b != Esc) s.lineEnd = PendingLineEnd::None;
+            pending = lineEnd;
+            if (b != Esc) lineEnd = PendingLineEnd::None;
         }
         if (b == Cr) {
             if constexpr (Rules.lineEnds == LineEnds::Viewer) {
                 // The LF of an LF CR pair went down already.
-                if (pending != PendingLineEnd::LoneLf) out.lineDown(s.row);
-                s.lineEnd = PendingLineEnd::Cr;
+                if (pending != PendingLineEnd::LoneLf) out.lineDown(row);
+                lineEnd = PendingLineEnd::Cr;
             } else {
-                s.column = 0;
+                column = 0;
             }
         } else if (b == Lf) {
             if constexpr (Rules.lineEnds == LineEnds::Viewer) {
                 if (pending != PendingLineEnd::Cr) {
-                    out.lineDown(s.row);
-                    s.lineEnd = PendingLineEnd::LoneLf;
+                    out.lineDown(row);
+                    lineEnd = PendingLineEnd::LoneLf;
                 }
             } else {
-                out.lineDown(s.row);
+                out.lineDown(row);
             }
-            s.column = 0;
+            column = 0;
         } else if (b == Esc) {
             s.phase = AnsiPhase::Escape;
             // The common ESC [ read here at once, as the loop would read it a byte at a time.
             if (end - at >= 2 && *at == '[') {
-                startSequence<Rules>(s);
                 s.phase = AnsiPhase::Sequence;
-                b = at[1];
-                at += 2;
-                if (readSequence<Rules>(s, out, b, at, end)) goto text;
+                const SequenceRead read = sequence(false, at[1], at + 2);
+                at = read.at;
+                b = read.b;
+                if (read.asText) goto text;
                 // The text after it is read on here, as the top of the loop would read it,
                 // unless each of its bytes waits for a pause first.
                 if constexpr (!Target::Pauses) {
                     if (at != end) {
-                        if (stop) s.rendering = false;
+                        if (stop) rendering = false;
                         b = *at++;
                         goto text;
                     }
                 }
             }
         } else if (Rules.tabStops && b == Tab) {
-            s.column = std::min((s.column / 8 + 1) * 8, columns - 1);
+            column = std::min((column / 8 + 1) * 8, columns - 1);
         } else {
-            if (!s.rendering) break;
-            const DrawnColours colours = drawnColours<Rules>(s);
-            const uint8_t fg = colours.fg;
-            const uint8_t bg = colours.bg;
+            if (!rendering) break;
             bool ownColours = false;
             if constexpr (Rules.extendedColours)
                 ownColours = (colours.own.fg | colours.own.bg) != 0;
             if constexpr (DrawsRuns<Target>) {
-                if (!ownColours && s.row < rowLimit && s.column < columns) {
+                if (!ownColours && row < rowLimit && column < columns) {
                     // This character and those after it up to the end of the row, the bytes at
                     // hand or the next byte that is not a character, in one attribute.
                     const uint8_t* const run = at - 1;
-                    const int32_t most =
-                        int32_t(std::min<ptrdiff_t>(end - run, columns - s.column));
-                    const int32_t n = out.drawRun(run, most, s.row, s.column, fg, bg);
+                    const int32_t most = int32_t(std::min<ptrdiff_t>(end - run, columns - column));
+                    const int32_t n = out.drawRun(run, most, row, column, colours.attr);
                     at = run + n;
-                    s.drawnRows = std::max(s.drawnRows, s.row + 1);
-                    s.column += n;
-                    if (s.column == columns) {
-                        s.column = 0;
-                        out.lineDown(s.row);
-                        if (s.row >= rowLimit) s.rendering = false;
+                    drawnRows = std::max(drawnRows, row + 1);
+                    column += n;
+                    if (column == columns) {
+                        column = 0;
+                        out.lineDown(row);
+                        if (row >= rowLimit) rendering = false;
                     }
                     // The byte after the run is read on here, as the top of the loop would
                     // read it.
                     if constexpr (!Target::Pauses) {
                         if (at != end) {
-                            if (stop) s.rendering = false;
+                            if (stop) rendering = false;
                             b = *at++;
                             goto text;
                         }
@@ -723,28 +755,33 @@ int32_t interpretAnsi(AnsiState& s, Source& in, Refill refill, Target out) {
             }
             if constexpr (Rules.extendedColours) {
                 if (ownColours)
-                    out.drawTrue(b, s.row, s.column, fg, bg, colours.own);
+                    out.drawTrue(b, row, column, colours.attr, colours.own);
                 else
-                    out.draw(b, s.row, s.column, fg, bg);
+                    out.draw(b, row, column, colours.attr);
             } else {
-                out.draw(b, s.row, s.column, fg, bg);
+                out.draw(b, row, column, colours.attr);
             }
             // Art drawn below the cursor's last row still counts; a column past the last one
             // lands on a later row, where the target's own arithmetic puts it.
-            const int64_t cellRow = out.rowOfCell(s.row, s.column);
-            if (cellRow < rowLimit) s.drawnRows = std::max(s.drawnRows, int32_t(cellRow) + 1);
-            if (s.column < PositionCeiling) ++s.column;
-            if (s.column == columns) {
-                s.column = 0;
-                out.lineDown(s.row);
+            const int64_t cellRow = out.rowOfCell(row, column);
+            if (cellRow < rowLimit) drawnRows = std::max(drawnRows, int32_t(cellRow) + 1);
+            if (column < PositionCeiling) ++column;
+            if (column == columns) {
+                column = 0;
+                out.lineDown(row);
             }
-            if (s.row >= rowLimit) s.rendering = false;
+            if (row >= rowLimit) rendering = false;
         }
     }
     in.at = at;
-    int32_t rows = std::min(s.row, rowLimit);
-    if (s.column != 0 && s.row < rowLimit) ++rows;
-    return std::max(rows, s.drawnRows);
+    s.row = row;
+    s.column = column;
+    s.rendering = rendering;
+    s.lineEnd = lineEnd;
+    s.drawnRows = drawnRows;
+    int32_t rows = std::min(row, rowLimit);
+    if (column != 0 && row < rowLimit) ++rows;
+    return std::max(rows, drawnRows);
 }
 
 }  // namespace art
