@@ -46,10 +46,11 @@ struct AnsiState {
     AnsiPhase phase;
     int32_t row;
     int32_t column;
-    uint8_t foreground;  // 0-7
-    uint8_t background;  // 0-7
-    bool bold;           // adds 8 to the foreground of drawn cells
-    bool blink;          // adds 8 to the background of drawn cells
+    // The colours of SGR as an attribute holds them: foreground (0-7) in bits 0-2, bold in
+    // bit 3, background (0-7) in bits 4-6 and blink in bit 7. Bold adds 8 to the foreground of
+    // drawn cells and blink to their background, so that without colours of a cell's own this
+    // is the attribute cells are drawn in.
+    uint8_t colours;
     // 256-colour and 24-bit colours (TrueColourBit and the colour), 0 while none is set, with
     // the nearest standard colour of each for the cell's attribute.
     uint32_t foregroundTrue;
@@ -174,17 +175,18 @@ namespace detail {
 inline void startFile(AnsiState& s) {
     s = AnsiState{};
     s.phase = AnsiPhase::Text;
-    s.foreground = 7;
+    s.colours = 0x07;
     s.rendering = true;
     // Restoring without a save goes home.
     s.savedRow = 0;
     s.savedColumn = 0;
 }
 
-// The colours of "m" packed in a byte as an attribute holds them: foreground in bits 0-2, bold
-// in bit 3, background in bits 4-6 and blink in bit 7, so that under the rules without colours
-// of a cell's own the packed colours are the attribute cells are drawn in. Parameter p (0-47;
-// any other does nothing, as entry 48) keeps the bits of keep[p] and sets those of set[p].
+constexpr uint8_t BoldBit = 0x08;
+constexpr uint8_t BlinkBit = 0x80;
+
+// What the SGR parameter p does to the colours (0-47; any other does nothing, as entry 48): it
+// keeps the bits of keep[p] and sets those of set[p].
 struct SgrEffects {
     uint8_t keep[49];
     uint8_t set[49];
@@ -210,32 +212,21 @@ inline constexpr SgrEffects Sgr = [] {
     return e;
 }();
 
-inline uint32_t packedColours(const AnsiState& s) {
-    return uint32_t(s.foreground | s.bold << 3 | s.background << 4 | s.blink << 7);
-}
-
-inline uint32_t withParameter(uint32_t colours, int32_t p) {
+inline uint8_t withParameter(uint8_t colours, int32_t p) {
     const uint32_t entry = std::min<uint32_t>(uint32_t(p), 48);
-    return (colours & Sgr.keep[entry]) | Sgr.set[entry];
-}
-
-inline void setColours(AnsiState& s, uint32_t colours) {
-    s.foreground = uint8_t(colours & 7);
-    s.bold = (colours & 0x08) != 0;
-    s.background = uint8_t(colours >> 4 & 7);
-    s.blink = (colours & 0x80) != 0;
+    return uint8_t((colours & Sgr.keep[entry]) | Sgr.set[entry]);
 }
 
 // The foreground and background of drawn cells under the extended colours: a colour of the
 // cell's own is drawn in its nearest standard colour where only an attribute is kept.
 inline uint8_t drawnForeground(const AnsiState& s) {
     if (s.foregroundTrue != 0) return s.foregroundNearest;
-    return uint8_t(s.foreground + (s.bold ? 8 : 0));
+    return uint8_t(s.colours & 0x0F);
 }
 
 inline uint8_t drawnBackground(const AnsiState& s) {
-    if (s.backgroundTrue != 0) return uint8_t(s.backgroundNearest | (s.blink ? 8 : 0));
-    return uint8_t(s.background + (s.blink ? 8 : 0));
+    if (s.backgroundTrue != 0) return uint8_t(s.backgroundNearest | (s.colours & BlinkBit) >> 4);
+    return uint8_t(s.colours >> 4);
 }
 
 // The attribute a cell is drawn in and, under the extended colours, colours of the cell's own
@@ -248,7 +239,7 @@ struct DrawnColours {
 template <AnsiRules Rules>
 DrawnColours drawnColours(const AnsiState& s) {
     if constexpr (!Rules.extendedColours) {
-        return {uint8_t(packedColours(s)), {}};
+        return {s.colours, {}};
     } else {
         uint8_t fg = drawnForeground(s), bg = drawnBackground(s);
         TrueColours own{s.foregroundTrue, s.backgroundTrue};
@@ -256,8 +247,10 @@ DrawnColours drawnColours(const AnsiState& s) {
             // The colours change places; bold and blink keep theirs, as an attribute's
             // intensity and blink bits do when a DOS driver swaps its colours.
             const bool fgOwn = s.foregroundTrue != 0, bgOwn = s.backgroundTrue != 0;
-            fg = bgOwn ? s.backgroundNearest : uint8_t(s.background | s.bold << 3);
-            bg = uint8_t((fgOwn ? s.foregroundNearest : s.foreground) | s.blink << 3);
+            fg =
+                bgOwn ? s.backgroundNearest : uint8_t((s.colours >> 4 & 7) | (s.colours & BoldBit));
+            bg = uint8_t((fgOwn ? s.foregroundNearest : s.colours & 7) |
+                         (s.colours & BlinkBit) >> 4);
             own = {s.backgroundTrue, s.foregroundTrue};
         }
         return {uint8_t(bg << 4 | fg), own};
@@ -278,7 +271,7 @@ inline void setTrueColour(AnsiState& s, bool foreground, Rgb colour) {
 // bright eight, then xterm's cube and greys.
 inline void indexedColour(AnsiState& s, bool foreground, int32_t n) {
     if (n < 8) {
-        setColours(s, withParameter(packedColours(s), (foreground ? 30 : 40) + n));
+        s.colours = withParameter(s.colours, (foreground ? 30 : 40) + n);
         (foreground ? s.foregroundTrue : s.backgroundTrue) = 0;
     } else if (n < 16) {
         const uint8_t* c = StandardPalette.colour[AnsiColourMap[n - 8] + 8];
@@ -352,10 +345,10 @@ inline void applyExtendedColours(AnsiState& s, const SequenceParameters& q, int 
                 s.reverse = true;
                 continue;
             case 22:
-                s.bold = false;
+                s.colours &= uint8_t(~BoldBit);
                 continue;
             case 25:
-                s.blink = false;
+                s.colours &= uint8_t(~BlinkBit);
                 continue;
             case 27:
                 s.reverse = false;
@@ -363,12 +356,12 @@ inline void applyExtendedColours(AnsiState& s, const SequenceParameters& q, int 
             default:
                 break;
         }
-        setColours(s, withParameter(packedColours(s), p));
+        s.colours = withParameter(s.colours, p);
         if (p == 0) s.reverse = false;
         if (p == 0 || (p >= 30 && p <= 37) || p == 39) s.foregroundTrue = 0;
         if (p == 0 || (p >= 40 && p <= 47) || p == 49) s.backgroundTrue = 0;
-        if (p == 39) s.foreground = 7;
-        if (p == 49) s.background = 0;
+        if (p == 39) s.colours |= 0x07;
+        if (p == 49) s.colours &= 0x8F;
     }
 }
 
@@ -462,7 +455,7 @@ SequenceRead readSequence(AnsiState& s, Target& out, bool resumed, uint8_t b, co
     if (resumed) seq = s.sequence;
     uint16_t index = seq.index;
     int32_t value = index < Held ? seq.values[index] : 0;
-    uint32_t colours = packedColours(s);
+    uint8_t colours = s.colours;
     for (uint16_t i = 0; i < index && i < Held; ++i)
         colours = withParameter(colours, seq.values[i]);
     constexpr bool Ecma = Rules.ecmaSequences;
@@ -496,7 +489,7 @@ SequenceRead readSequence(AnsiState& s, Target& out, bool resumed, uint8_t b, co
                 if constexpr (Rules.extendedColours) {
                     if (b == 'm') applyExtendedColours(s, seq, std::min<int>(index + 1, Held));
                 } else if (b == 'm') {
-                    setColours(s, colours);
+                    s.colours = colours;
                 }
                 if (b != 'm') finishSequence<Rules>(s, out, seq, b);
             }
