@@ -443,16 +443,34 @@ struct SequenceRead {
     bool asText;
 };
 
+// The value of a parameter's digit; "?" counts as the digit 0 under the rules that do not
+// frame sequences as ECMA-48 does. Any other byte is NotDigit.
+constexpr uint8_t NotDigit = 0xFF;
+
+struct ParameterDigitTable {
+    uint8_t value[256];
+};
+
+template <AnsiRules Rules>
+inline constexpr ParameterDigitTable ParameterDigits = [] {
+    ParameterDigitTable t{};
+    for (uint8_t& v : t.value) v = NotDigit;
+    for (int d = 0; d <= 9; ++d) t.value['0' + d] = uint8_t(d);
+    if (!Rules.ecmaSequences) t.value['?'] = 0;
+    return t;
+}();
+
 // Reads a control sequence on from its byte `b`, then the bytes at hand from `at` on, its
-// parameters in locals (those `s` kept when `resumed`, else none); at the end of the bytes at
-// hand they are kept in `s` and the sequence goes on after the next refill. The colours "m"
-// would set are worked out parameter by parameter (up to six) and kept only if "m" comes.
-template <AnsiRules Rules, class Target>
-SequenceRead readSequence(AnsiState& s, Target& out, bool resumed, uint8_t b, const uint8_t* at,
+// parameters in locals (those `s` kept when `Resumed`, else none, each case its own code); at
+// the end of the bytes at hand they are kept in `s` and the sequence goes on after the next
+// refill. The colours "m" would set are worked out parameter by parameter (up to six) and kept
+// only if "m" comes.
+template <AnsiRules Rules, bool Resumed, class Target>
+SequenceRead readSequence(AnsiState& s, Target& out, uint8_t b, const uint8_t* at,
                           const uint8_t* end) {
     constexpr int Held = Rules.heldParameters;
     SequenceParameters seq{};
-    if (resumed) seq = s.sequence;
+    if constexpr (Resumed) seq = s.sequence;
     uint16_t index = seq.index;
     int32_t value = index < Held ? seq.values[index] : 0;
     uint8_t colours = s.colours;
@@ -460,10 +478,9 @@ SequenceRead readSequence(AnsiState& s, Target& out, bool resumed, uint8_t b, co
         colours = withParameter(colours, seq.values[i]);
     constexpr bool Ecma = Rules.ecmaSequences;
     for (;;) {
-        const uint32_t digit = uint32_t(b - '0');
-        if (digit <= 9 || (!Ecma && b == '?')) {
-            // "?" counts as the digit 0; an overlong number stays at the largest 16-bit value.
-            value = std::min(value * 10 + (b == '?' ? 0 : int32_t(digit)), ParameterCeiling);
+        if (const uint8_t digit = ParameterDigits<Rules>.value[b]; digit != NotDigit) {
+            // An overlong number stays at the largest 16-bit value.
+            value = std::min(value * 10 + digit, ParameterCeiling);
         } else if (b == ';' || (Ecma && b == ':')) {
             // Parameters past the held ones are dropped.
             if (index < Held) {
@@ -565,10 +582,10 @@ int32_t interpretAnsi(AnsiState& s, Source& in, Refill refill, Target out) {
     int32_t drawnRows = s.drawnRows;
     // Worked out once a sequence, not once a character.
     DrawnColours colours = drawnColours<Rules>(s);
-    auto sequence = [&](bool resumed, uint8_t first, const uint8_t* from) {
+    auto sequence = [&]<bool Resumed>(uint8_t first, const uint8_t* from) {
         s.row = row;
         s.column = column;
-        const SequenceRead read = readSequence<Rules>(s, out, resumed, first, from, end);
+        const SequenceRead read = readSequence<Rules, Resumed>(s, out, first, from, end);
         row = s.row;
         column = s.column;
         colours = drawnColours<Rules>(s);
@@ -641,7 +658,7 @@ int32_t interpretAnsi(AnsiState& s, Source& in, Refill refill, Target out) {
                 b = *at++;
                 [[fallthrough]];
             case AnsiPhase::Sequence: {
-                const SequenceRead read = sequence(true, b, at);
+                const SequenceRead read = sequence.template operator()<true>(b, at);
                 at = read.at;
                 b = read.b;
                 if (!read.asText) continue;
@@ -698,7 +715,7 @@ int32_t interpretAnsi(AnsiState& s, Source& in, Refill refill, Target out) {
             // The common ESC [ read here at once, as the loop would read it a byte at a time.
             if (end - at >= 2 && *at == '[') {
                 s.phase = AnsiPhase::Sequence;
-                const SequenceRead read = sequence(false, at[1], at + 2);
+                const SequenceRead read = sequence.template operator()<false>(at[1], at + 2);
                 at = read.at;
                 b = read.b;
                 if (read.asText) goto text;
