@@ -136,16 +136,20 @@ inline int32_t OverviewDestination::putRun(const uint8_t* chars, int32_t most, i
     uint8_t* const top = page_ + row * 160 + column;
     const uint8_t fg = uint8_t(attr & foregroundMask_);
     const uint8_t bg = uint8_t(attr >> 4);
+    // The shapes known in a local: the stores into the page could alias the member.
+    uint8_t known = known_[attr];
     int32_t n = 0;
     do {
         const uint8_t shape = overviewShapes[chars[n]];
-        if ((known_[attr] >> shape & 1) == 0) {
+        if ((known >> shape & 1) == 0) {
             cached[shape] = overviewPixels(shape, fg, bg);
-            known_[attr] = uint8_t(known_[attr] | 1u << shape);
+            known = uint8_t(known | 1u << shape);
         }
-        top[n] = uint8_t(cached[shape]);
-        top[n + PageColumns] = uint8_t(cached[shape] >> 8);
+        const uint16_t both = cached[shape];
+        top[n] = uint8_t(both);
+        top[n + PageColumns] = uint8_t(both >> 8);
         ++n;
     } while (n != most && !art::endsRun(chars[n]));
+    known_[attr] = known;
     return n;
 }
