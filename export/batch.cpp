@@ -238,42 +238,84 @@ constexpr uint64_t JobOverhead = uint64_t(32) << 20;
 
 // Hands out the jobs in their order, each once the memory it will hold fits under the bound
 // beside that of the jobs running (or when none runs). Taking them in order keeps the files of
-// an archive in the order its reader passes them.
+// an archive in the order its reader passes them. Lends a running job's picture compression
+// the cores no job takes.
 class JobQueue {
   public:
-    JobQueue(std::vector<uint64_t> costs, uint64_t bound)
-        : costs_(std::move(costs)), bound_(bound) {}
+    JobQueue(std::vector<uint64_t> sizes, uint64_t bound, size_t cores, size_t workers)
+        : sizes_(std::move(sizes)), bound_(bound), cores_(cores), workers_(workers) {
+        for (uint64_t size : sizes_) unfinished_ += size;
+    }
 
-    // The next job, or false when there is none left.
+    // The next job, or false when there is none left. A job starts once a core is free of jobs
+    // and loans: a job that borrows every core for the end of the batch has them to itself.
     bool take(size_t& job) {
         std::unique_lock lock(mutex_);
         freed_.wait(lock, [&] {
-            return next_ >= costs_.size() || held_ == 0 || held_ + costs_[next_] <= bound_;
+            if (next_ >= sizes_.size()) return true;
+            if (running_ + lent_ >= cores_) return false;
+            return held_ == 0 || held_ + cost(next_) <= bound_;
         });
-        if (next_ >= costs_.size()) return false;
+        if (next_ >= sizes_.size()) return false;
         job = next_++;
-        held_ += costs_[job];
+        held_ += cost(job);
+        ++running_;
         return true;
     }
 
     void done(size_t job) {
         {
             std::lock_guard lock(mutex_);
-            held_ -= costs_[job];
+            held_ -= cost(job);
+            unfinished_ -= sizes_[job];
+            --running_;
+        }
+        freed_.notify_all();
+    }
+
+    // Lends running job `job` up to `most` threads for its picture's compression, as
+    // threadsToLend says; given back by giveThreads.
+    unsigned takeThreads(size_t job, unsigned most) {
+        std::lock_guard lock(mutex_);
+        // While jobs wait, every worker is about to run one.
+        const size_t busy = next_ < sizes_.size() ? workers_ : running_;
+        const size_t n = std::min<size_t>(
+            most, threadsToLend(cores_, busy, lent_, sizes_[job], unfinished_ - sizes_[job]));
+        lent_ += n;
+        return unsigned(n);
+    }
+
+    void giveThreads(unsigned n) {
+        {
+            std::lock_guard lock(mutex_);
+            lent_ -= n;
         }
         freed_.notify_all();
     }
 
   private:
-    std::vector<uint64_t> costs_;
+    uint64_t cost(size_t job) const { return sizes_[job] + JobOverhead; }
+
+    std::vector<uint64_t> sizes_;
     uint64_t bound_;
+    size_t cores_;
+    size_t workers_;
     uint64_t held_ = 0;
+    uint64_t unfinished_ = 0;  // the sizes of the jobs not done
     size_t next_ = 0;
+    size_t running_ = 0;
+    size_t lent_ = 0;
     std::mutex mutex_;
     std::condition_variable freed_;
 };
 
 }  // namespace
+
+size_t threadsToLend(size_t cores, size_t busy, size_t lent, uint64_t size, uint64_t others) {
+    const size_t free = cores - std::min(cores, busy + lent);
+    if (cores > 1 && size * (cores - 1) > others) return std::max(free, cores - 1);
+    return free;
+}
 
 std::vector<size_t> jobOrder(const std::vector<Job>& jobs, bool severalCores) {
     std::vector<size_t> order(jobs.size());
@@ -325,23 +367,28 @@ BatchCounts runBatch(const std::vector<Job>& jobs, const BatchSettings& settings
     newFileMode();
     const size_t threads = std::min<size_t>(size_t(std::max(settings.jobs, 1)), jobs.size());
     const std::vector<size_t> order = jobOrder(jobs, threads > 1);
-    std::vector<uint64_t> costs(jobs.size());
-    for (size_t i = 0; i < jobs.size(); ++i)
-        costs[i] = jobs[order[i]].source->sizeHint() + JobOverhead;
-    JobQueue queue(std::move(costs), settings.memoryBound);
+    std::vector<uint64_t> sizes(jobs.size());
+    for (size_t i = 0; i < jobs.size(); ++i) sizes[i] = jobs[order[i]].source->sizeHint();
+    JobQueue queue(std::move(sizes), settings.memoryBound, size_t(std::max(settings.jobs, 1)),
+                   threads);
     std::atomic<size_t> made{0}, failed{0};
     auto work = [&] {
         std::vector<std::string> warnings;
         std::string error;
+        DrawOptions draw = settings.draw;
+        draw.compressionThreads.give = [&queue](unsigned n) { queue.giveThreads(n); };
         for (size_t i = 0; queue.take(i);) {
             const Job& job = jobs[order[i]];
+            draw.compressionThreads.take = [&queue, i](unsigned most) {
+                return queue.takeThreads(i, most);
+            };
             warnings.clear();
             error.clear();
             const bool ok =
                 settings.toStandardOutput
-                    ? exportToStandardOutput(*job.source, settings.draw, warnings, error)
-                    : exportToFile(*job.source, settings.draw, settings.outputFolder / job.picture,
-                                   warnings, error);
+                    ? exportToStandardOutput(*job.source, draw, warnings, error)
+                    : exportToFile(*job.source, draw, settings.outputFolder / job.picture, warnings,
+                                   error);
             if (settings.warnings)
                 for (const std::string& w : warnings) reporter.line(job.label + ": warning: " + w);
             if (ok) {

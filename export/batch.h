@@ -38,6 +38,13 @@ struct BatchCounts {
 // by the largest of them, so that the reader passes through its archive once.
 std::vector<size_t> jobOrder(const std::vector<Job>& jobs, bool severalCores);
 
+// How many threads a running job may borrow from `cores` for its picture's compression, with
+// `busy` cores running jobs (or about to) and `lent` threads already lent: those no job and no
+// loan takes; or, when the job (`size` bytes) would outlast the jobs not done besides it
+// (`others` bytes) spread over the other cores, so that the batch's end waits for it alone,
+// every core besides its own (the batch then starts no job until they come back).
+size_t threadsToLend(size_t cores, size_t busy, size_t lent, uint64_t size, uint64_t others);
+
 // Runs every job and reports failures and warnings on `messages`, one line each, named by the
 // job's label.
 BatchCounts runBatch(const std::vector<Job>& jobs, const BatchSettings& settings,

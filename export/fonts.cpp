@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <mutex>
 
 #include "art/fonts.h"
 
@@ -9,44 +10,40 @@ namespace exporter {
 
 namespace {
 
-// Every font the names can give, made once: the IBM fonts in each code page and Topaz.
+// The fonts the names have given so far, each made once when first asked for and kept for
+// the rest of the run (pictures point at them). Making every font at start-up cost more than
+// drawing a small file.
 class FontTable {
   public:
-    FontTable() {
-        for (const art::FontListing& l : art::fontListing()) {
-            const art::Font f = art::chooseFont(l.name).font;
-            if (find(f.name) != nullptr) continue;
-            names_.push_back(f.name);
-            fonts_.push_back(Font{names_.back(), f.height, f.glyphs, 1, f.eightDots});
-        }
-    }
-
-    const Font* find(std::string_view name) const {
-        for (const Font& f : fonts_)
-            if (f.name == name) return &f;
-        return nullptr;
+    const Font& fontOf(const art::Font& f) {
+        std::lock_guard lock(mutex_);
+        for (const Font& font : fonts_)
+            if (font.name == f.name) return font;
+        names_.push_back(f.name);
+        return fonts_.emplace_back(Font{names_.back(), f.height, f.glyphs, 1, f.eightDots});
     }
 
   private:
+    std::mutex mutex_;
     std::deque<std::string> names_;  // a deque keeps each name where the fonts point at it
     std::deque<Font> fonts_;
 };
 
-const FontTable& table() {
-    static const FontTable fonts;
+FontTable& table() {
+    static FontTable fonts;
     return fonts;
 }
 
 }  // namespace
 
 const Font& vgaFont() {
-    return *table().find("IBM VGA");
+    return table().fontOf(art::chooseFont("").font);
 }
 
 const Font& chooseFont(std::string_view name, std::vector<std::string>& warnings) {
     const art::FontChoice choice = art::chooseFont(name);
     if (!choice.known) warnings.push_back(art::unknownFontWarning(name, choice.font));
-    return *table().find(choice.font.name);
+    return table().fontOf(choice.font);
 }
 
 std::string fontList() {

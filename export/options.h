@@ -1,6 +1,7 @@
 // The command line of ombrel-export.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,14 @@ struct DrawOptions {
     double holdSeconds = 3;  // the finished screen's time at the end
     uint32_t maxFrames = 10000;
     int32_t screenRows = 0;  // 0: 25, or the height SAUCE gives an ANSiMation
+    // Not a choice of how to draw but of the cores a picture's compression may take besides
+    // its own as it starts, and give back (as png::Spread; the batch's to give); empty: none.
+    // Two options are equal whatever it holds.
+    struct Threads {
+        std::function<unsigned(unsigned most)> take;
+        std::function<void(unsigned)> give;
+        friend bool operator==(const Threads&, const Threads&) { return true; }
+    } compressionThreads;
     friend bool operator==(const DrawOptions&, const DrawOptions&) = default;
 };
 

@@ -12,7 +12,7 @@ bool writeOutput(const DrawnArt& art, const DrawOptions& options, std::string_vi
     std::string text;
     switch (options.format) {
         case OutputFormat::Png:
-            return writePicture(art, sink, warnings, error);
+            return writePicture(art, sink, warnings, error, options.compressionThreads);
         case OutputFormat::Utf8:
             text = utf8Text(art, codePageOf(textFontName(options, art.sauce)), options.textColours);
             break;

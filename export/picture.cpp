@@ -478,6 +478,10 @@ bool preparePicture(const art::Canvas& canvas, int32_t columns, const Look& look
     out.picture.height = uint32_t(height);
     if (!full->map.truecolour) out.picture.palette = full->map.table;
     out.rows = [full](uint32_t frame, uint32_t y, uint8_t* row) { full->row(frame, y, row); };
+    out.moreRows = [full]() -> png::RowSource {
+        auto own = std::make_shared<FullSize>(*full);
+        return [own](uint32_t frame, uint32_t y, uint8_t* row) { own->row(frame, y, row); };
+    };
     return true;
 }
 

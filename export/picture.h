@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,8 @@ constexpr uint16_t BlinkDelayDenominator = 35043;
 struct Prepared {
     png::Picture picture;
     png::RowSource rows;
+    // Sources of the same rows for the PNG writer's other threads (full-size pictures only).
+    std::function<png::RowSource()> moreRows;
 };
 
 // Prepares the picture of the first `columns` columns of `canvas`: indexed at the smallest bit

@@ -87,7 +87,8 @@ bool drawArt(std::span<const uint8_t> bytes, std::string_view name, const DrawOp
 }
 
 bool writePicture(const DrawnArt& art, const png::ByteSink& sink,
-                  std::vector<std::string>& warnings, std::string& error) {
+                  std::vector<std::string>& warnings, std::string& error,
+                  const DrawOptions::Threads& threads) {
     Prepared prepared;
     if (!preparePicture(*art.canvas, art.columns, art.look, prepared, error)) return false;
     // libpng, which most programs read PNG through, refuses larger pictures unless told otherwise.
@@ -101,7 +102,8 @@ bool writePicture(const DrawnArt& art, const png::ByteSink& sink,
         prepared.picture.hasTransparent = true;
         prepared.picture.transparent = art.look.colours[0];
     }
-    return png::writePng(prepared.picture, prepared.rows, sink, error);
+    return png::writePng(prepared.picture, prepared.rows, sink, error, png::WholeFrameLimit,
+                         {threads.take, threads.give, prepared.moreRows});
 }
 
 bool exportArt(std::span<const uint8_t> file, std::string_view name, const DrawOptions& options,

@@ -42,9 +42,10 @@ bool drawArt(std::span<const uint8_t> file, std::string_view name, const DrawOpt
              size_t cellLimit = art::CanvasCellLimit);
 
 // The PNG picture of drawn art into `sink`, with a warning for a picture that common readers
-// refuse by default.
+// refuse by default; `threads` lends its compression more threads (as png::Spread).
 bool writePicture(const DrawnArt& art, const png::ByteSink& sink,
-                  std::vector<std::string>& warnings, std::string& error);
+                  std::vector<std::string>& warnings, std::string& error,
+                  const DrawOptions::Threads& threads = {});
 
 // Draws the file's bytes and writes the picture into `sink`; `name` is the file's name, whose
 // extension tells its format where the file and its SAUCE record do not. Gives false with a

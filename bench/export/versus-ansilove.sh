@@ -5,6 +5,7 @@
 #    ratios over the files (goals: 10 and 5);
 #  - apart, ombrel-export as one batch over every file on one core and on all cores, against
 #    the sum of ansilove's per-file times (goal on all cores: 60);
+#  - the exporter's start-up (--version) beside /bin/true's (goal: 1.0 ms);
 #  - the PNG bytes of each set beside ansilove's, over the files where both drew pictures of
 #    one size (goal: at most 1.0), and apart over those where every pixel is the same (the
 #    tools read a few sequences differently, which changes a few cells of most files).
@@ -56,6 +57,10 @@ times="$work/times"
 "$turn" "$rounds" "$work/a" "$work/e" "${files[@]}" -- ansilove -q -o "$work/a/{name}.png" \
     -- "$exporter" --dots=8 -q -o "$work/e" >"$times"
 
+# Start-up: the exporter printing its version, in turn with /bin/true, 200 times each.
+start="$work/start"
+"$turn" 200 "$work" "$work" start -- true -- "$exporter" --version >"$start"
+
 # The batch: one process over every file, best of the rounds.
 batch() {
     local best= t start
@@ -91,6 +96,10 @@ names="$work/names"
 for f in "${files[@]}"; do basename "$f"; done >"$names"
 
 uptime
+sort -n -k3 "$start" | awk '{ e[NR] = $3 } END { m = e[int((NR + 1) / 2)]
+    printf "exporter start (--version): %.2f ms median (goal 1.0: %s)", m / 1000,
+        (m <= 1000 ? "met" : "ABOVE GOAL") }'
+sort -n -k2 "$start" | awk '{ t[NR] = $2 } END { printf ", /bin/true %.2f ms\n", t[int((NR + 1) / 2)] / 1000 }'
 awk -v n="$n" -v rounds="$rounds" -v one="$one" -v all="$all" -v cores="$cores" \
     -v names="$names" -v sizes="$sizes" '
 function median(list, count,    i, j, t, a) {

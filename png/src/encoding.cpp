@@ -4,8 +4,13 @@
 #include <spng.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace png::encoding {
@@ -22,6 +27,20 @@ constexpr size_t StreamChunkBytes = 1 << 16;
 // pictures (a little larger on the few rows an animation's frame often covers).
 constexpr int WholeFrameLevel = 6;
 constexpr int StreamLevel = 6;
+// A frame of at least MinSpreadBytes compressed by several threads goes in bands of at least
+// MinBandBytes, each band by zlib primed with the window before it. zlib takes about 2.5 times
+// libdeflate's time a byte (and packs text art a little smaller), so fewer than four threads
+// would not be faster; below a megabyte, starting the threads costs what they save.
+constexpr size_t MinSpreadBytes = size_t(1) << 20;
+constexpr size_t MinBandBytes = size_t(128) << 10;
+constexpr unsigned MinBands = 4;
+// More bands than threads even out their costs; each band costs a little of its own (the
+// window drawn again, the compressor set up).
+constexpr size_t MaxBands = 64;
+constexpr size_t WindowBytes = 32768;
+constexpr int RawDeflateBits = -15;
+// The zlib stream's header: deflate with a 32 KB window, the default level.
+constexpr uint8_t ZlibHeader[2] = {0x78, 0x9C};
 constexpr uint8_t FilterNone = 0;
 
 void put32(uint8_t* p, uint32_t v) {
@@ -133,13 +152,211 @@ class FilteredRows {
     std::vector<uint8_t> pixels_;
 };
 
-// A frame that fits in memory is compressed whole by libdeflate into one image data chunk.
-bool compressWhole(FilteredRows& rows, uint32_t height, uint32_t frame,
-                   libdeflate_compressor* compressor, ChunkWriter& out, std::string& error) {
-    // Left uninitialised: every byte is written before it is read.
+// zlib's memory for one thread of a frame's bands, out of the one block the bands take:
+// threads that each asked the C library for memory as they went held each other up. zlib
+// takes about 262 KB at these settings; anything beyond the share comes from the C library.
+struct Arena {
+    uint8_t* begin;
+    uint8_t* next;
+    uint8_t* end;
+};
+
+voidpf arenaAlloc(voidpf opaque, uInt items, uInt size) {
+    Arena& a = *static_cast<Arena*>(opaque);
+    const size_t n = (size_t(items) * size + 63) & ~size_t(63);
+    if (size_t(a.end - a.next) < n) return std::calloc(items, size);
+    void* p = a.next;
+    a.next += n;
+    return p;
+}
+
+void arenaFree(voidpf opaque, voidpf p) {
+    const Arena& a = *static_cast<const Arena*>(opaque);
+    if (p < static_cast<void*>(a.begin) || p >= static_cast<void*>(a.end)) std::free(p);
+}
+
+constexpr size_t ArenaBytes = size_t(320) << 10;
+
+// One band of a frame's rows: compressed as raw deflate primed with the window of rows before
+// it, ending byte-aligned with an empty stored block so that the next band's bits follow on,
+// or for the last band with the final block.
+struct Band {
+    uint32_t firstRow = 0, endRow = 0, windowRows = 0;
+    bool last = false;
+    uint8_t* packed = nullptr;
+    size_t packedBound = 0, packedBytes = 0;
+    uint32_t adler = 1;
+    size_t bytes = 0;
+    bool ok = false;
+};
+
+// A thread of a frame's bands: its own source of the rows, room to draw a band and its
+// window, and one zlib stream reset for each band it takes.
+class BandWorker {
+  public:
+    BandWorker(const FrameLayout& layout, RowSource source, uint32_t frame, uint8_t* room,
+               uint8_t* arena)
+        : source_(std::move(source)),
+          rows_(layout, source_, frame),
+          room_(room),
+          arena_{arena, arena, arena + ArenaBytes} {}
+
+    ~BandWorker() {
+        if (started_) deflateEnd(&z_);
+    }
+
+    BandWorker(const BandWorker&) = delete;
+    BandWorker& operator=(const BandWorker&) = delete;
+
+    void run(Band& band) {
+        const size_t rowBytes = rows_.rowBytes();
+        const uint32_t from = band.firstRow - band.windowRows;
+        for (uint32_t y = from; y < band.endRow; ++y)
+            rows_.row(y, room_ + size_t(y - from) * rowBytes);
+        const size_t windowBytes = std::min(size_t(band.windowRows) * rowBytes, WindowBytes);
+        const uint8_t* data = room_ + size_t(band.windowRows) * rowBytes;
+        band.bytes = size_t(band.endRow - band.firstRow) * rowBytes;
+        band.adler = uint32_t(libdeflate_adler32(1, data, band.bytes));
+        if (!start()) return;
+        if (windowBytes > 0 &&
+            deflateSetDictionary(&z_, data - windowBytes, uInt(windowBytes)) != Z_OK)
+            return;
+        z_.next_in = const_cast<uint8_t*>(data);
+        z_.avail_in = uInt(band.bytes);
+        z_.next_out = band.packed;
+        z_.avail_out = uInt(band.packedBound);
+        const int rc = deflate(&z_, band.last ? Z_FINISH : Z_SYNC_FLUSH);
+        band.ok =
+            z_.avail_in == 0 && (band.last ? rc == Z_STREAM_END : rc == Z_OK && z_.avail_out > 0);
+        band.packedBytes = band.packedBound - z_.avail_out;
+    }
+
+  private:
+    bool start() {
+        if (started_) return deflateReset(&z_) == Z_OK;
+        z_.zalloc = arenaAlloc;
+        z_.zfree = arenaFree;
+        z_.opaque = &arena_;
+        started_ = deflateInit2(&z_, StreamLevel, Z_DEFLATED, RawDeflateBits, 8,
+                                Z_DEFAULT_STRATEGY) == Z_OK;
+        return started_;
+    }
+
+    RowSource source_;
+    FilteredRows rows_;
+    uint8_t* room_;
+    Arena arena_;
+    z_stream z_{};
+    bool started_ = false;
+};
+
+// The bands, compressed, as one zlib stream.
+bool joinBands(const std::vector<Band>& bands, std::vector<uint8_t>& out, std::string& error) {
+    size_t total = sizeof ZlibHeader + 4;
+    uint32_t adler = 1;
+    for (const Band& b : bands) {
+        if (!b.ok) {
+            error = "PNG encoder: zlib failed";
+            return false;
+        }
+        total += b.packedBytes;
+        adler = uint32_t(adler32_combine(adler, b.adler, z_off_t(b.bytes)));
+    }
+    out.reserve(total);
+    out.insert(out.end(), ZlibHeader, ZlibHeader + sizeof ZlibHeader);
+    for (const Band& b : bands) out.insert(out.end(), b.packed, b.packed + b.packedBytes);
+    uint8_t tail[4];
+    put32(tail, adler);
+    out.insert(out.end(), tail, tail + 4);
+    return true;
+}
+
+// Runs work(band, thread) for each of `count` bands on `threads` threads, this one (thread 0)
+// among them, each taking the next band left as it finishes one: bands of busy art take
+// longer than flat ones. When no more threads are to be had, those there are do the bands
+// left.
+template <typename Work>
+void onThreads(size_t count, size_t threads, const Work& work) {
+    std::atomic<size_t> next{0};
+    const auto worker = [&](size_t thread) {
+        for (size_t i; (i = next.fetch_add(1)) < count;) work(i, thread);
+    };
+    std::vector<std::thread> helpers;
+    try {
+        while (helpers.size() + 1 < threads) helpers.emplace_back(worker, helpers.size() + 1);
+    } catch (const std::system_error&) {
+    }
+    worker(0);
+    for (std::thread& t : helpers) t.join();
+}
+
+// A large frame in bands on several threads, into one zlib stream.
+bool compressBands(const FrameLayout& layout, uint32_t frame, const Spread& spread,
+                   unsigned threads, uint32_t count, size_t rowBytes, ChunkWriter& out,
+                   std::string& error) {
+    threads = std::min(threads, count);
+    std::vector<Band> bands(count);
+    const uint32_t windowRows = uint32_t((WindowBytes + rowBytes - 1) / rowBytes);
+    size_t packedTotal = 0, roomBytes = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        Band& b = bands[i];
+        b.firstRow = uint32_t(uint64_t(layout.height) * i / count);
+        b.endRow = uint32_t(uint64_t(layout.height) * (i + 1) / count);
+        b.windowRows = std::min(b.firstRow, windowRows);
+        b.last = i + 1 == count;
+        const size_t drawn = size_t(b.endRow - b.firstRow + b.windowRows) * rowBytes;
+        roomBytes = std::max(roomBytes, drawn);
+        // What zlib can make of the band at worst, and the stored block that ends it.
+        b.packedBound = compressBound(uLong(drawn)) + 16;
+        packedTotal += b.packedBound;
+    }
+    // One block for it all, taken before the threads start: each band's output, and each
+    // thread's room to draw in and zlib's memory.
+    const std::unique_ptr<uint8_t[]> block(
+        new uint8_t[packedTotal + threads * (roomBytes + ArenaBytes)]);
+    uint8_t* at = block.get();
+    for (Band& b : bands) {
+        b.packed = at;
+        at += b.packedBound;
+    }
+    // Made here, not on the bands' threads: the maker need not be thread-safe.
+    std::vector<std::unique_ptr<BandWorker>> workers;
+    for (unsigned t = 0; t < threads; ++t, at += roomBytes + ArenaBytes)
+        workers.push_back(
+            std::make_unique<BandWorker>(layout, spread.rowSource(), frame, at, at + roomBytes));
+    onThreads(count, threads,
+              [&](size_t band, size_t thread) { workers[thread]->run(bands[band]); });
+    std::vector<uint8_t> packed;
+    return joinBands(bands, packed, error) && out.imageData(frame, packed.data(), packed.size());
+}
+
+// A frame that fits in memory is compressed whole: by libdeflate, or when it is large and the
+// spread gives four threads or more and sources of its rows, in bands by that many threads.
+template <typename Compressor>
+bool compressWhole(const FrameLayout& layout, const RowSource& source, uint32_t frame,
+                   const Spread& spread, const Compressor& compressorOf, ChunkWriter& out,
+                   std::string& error) {
+    FilteredRows rows(layout, source, frame);
     const size_t size = rows.bytes();
+    const uint32_t count =
+        uint32_t(std::min<size_t>(size / MinBandBytes, std::min<size_t>(layout.height, MaxBands)));
+    if (size >= MinSpreadBytes && count >= MinBands && spread.rowSource && spread.takeThreads) {
+        const unsigned helpers = spread.takeThreads(count - 1);
+        const bool spreadOut = helpers + 1 >= MinBands;
+        const bool ok = spreadOut && compressBands(layout, frame, spread, helpers + 1, count,
+                                                   rows.rowBytes(), out, error);
+        if (spread.giveThreads) spread.giveThreads(helpers);
+        if (spreadOut) return ok;
+    }
+    libdeflate_compressor* compressor = compressorOf();
+    if (compressor == nullptr) {
+        error = "out of memory";
+        return false;
+    }
+    // Left uninitialised: every byte is written before it is read.
     const std::unique_ptr<uint8_t[]> raw(new uint8_t[size]);
-    for (uint32_t y = 0; y < height; ++y) rows.row(y, raw.get() + size_t(y) * rows.rowBytes());
+    for (uint32_t y = 0; y < layout.height; ++y)
+        rows.row(y, raw.get() + size_t(y) * rows.rowBytes());
     const size_t bound = libdeflate_zlib_compress_bound(compressor, size);
     const std::unique_ptr<uint8_t[]> packed(new uint8_t[bound]);
     const size_t n = libdeflate_zlib_compress(compressor, raw.get(), size, packed.get(), bound);
@@ -238,7 +455,8 @@ void ImageDataWriter::CompressorFree::operator()(libdeflate_compressor* c) const
     libdeflate_free_compressor(c);
 }
 
-ImageDataWriter::ImageDataWriter(size_t wholeFrameLimit) : wholeFrameLimit_(wholeFrameLimit) {}
+ImageDataWriter::ImageDataWriter(size_t wholeFrameLimit, Spread spread)
+    : wholeFrameLimit_(wholeFrameLimit), spread_(std::move(spread)) {}
 
 ImageDataWriter::~ImageDataWriter() = default;
 
@@ -247,12 +465,11 @@ bool ImageDataWriter::write(const FrameLayout& layout, const RowSource& rows, ui
     FilteredRows filtered(layout, rows, frame);
     if (filtered.bytes() > wholeFrameLimit_)
         return compressStreamed(filtered, layout.height, frame, out, error);
-    if (!compressor_) compressor_.reset(libdeflate_alloc_compressor(WholeFrameLevel));
-    if (!compressor_) {
-        error = "out of memory";
-        return false;
-    }
-    return compressWhole(filtered, layout.height, frame, compressor_.get(), out, error);
+    const auto compressor = [this] {
+        if (!compressor_) compressor_.reset(libdeflate_alloc_compressor(WholeFrameLevel));
+        return compressor_.get();
+    };
+    return compressWhole(layout, rows, frame, spread_, compressor, out, error);
 }
 
 bool writeHeader(const Picture& picture, int depth, const ByteSink& sink, std::string& error) {

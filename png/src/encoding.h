@@ -52,11 +52,12 @@ struct FrameLayout {
 };
 
 // Compresses the frames of one picture and writes them as image data, with one compressor
-// for them all. A frame that fits in wholeFrameLimit bytes is compressed whole by libdeflate;
-// a larger one is streamed through zlib a row at a time.
+// for them all. A frame that fits in wholeFrameLimit bytes is compressed whole, by libdeflate
+// or, when it is large and the spread gives four or more threads, in bands by that many; a
+// larger one is streamed through zlib a row at a time.
 class ImageDataWriter {
   public:
-    explicit ImageDataWriter(size_t wholeFrameLimit = WholeFrameLimit);
+    explicit ImageDataWriter(size_t wholeFrameLimit = WholeFrameLimit, Spread spread = {});
     ~ImageDataWriter();
 
     // Writes frame `frame`, its rows taken from `rows`; gives false with a reason (empty when
@@ -69,6 +70,7 @@ class ImageDataWriter {
         void operator()(libdeflate_compressor* c) const;
     };
     size_t wholeFrameLimit_;
+    Spread spread_;
     std::unique_ptr<libdeflate_compressor, CompressorFree> compressor_;
 };
 

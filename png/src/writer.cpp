@@ -13,7 +13,7 @@ int bitDepthFor(size_t colours) {
 }
 
 bool writePng(const Picture& picture, const RowSource& rows, const ByteSink& sink,
-              std::string& error, size_t wholeFrameLimit) {
+              std::string& error, size_t wholeFrameLimit, const Spread& spread) {
     if (picture.width == 0 || picture.height == 0 || picture.width > MaxDimension ||
         picture.height > MaxDimension) {
         error = "a picture of " + std::to_string(picture.width) + "x" +
@@ -31,7 +31,7 @@ bool writePng(const Picture& picture, const RowSource& rows, const ByteSink& sin
                                        truecolour};
     if (!encoding::writeHeader(picture, layout.depth, sink, error)) return false;
     encoding::ChunkWriter out(sink);
-    encoding::ImageDataWriter imageData(wholeFrameLimit);
+    encoding::ImageDataWriter imageData(wholeFrameLimit, spread);
     const AnimationFrame region{
         0, 0, picture.width, picture.height, picture.delayNumerator, picture.delayDenominator, {}};
     for (uint32_t f = 0; f < picture.frames; ++f) {

@@ -123,6 +123,27 @@ TEST(Batch, SeveralCoresTakeTheLargestFirstAndTheFilesOfAnArchiveInItsOrder) {
     EXPECT_EQ(labels(true), "a1 a2 a3 large b1 b2 small ");
 }
 
+TEST(Batch, PicturesBorrowTheCoresNoJobTakesAndTheLastLongJobAllOfThem) {
+    struct Case {
+        size_t cores, busy, lent;
+        uint64_t size, others;
+        size_t expected;
+    };
+    const Case cases[] = {
+        {15, 1, 0, 100, 0, 14},      // one file alone
+        {15, 15, 0, 10, 1000, 0},    // every core runs a job
+        {15, 5, 6, 10, 1000, 4},     // what the jobs and loans leave
+        {15, 15, 0, 100, 1300, 14},  // it outlasts the rest spread over 14 cores
+        {15, 15, 0, 100, 1400, 0},   // it does not
+        {15, 15, 0, 100, 100, 14},   // two long jobs both borrow: each outlasts the other
+        {1, 1, 0, 100, 0, 0},       {2, 2, 0, 100, 50, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(exporter::threadsToLend(c.cores, c.busy, c.lent, c.size, c.others), c.expected)
+            << c.cores << " cores, " << c.busy << " busy, " << c.lent << " lent, size " << c.size
+            << " against " << c.others;
+}
+
 // A file that says it is large, and counts how many such files are being read at once.
 class LargeFile : public exporter::ArtSource {
   public:

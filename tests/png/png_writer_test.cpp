@@ -2,6 +2,7 @@
 // animated PNGs, frames compressed whole and streamed, and the pictures it refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,37 @@ std::vector<png::Rgb> palette(size_t n) {
 
 uint32_t packed(png::Rgb c) {
     return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+}
+
+// A palette index that looks random: data no compressor can shorten much.
+uint8_t noise(uint32_t frame, uint32_t x, uint32_t y) {
+    uint32_t v = (x * 2654435761u) ^ (y * 40503u) ^ (frame * 97u);
+    v ^= v >> 13;
+    return uint8_t(v * 0x5bd1e995u >> 24);
+}
+
+// An animation of two frames of 256 colours.
+png::Picture twoFrames(uint32_t width, uint32_t height) {
+    png::Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.frames = 2;
+    picture.palette = palette(256);
+    return picture;
+}
+
+// Every pixel of each frame of `out` reads back as index(frame, x, y) picks it.
+template <typename Index>
+void expectFrames(const std::string& out, const png::Picture& picture, const Index& index,
+                  const std::string& what) {
+    for (uint32_t frame = 0; frame < picture.frames; ++frame) {
+        const exporttest::Decoded d = exporttest::decodeFrame(out, int(frame));
+        ASSERT_EQ(d.error, "") << what;
+        for (uint32_t y = 0; y < picture.height; ++y)
+            for (uint32_t x = 0; x < picture.width; ++x)
+                ASSERT_EQ(d.pixel(x, y), packed(picture.palette[index(frame, x, y)]))
+                    << what << ", frame " << frame << " at " << x << "," << y;
+    }
 }
 
 struct DepthCase {
@@ -141,18 +173,9 @@ TEST(PngWriter, AnimationFramesAreNumberedAndReadBack) {
 // A streamed frame of noise spans several image data chunks; each frame still reads back whole
 // and the frame data chunks stay numbered in order.
 TEST(PngWriter, StreamedFramesSpanSeveralChunks) {
-    png::Picture picture;
-    picture.width = 300;
-    picture.height = 300;
-    picture.frames = 2;
-    picture.palette = palette(256);
-    auto index = [](uint32_t frame, uint32_t x, uint32_t y) {
-        uint32_t v = (x * 2654435761u) ^ (y * 40503u) ^ (frame * 97u);
-        v ^= v >> 13;
-        return uint8_t(v * 0x5bd1e995u >> 24);
-    };
+    const png::Picture picture = twoFrames(300, 300);
     const png::RowSource rows = [&](uint32_t frame, uint32_t y, uint8_t* row) {
-        for (uint32_t x = 0; x < picture.width; ++x) row[x] = index(frame, x, y);
+        for (uint32_t x = 0; x < picture.width; ++x) row[x] = noise(frame, x, y);
     };
     std::string out, error;
     ASSERT_TRUE(png::writePng(picture, rows, into(out), error, 0)) << error;
@@ -167,13 +190,53 @@ TEST(PngWriter, StreamedFramesSpanSeveralChunks) {
     }
     EXPECT_GT(imageChunks, 1u);
     EXPECT_GT(frameChunks, 1u);
-    for (int frame : {0, 1}) {
-        const exporttest::Decoded d = exporttest::decodeFrame(out, frame);
-        ASSERT_EQ(d.error, "");
-        for (uint32_t y = 0; y < picture.height; ++y)
-            for (uint32_t x = 0; x < picture.width; ++x)
-                ASSERT_EQ(d.pixel(x, y), packed(picture.palette[index(uint32_t(frame), x, y)]))
-                    << "frame " << frame << " at " << x << "," << y;
+    expectFrames(out, picture, noise, "streamed");
+}
+
+// A frame of a megabyte or more with threads to spare goes in bands, each drawn from a row
+// source of its own and primed with the rows before it; every frame reads back whole, the
+// threads lent come back, and with too few lent the frame is compressed as without any.
+TEST(PngWriter, LargeFramesGoInBandsOnTheThreadsLent) {
+    const png::Picture picture = twoFrames(1200, 1000);
+    // Runs of one colour and stretches of noise, the rows repeating every 37: matches that
+    // reach back across a band's first row.
+    auto index = [](uint32_t frame, uint32_t x, uint32_t y) {
+        const uint32_t r = y % 37;
+        return (x / 64 + r) % 3 == 0 ? uint8_t(r + frame) : noise(frame, x, r);
+    };
+    const png::RowSource rows = [&](uint32_t frame, uint32_t y, uint8_t* row) {
+        for (uint32_t x = 0; x < picture.width; ++x) row[x] = index(frame, x, y);
+    };
+    auto write = [&](unsigned lend, unsigned& lent, int& sources) {
+        png::Spread spread;
+        spread.takeThreads = [&, lend](unsigned most) {
+            lent += std::min(lend, most);
+            return std::min(lend, most);
+        };
+        spread.giveThreads = [&](unsigned n) { lent -= n; };
+        spread.rowSource = [&] {
+            ++sources;
+            return rows;
+        };
+        std::string out, error;
+        EXPECT_TRUE(png::writePng(picture, rows, into(out), error, png::WholeFrameLimit, spread))
+            << error;
+        return out;
+    };
+    std::string alone, error;
+    ASSERT_TRUE(png::writePng(picture, rows, into(alone), error)) << error;
+    for (unsigned lend : {2u, 3u, 7u}) {
+        unsigned lent = 0;
+        int sources = 0;
+        const std::string out = write(lend, lent, sources);
+        EXPECT_EQ(lent, 0u) << lend << " lent";
+        if (lend < 3) {
+            EXPECT_EQ(sources, 0);
+            EXPECT_EQ(out, alone);
+            continue;
+        }
+        EXPECT_GE(sources, 2 * 4) << "four bands a frame at least";
+        expectFrames(out, picture, index, std::to_string(lend) + " lent");
     }
 }
 
