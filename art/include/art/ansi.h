@@ -456,7 +456,7 @@ inline constexpr ParameterDigitTable ParameterDigits = [] {
     ParameterDigitTable t{};
     for (uint8_t& v : t.value) v = NotDigit;
     for (int d = 0; d <= 9; ++d) t.value['0' + d] = uint8_t(d);
-    if (!Rules.ecmaSequences) t.value['?'] = 0;
+    if (!Rules.ecmaSequences) t.value[uint8_t('?')] = 0;
     return t;
 }();
 
