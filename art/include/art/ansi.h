@@ -582,14 +582,15 @@ int32_t interpretAnsi(AnsiState& s, Source& in, Refill refill, Target out) {
     int32_t drawnRows = s.drawnRows;
     // Worked out once a sequence, not once a character.
     DrawnColours colours = drawnColours<Rules>(s);
-    auto sequence = [&]<bool Resumed>(uint8_t first, const uint8_t* from) {
+    // The cursor handed to an action in `s`, and taken back with the colours it may have set.
+    auto cursorToState = [&] {
         s.row = row;
         s.column = column;
-        const SequenceRead read = readSequence<Rules, Resumed>(s, out, first, from, end);
+    };
+    auto cursorFromState = [&] {
         row = s.row;
         column = s.column;
         colours = drawnColours<Rules>(s);
-        return read;
     };
     // A stop can only come at a call point: a target that pauses asks after each pause, the
     // others after each refill of the source.
@@ -639,11 +640,9 @@ int32_t interpretAnsi(AnsiState& s, Source& in, Refill refill, Target out) {
                             if (opensString(b)) {
                                 s.phase = AnsiPhase::String;
                             } else {
-                                s.row = row;
-                                s.column = column;
+                                cursorToState();
                                 finishEscape(s, out, b);
-                                row = s.row;
-                                column = s.column;
+                                cursorFromState();
                             }
                             continue;
                         }
@@ -658,7 +657,9 @@ int32_t interpretAnsi(AnsiState& s, Source& in, Refill refill, Target out) {
                 b = *at++;
                 [[fallthrough]];
             case AnsiPhase::Sequence: {
-                const SequenceRead read = sequence.template operator()<true>(b, at);
+                cursorToState();
+                const SequenceRead read = readSequence<Rules, true>(s, out, b, at, end);
+                cursorFromState();
                 at = read.at;
                 b = read.b;
                 if (!read.asText) continue;
@@ -715,7 +716,9 @@ int32_t interpretAnsi(AnsiState& s, Source& in, Refill refill, Target out) {
             // The common ESC [ read here at once, as the loop would read it a byte at a time.
             if (end - at >= 2 && *at == '[') {
                 s.phase = AnsiPhase::Sequence;
-                const SequenceRead read = sequence.template operator()<false>(at[1], at + 2);
+                cursorToState();
+                const SequenceRead read = readSequence<Rules, false>(s, out, at[1], at + 2, end);
+                cursorFromState();
                 at = read.at;
                 b = read.b;
                 if (read.asText) goto text;
