@@ -168,6 +168,15 @@ void giflib(benchmark::State& state, const Picture* p) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(p->bytes.size()));
 }
 
+// The timer paused and resumed around nothing, as ours does around its key script: what that
+// adds to each of ours's figures, none of it the viewer's work.
+void pauseAndResume(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        state.ResumeTiming();
+    }
+}
+
 // Keeps each run's CPU time per iteration (time spent waiting for a core on a shared machine
 // does not count) so that the ratios can be printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -192,6 +201,9 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMicrosecond)
             ->MinTime(0.05);
     }
+    benchmark::RegisterBenchmark("timer/pause-and-resume", pauseAndResume)
+        ->Unit(benchmark::kMicrosecond)
+        ->MinTime(0.05);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -212,6 +224,10 @@ int main(int argc, char** argv) {
     if (compared > 0)
         std::printf("%d files, %d over budget; the worst at %.2f of its budget\n", compared, over,
                     worst);
+    auto timer = reporter.times.find("timer/pause-and-resume");
+    if (timer != reporter.times.end())
+        std::printf("pausing and resuming the timer, in each figure of ours: %.3f us\n",
+                    timer->second);
     benchmark::Shutdown();
     return 0;
 }

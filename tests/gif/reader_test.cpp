@@ -281,18 +281,24 @@ Bytes withOwnColours(uint16_t width, uint16_t height, const Bytes& pixels) {
 }
 
 // An image in the mode of the one before keeps the mode: it must show exactly what it shows
-// alone after a mode set, with nothing of the larger image before it and its own colours.
+// alone after a mode set, with nothing of the larger image before it and its own colours. The
+// image before may have drawn every row, or (interlaced, its pixels ending after the first
+// pass) every eighth.
 TEST_F(GifMachineTest, ImageInTheModeOfTheOneBeforeShowsAsIfAlone) {
     struct Sizes {
         uint16_t firstWidth, firstHeight, width, height, mode;
+        bool firstPassOnly;
     };
-    for (const Sizes& c : {Sizes{300, 150, 5, 3, 0x13}, Sizes{600, 400, 330, 201, 0x101}}) {
+    for (const Sizes& c :
+         {Sizes{300, 150, 5, 3, 0x13, false}, Sizes{600, 400, 330, 201, 0x101, false},
+          Sizes{300, 150, 5, 3, 0x13, true}, Sizes{600, 400, 330, 201, 0x101, true}}) {
         const Bytes second = withOwnColours(c.width, c.height, patternPixels(c.width, c.height, 2));
         boot();
+        const size_t firstRows = c.firstPassOnly ? (c.firstHeight + 7u) / 8u : c.firstHeight;
         Bytes both = GifBuilder()
                          .header("89a", c.firstWidth, c.firstHeight, 1)
                          .picture(c.firstWidth, c.firstHeight, 2,
-                                  Bytes(size_t(c.firstWidth) * c.firstHeight, 3))
+                                  Bytes(size_t(c.firstWidth) * firstRows, 3), c.firstPassOnly)
                          .raw(second)
                          .trailer()
                          .bytes();

@@ -1,6 +1,8 @@
 // VGA ports, the video BIOS modes and fonts, and the VESA BIOS Extensions.
 #include <array>
 #include <cstring>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "core_fixture.h"
@@ -54,6 +56,67 @@ TEST_F(VideoTest, DacIndexStepsAfterEachBlueAndKeepsSixBits) {
     std::vector<uint8_t> back;
     for (int i = 0; i < 6; ++i) back.push_back(inPort(0x3C9));
     EXPECT_EQ(back, (std::vector<uint8_t>{1, 2, 3, 0x04, 0x3F, 6}));
+}
+
+// INT 10h AX=1012h leaves the DAC as the port writes it stands for would: six bits a value,
+// the index wrapping at 256 and ending past the block, a table read within its segment.
+TEST_F(VideoTest, DacBlockLoadsAsItsPortWritesWould) {
+    struct Case {
+        const char* name;
+        uint16_t at;  // offset of the table in segment 3000h
+        uint8_t first;
+        uint16_t count;
+    };
+    const Case cases[] = {
+        {"whole DAC", 0x0100, 0, 256},
+        {"past entry 255", 0x0100, 254, 3},
+        {"across the segment's end", 0xFFFE, 10, 2},
+        {"no entries", 0x0100, 7, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boot();
+        std::vector<uint8_t> table(size_t(c.count) * 3);
+        for (size_t i = 0; i < table.size(); ++i) table[i] = uint8_t(i * 37 + 0xC1);
+        for (size_t i = 0; i < table.size(); ++i)
+            pc::pokeByte(FarPtr{0x3000, uint16_t(c.at + i)}, table[i]);
+
+        // The same bytes through the ports, on a machine of its own, give the DAC expected.
+        outPort(0x3C8, c.first);
+        for (uint8_t b : table) outPort(0x3C9, b);
+        const auto expected = vga();
+
+        boot();
+        for (size_t i = 0; i < table.size(); ++i)
+            pc::pokeByte(FarPtr{0x3000, uint16_t(c.at + i)}, table[i]);
+        outPort(0x3C7, 5);  // the block leaves the DAC in its write state
+        Regs r;
+        r.ax = 0x1012;
+        r.bx = c.first;
+        r.cx = c.count;
+        r.es = 0x3000;
+        r.dx = c.at;
+        int86(0x10, r);
+        EXPECT_EQ(std::memcmp(vga().dac, expected.dac, sizeof expected.dac), 0);
+        EXPECT_EQ(inPort(0x3C8), expected.dacWriteIndex);
+        EXPECT_EQ(inPort(0x3C7), 0x03);
+        // A write to 3C9h after the block goes to the entry after it.
+        outPort(0x3C9, 0x2A);
+        EXPECT_EQ(dacEntry(uint8_t(c.first + c.count))[0], 0x2A);
+    }
+
+    // An EGA has no DAC to load.
+    boot({"--video=ega"});
+    const auto before = dacEntry(0);
+    pc::pokeByte(FarPtr{0x3000, 0}, 0x3F);
+    Regs r;
+    r.ax = 0x1012;
+    r.bx = 0;
+    r.cx = 1;
+    r.es = 0x3000;
+    r.dx = 0;
+    int86(0x10, r);
+    EXPECT_EQ(dacEntry(0), before);
 }
 
 TEST_F(VideoTest, CrtcWordWriteTakesIndexFromLowByte) {
@@ -536,6 +599,216 @@ TEST_F(VesaTest, ModeSetClearsFrameUnlessBit15) {
     setMode(0x03);
     EXPECT_EQ(vga().vesaMode, 0);
     EXPECT_EQ(bda8(0x49), 0x03);
+}
+
+// A mode set clears only what was written since the last clear: whatever wrote it, video
+// memory reads back cleared after the set. Each writer writes the first, a middle and the
+// last byte of the part, between two sets of its mode.
+enum class Part { Text, Graphics, Vesa };
+enum class Writer { Poke, PokeWord, Copy, Fill, FillWords, Move, Pointer, PointerBefore, Bios };
+
+struct ClearCase {
+    const char* name;
+    Part part;
+    Writer writer;
+};
+
+void PrintTo(const ClearCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ModeSetClear : public CoreTest, public ::testing::WithParamInterface<ClearCase> {
+  protected:
+    static void setPartMode(Part part) {
+        Regs r;
+        r.ax = part == Part::Text ? 0x0003 : part == Part::Graphics ? 0x0013 : 0x4F02;
+        r.bx = 0x0101;
+        int86(0x10, r);
+    }
+    // The part's bytes, and what a clear leaves in byte i.
+    static std::vector<uint8_t> bytes(Part part) {
+        if (part == Part::Vesa) {
+            pc::detail::syncVesaWindow(m());
+            return vga().vesaFrame;
+        }
+        const uint32_t at = part == Part::Text ? 0xB8000 : 0xA0000;
+        const uint32_t n = part == Part::Text ? 0x8000 : 0x10000;
+        return std::vector<uint8_t>(m().memory.begin() + at, m().memory.begin() + at + n);
+    }
+    static uint8_t cleared(Part part, size_t i) {
+        if (part != Part::Text) return 0;
+        return i % 2 == 0 ? ' ' : 0x07;
+    }
+};
+
+TEST_P(ModeSetClear, LeavesNothingWrittenBehind) {
+    const ClearCase& c = GetParam();
+    const uint16_t segment = c.part == Part::Text ? 0xB800 : 0xA000;
+    uint8_t* before = c.writer == Writer::PointerBefore ? pc::farPtr(segment, 0) : nullptr;
+    setPartMode(c.part);
+    const size_t size = bytes(c.part).size();
+    const size_t at[] = {0, size / 2 + 1, size - 1};
+    for (size_t a : at) {
+        // The VESA frame is written through window A, moved to the granule of the byte.
+        uint16_t off = uint16_t(a);
+        if (c.part == Part::Vesa) {
+            Regs w;
+            w.ax = 0x4F05;
+            w.dx = uint16_t(a / 0x10000);
+            int86(0x10, w);
+        }
+        const FarPtr p{segment, off};
+        const uint8_t value = 0x5A;
+        const uint8_t source[2] = {value, value};
+        pc::farCopy(FarPtr{0x3000, 0}, source, 2);
+        switch (c.writer) {
+            case Writer::Poke:
+                pc::pokeByte(p, value);
+                break;
+            case Writer::PokeWord:
+                pc::pokeWord(p, 0x5A5A);
+                break;
+            case Writer::Copy:
+                pc::farCopy(p, source, 1);
+                break;
+            case Writer::Fill:
+                pc::farFill(p, value, 1);
+                break;
+            case Writer::FillWords:
+                pc::farFillWords(FarPtr{segment, uint16_t(off & ~1)}, 0x5A5A, 1);
+                break;
+            case Writer::Move:
+                pc::farMove(p, FarPtr{0x3000, 0}, 1);
+                break;
+            case Writer::Pointer:
+                pc::farPtr(p)[0] = value;
+                break;
+            case Writer::PointerBefore:
+                before[off] = value;
+                break;
+            case Writer::Bios: {
+                // Text: a character and attribute at the cursor (AH=09h) of the page that
+                // holds the byte; mode 13h: teletype output draws the glyph's dots at the
+                // cursor, scrolling past the last row.
+                Regs r;
+                if (c.part == Part::Text) {
+                    r.ax = uint16_t(0x0500 | (a / 0x1000));
+                    int86(0x10, r);
+                    const size_t cell = std::min<size_t>((a % 0x1000) / 2, 80 * 25 - 1);
+                    r.ax = 0x0200;
+                    r.bx = uint16_t((a / 0x1000) << 8);
+                    r.dx = uint16_t((cell / 80) << 8 | cell % 80);
+                    int86(0x10, r);
+                    r.ax = 0x09DB;
+                    r.bx = uint16_t((a / 0x1000) << 8 | 0x0F);
+                    r.cx = 1;
+                    int86(0x10, r);
+                } else {
+                    r.ax = 0x0200;
+                    r.bx = 0;
+                    r.dx = uint16_t((a / 2560) << 8 | (a % 320) / 8);
+                    int86(0x10, r);
+                    r.ax = 0x0EDB;
+                    r.bx = 0x000F;
+                    int86(0x10, r);
+                }
+                break;
+            }
+        }
+    }
+    const std::vector<uint8_t> written = bytes(c.part);
+    int changed = 0;
+    for (size_t i = 0; i < written.size(); ++i) changed += written[i] != cleared(c.part, i);
+    ASSERT_GE(changed, 3) << "the writes land in the part";
+
+    setPartMode(c.part);
+    const std::vector<uint8_t> after = bytes(c.part);
+    for (size_t i = 0; i < after.size(); ++i)
+        ASSERT_EQ(after[i], cleared(c.part, i)) << "byte " << i;
+}
+
+std::vector<ClearCase> clearCases() {
+    const std::pair<const char*, Writer> writers[] = {
+        {"Poke", Writer::Poke},           {"PokeWord", Writer::PokeWord},
+        {"Copy", Writer::Copy},           {"Fill", Writer::Fill},
+        {"FillWords", Writer::FillWords}, {"Move", Writer::Move},
+        {"Pointer", Writer::Pointer},     {"PointerTakenBeforeTheClear", Writer::PointerBefore},
+        {"Bios", Writer::Bios},
+    };
+    const std::pair<const char*, Part> parts[] = {
+        {"Text", Part::Text}, {"Graphics", Part::Graphics}, {"Vesa", Part::Vesa}};
+    static std::vector<std::string> names;
+    std::vector<ClearCase> cases;
+    names.reserve(std::size(writers) * std::size(parts));
+    for (const auto& [partName, part] : parts)
+        for (const auto& [writerName, writer] : writers) {
+            if (part == Part::Vesa && writer == Writer::Bios) continue;  // no BIOS writes there
+            names.push_back(std::string(partName) + "_" + writerName);
+            cases.push_back({names.back().c_str(), part, writer});
+        }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWriter, ModeSetClear, ::testing::ValuesIn(clearCases()),
+                         [](const ::testing::TestParamInfo<ClearCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+// A VESA mode set after a text or 13h mode shows the frame cleared even with bit 15, as one
+// set after another VESA mode with bit 15 shows it kept.
+TEST_F(VideoTest, VesaFrameAfterAnotherKindOfModeStartsCleared) {
+    Regs r;
+    r.ax = 0x4F02;
+    r.bx = 0x0101;
+    int86(0x10, r);
+    pc::pokeByte(FarPtr{0xA000, 40}, 0x77);
+    r.ax = 0x4F02;
+    r.bx = 0x8103;
+    int86(0x10, r);
+    EXPECT_EQ(pc::peekByte(FarPtr{0xA000, 40}), 0x77);
+    setMode(0x03);
+    r.ax = 0x4F02;
+    r.bx = 0x8101;
+    int86(0x10, r);
+    EXPECT_EQ(pc::peekByte(FarPtr{0xA000, 40}), 0x00);
+}
+
+// The text mode's ROM font is copied into plane 2 again when anything changed that block since
+// it was loaded, and shown whichever block the character map select points at.
+TEST_F(VideoTest, TextModeSetReloadsAFontChangedSinceItsLoad) {
+    const uint8_t* glyphA = vga().font + 'A' * 32;
+    const auto romA = [&] { return std::memcmp(glyphA, pc::RomFont8x16 + 'A' * 16, 16) == 0; };
+    struct Change {
+        const char* name;
+        uint16_t ax;
+    };
+    const Change changes[] = {
+        {"a user font", 0x1100}, {"the 8x8 ROM font", 0x1102}, {"the 8x14 ROM font", 0x1101}};
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        for (uint16_t i = 0; i < 16; ++i) pc::pokeByte(FarPtr{0x3000, i}, 0xF0);
+        Regs r;
+        r.ax = c.ax;
+        r.bx = 0x1000;  // 16 lines a glyph, block 0
+        r.cx = 1;
+        r.dx = 'A';
+        r.es = 0x3000;
+        r.bp = 0;
+        int86(0x10, r);
+        ASSERT_FALSE(romA());
+        setMode(0x03);
+        EXPECT_TRUE(romA());
+    }
+    // A font loaded into another block leaves block 0's alone; the mode set loads block 0.
+    Regs r;
+    r.ax = 0x1102;
+    r.bx = 0x0001;
+    int86(0x10, r);
+    setMode(0x03);
+    EXPECT_TRUE(romA());
+    EXPECT_EQ(std::memcmp(vga().font + pc::detail::FontBlockBytes + 'A' * 32,
+                          pc::RomFont8x8 + 'A' * 8, 8),
+              0);
 }
 
 }  // namespace

@@ -14,4 +14,5 @@ struct ProgramData {
     char pathName[128];         // a DOS path handed to or filled by a DOS call, with its NUL
     uint8_t artFont[512 * 32];  // the font an art file brings or SAUCE names, for AX=1100h
     uint8_t fileChunk[4096];    // bytes of an art file read at an offset (io/dos_input.h)
+    uint8_t dacBlock[768];      // 6-bit DAC entries for INT 10h AX=1012h
 };

@@ -9,7 +9,6 @@
 #include "graphics/modes.h"
 #include "pc/files.h"
 #include "pc/memory.h"
-#include "pc/ports.h"
 #include "textui/screen.h"
 
 ImageInfo imageInfo;
@@ -51,7 +50,6 @@ constexpr uint8_t InterlaceStep[5] = {8, 8, 4, 2, 0};
 
 uint8_t rowBuffer[RowBufferSize];      // the row being built
 uint8_t droppedPixels[RowBufferSize];  // where the pixels past the row buffer go
-const uint8_t BlankRow[RowBufferSize] = {};
 
 // Back to the text mode after the pictures.
 void leavePictureMode() {
@@ -60,18 +58,27 @@ void leavePictureMode() {
     setVgaMode(0x03);
 }
 
+// Clears n bytes of the frame from linear offset `at`.
+void clearFrame(uint32_t at, uint32_t n) {
+    if (modeWidth == 320) {
+        pc::farFill(pc::FarPtr{pc::GraphicsSegment, uint16_t(at)}, 0, n);
+    } else {
+        fillVesaFrame(at, 0, n);
+    }
+}
+
 // The mode for the next image: kept, with what the image before drew cleared, when it is the
-// one already on; else set, which clears the frame and loads the DAC's default colours.
+// one already on; else set, which clears the frame and loads the DAC's default colours. A run
+// of drawn rows is cleared in one fill: past what a row drew it holds zeros already.
 void enterPictureMode(uint16_t mode) {
     if (pictureScreen.mode == mode) {
-        for (uint16_t y = 0; y < modeHeight && y < PictureRowsMost; ++y) {
-            const uint16_t n = pictureScreen.drawn[y];
-            if (n == 0) continue;
-            if (modeWidth == 320) {
-                pc::farCopy(pc::FarPtr{pc::GraphicsSegment, uint16_t(y * 320u)}, BlankRow, n);
-            } else {
-                copyToVesaFrame(uint32_t(y) * modeWidth, BlankRow, n);
-            }
+        const uint16_t rows = modeHeight < PictureRowsMost ? modeHeight : PictureRowsMost;
+        for (uint16_t y = 0; y < rows; ++y) {
+            if (pictureScreen.drawn[y] == 0) continue;
+            const uint16_t first = y;
+            while (y + 1 < rows && pictureScreen.drawn[y + 1] != 0) ++y;
+            const uint32_t from = uint32_t(first) * modeWidth;
+            clearFrame(from, uint32_t(y) * modeWidth + pictureScreen.drawn[y] - from);
         }
     } else {
         leavePictureMode();
@@ -83,27 +90,26 @@ void enterPictureMode(uint16_t mode) {
 }
 
 // The palette into the DAC. When the DAC holds the last one sent, only the runs of entries
-// whose 6-bit values differ are written, each from its first index on.
+// whose 6-bit values differ are loaded, a block each.
 void showPalette() {
     if (!pictureScreen.paletteSet) {
         setPalette256(paletteBuffer);
     } else {
+        auto same = [](int k) {
+            for (int c = 0; c < 3; ++c)
+                if ((pictureScreen.palette[k * 3 + c] >> 2) != (paletteBuffer[k * 3 + c] >> 2))
+                    return false;
+            return true;
+        };
         int i = 0;
         while (i < 256) {
-            auto same = [](int k) {
-                for (int c = 0; c < 3; ++c)
-                    if ((pictureScreen.palette[k * 3 + c] >> 2) != (paletteBuffer[k * 3 + c] >> 2))
-                        return false;
-                return true;
-            };
             if (same(i)) {
                 ++i;
                 continue;
             }
-            pc::outPort(0x3C8, uint8_t(i));
-            for (; i < 256 && !same(i); ++i)
-                for (int c = 0; c < 3; ++c)
-                    pc::outPort(0x3C9, uint8_t(paletteBuffer[i * 3 + c] >> 2));
+            const int first = i;
+            while (i < 256 && !same(i)) ++i;
+            setPaletteEntries(paletteBuffer, uint16_t(first), uint16_t(i - first));
         }
     }
     std::memcpy(pictureScreen.palette, paletteBuffer, sizeof pictureScreen.palette);

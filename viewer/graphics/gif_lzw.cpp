@@ -20,7 +20,9 @@ constexpr uint32_t StoreSlack = 7;
 // nothing can run from one into the next unnoticed. A code's string is split into pieces of
 // eight pixels from its start; the code holds the last piece (1 to 8 pixels, the first in the
 // low byte, zeros above) and the codes of its strings one and two pieces shorter.
-uint16_t lengthLess1[LzwTableSize];  // pixels in the code's string, less one
+// The pixels in the code's string less one (bits 0-15) and its first pixel (bits 16-23): the
+// first pixel is known without reading back the string just written.
+uint32_t lengthAndFirst[LzwTableSize];
 uint64_t lastPiece[LzwTableSize];
 // The strings before the last piece (low half) and before the last two (high half), for 9 and
 // for 17 pixels and more; one word so that a new code copies both in one store.
@@ -42,7 +44,7 @@ void store64(uint8_t* p, uint64_t v) {
 
 // Writes the string of `code` at `at`, and up to 7 bytes of rubbish after it.
 inline void writeString(uint8_t* at, uint32_t code) {
-    uint8_t* p = at + (lengthLess1[code] & ~7u);
+    uint8_t* p = at + (lengthAndFirst[code] & 0xFFF8u);
     store64(p, lastPiece[code]);
     if (p == at) return;
     uint32_t before = linkTable[code] & 0xFFFF;
@@ -76,7 +78,7 @@ bool startLzw(uint16_t minCodeSize) {
     resetCodes(d);
     d.result = GifOk;
     for (uint16_t root = 0; root < d.clearCode; ++root) {
-        lengthLess1[root] = 0;
+        lengthAndFirst[root] = uint32_t(root) << 16;
         lastPiece[root] = root;
     }
     return true;
@@ -163,16 +165,17 @@ uint32_t lzwPixels(uint8_t* dst, uint32_t n) {
                 break;
             }
             known = uint32_t(previous);
-            length = lengthLess1[known] + 2u;
+            length = (lengthAndFirst[known] & 0xFFFF) + 2u;
         } else {
-            length = lengthLess1[known] + 1u;
+            length = (lengthAndFirst[known] & 0xFFFF) + 1u;
         }
+        // The previous string and its first pixel has that first pixel too.
+        const uint8_t first = uint8_t(lengthAndFirst[known] >> 16);
 
         const uint32_t room = uint32_t(outEnd - out);
         uint8_t* const at = length + StoreSlack <= room ? out : pixelStack;
         writeString(at, known);
-        if (known != code) at[length - 1] = at[0];
-        const uint8_t first = at[0];
+        if (known != code) at[length - 1] = first;
         if (at == out) {
             out += length;
         } else if (length <= room) {
@@ -188,9 +191,11 @@ uint32_t lzwPixels(uint8_t* dst, uint32_t n) {
         if (previous >= 0 && nextCode < LzwTableSize) {
             // The new code is the previous string and this string's first pixel: one more pixel
             // in the previous code's last piece, or the first of a piece of its own.
-            const uint32_t prevLess1 = lengthLess1[previous];
-            const uint32_t slot = prevLess1 & 7;
-            lengthLess1[nextCode] = uint16_t(prevLess1 + 1);
+            // It starts with the previous code's first pixel; one pixel more does not reach
+            // bit 16, as no string is longer than the table has codes.
+            const uint32_t prevInfo = lengthAndFirst[previous];
+            const uint32_t slot = prevInfo & 7;
+            lengthAndFirst[nextCode] = prevInfo + 1;
             if (slot == 7) {
                 lastPiece[nextCode] = first;
                 linkTable[nextCode] = uint32_t(previous) | (linkTable[previous] & 0xFFFF) << 16;

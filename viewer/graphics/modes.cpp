@@ -102,29 +102,62 @@ void setBank(uint16_t bank) {
     setWindowA(bank);
 }
 
-void copyToVesaFrame(uint32_t linear, const uint8_t* src, uint32_t n) {
+namespace {
+
+// Runs op(at, done, count) on the pieces of the n bytes from linear offset `linear` of the
+// VESA frame, each where window A shows it, moving the window wherever the run crosses its
+// end; nothing without a granularity.
+template <typename Op>
+void throughWindow(uint32_t linear, uint32_t n, Op op) {
     const uint32_t granularity = uint32_t(windowGranularity) * 1024u;
     if (granularity == 0) return;
-    while (n != 0) {
+    uint32_t done = 0;
+    while (done != n) {
         setBank(bankOf(linear));
         uint32_t offset = linear - uint32_t(currentBank) * granularity;
         if (offset >= 0x10000u) return;  // a granularity the window cannot reach
         uint32_t room = 0x10000u - offset;
-        uint32_t count = n < room ? n : room;
-        pc::farCopy(pc::FarPtr{pc::GraphicsSegment, uint16_t(offset)}, src, count);
-        src += count;
+        uint32_t count = n - done < room ? n - done : room;
+        op(pc::FarPtr{pc::GraphicsSegment, uint16_t(offset)}, done, count);
         linear += count;
-        n -= count;
+        done += count;
     }
 }
 
+}  // namespace
+
+void copyToVesaFrame(uint32_t linear, const uint8_t* src, uint32_t n) {
+    throughWindow(linear, n, [src](pc::FarPtr at, uint32_t done, uint32_t count) {
+        pc::farCopy(at, src + done, count);
+    });
+}
+
+void fillVesaFrame(uint32_t linear, uint8_t value, uint32_t n) {
+    throughWindow(linear, n, [value](pc::FarPtr at, uint32_t, uint32_t count) {
+        pc::farFill(at, value, count);
+    });
+}
+
+void setPaletteEntries(const uint8_t* palette, uint16_t first, uint16_t count) {
+    if (first >= 256 || count == 0) return;
+    if (count > 256 - first) count = uint16_t(256 - first);
+    // All of the palette, through a local array: a loop of a fixed count is vectorised.
+    uint8_t sixBits[768];
+    for (int i = 0; i < 768; ++i) sixBits[i] = uint8_t(palette[i] >> 2);
+    uint8_t* block = programData().dacBlock;
+    std::memcpy(block, sixBits + first * 3, size_t(count) * 3);
+    const pc::FarPtr at = farPointerTo(block);
+    pc::Regs r;
+    r.ax = 0x1012;
+    r.bx = first;
+    r.cx = count;
+    r.es = at.seg;
+    r.dx = at.off;
+    pc::int86(0x10, r);
+}
+
 void setPalette256(const uint8_t* palette) {
-    for (int i = 0; i < 256; ++i) {
-        pc::outPort(0x3C8, uint8_t(i));
-        pc::outPort(0x3C9, uint8_t(palette[i * 3] >> 2));
-        pc::outPort(0x3C9, uint8_t(palette[i * 3 + 1] >> 2));
-        pc::outPort(0x3C9, uint8_t(palette[i * 3 + 2] >> 2));
-    }
+    setPaletteEntries(palette, 0, 256);
 }
 
 uint16_t textRowsShown() {

@@ -28,6 +28,11 @@ void setBank(uint16_t bank);
 // Copies n bytes to the VESA frame at linear byte offset `linear` through window A, moving the
 // window wherever the run crosses its end; nothing is written without a granularity.
 void copyToVesaFrame(uint32_t linear, const uint8_t* src, uint32_t n);
+// The same with n bytes of `value`.
+void fillVesaFrame(uint32_t linear, uint8_t value, uint32_t n);
+// Entries first..first + count - 1 of a palette of 256 entries of 8-bit components into the
+// DAC, in one BIOS call (INT 10h AX=1012h).
+void setPaletteEntries(const uint8_t* palette, uint16_t first, uint16_t count);
 void setPalette256(const uint8_t* palette);
 // The smallest mode that holds a picture (0 for none); a VESA mode's granularity becomes the
 // one banks are counted in.

@@ -183,8 +183,12 @@ void setVesaMode(Regs& r) {
     }
     VgaState& v = vga();
     syncVesaWindow(machine());
-    v.vesaFrame.resize(videoMemoryBytes());
-    if (clear) std::fill(v.vesaFrame.begin(), v.vesaFrame.end(), uint8_t(0));
+    // The frame of a VESA mode set after another kind of mode starts cleared, whatever bit 15
+    // says: what a text or 13h mode did in video memory is not modelled in it.
+    if (clear || v.vesaMode == 0) {
+        v.vesaFrame.resize(videoMemoryBytes());
+        clearVesaFrame();
+    }
     v.vesaMode = number;
     v.biosMode = 0xFF;
     v.width = m->width;

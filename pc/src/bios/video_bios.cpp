@@ -5,12 +5,14 @@
 //   02h  cursor position                             0Ah  write character
 //   03h  read cursor position and shape              0Eh  teletype output
 //   05h  display page                                0Fh  current mode
-//   06h  scroll up                                   10h  palette: 03h blink or bright
+//   06h  scroll up                                   10h  palette (below)
 //   07h  scroll down                                 11h  fonts: load ROM font, font info
 //   12h  BL=10h: EGA/VGA information                 1Ah  display combination
+//   (10h: 03h blink or bright, 12h a block of DAC registers)
 //   (11h: 00h/10h a user font, 02h/12h and 04h/14h the ROM fonts, into block BL; 03h the
 //   character map select)
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "bios/bios_data.h"
@@ -29,30 +31,34 @@ VgaState& vga() {
 }
 
 // Mode 13h's frame at A000:0000, as plain memory: the BIOS takes no pointer that would make the
-// VESA window keep its bytes there.
+// VESA window keep its bytes there, and notes what it writes for the next mode set's clear.
 uint8_t* graphicsFrame(uint16_t offset) {
     return machine().memory.data() + FarPtr{GraphicsSegment, offset}.linear();
 }
 
+uint8_t* writtenGraphics(uint16_t offset, uint32_t n) {
+    noteVideoWrite(FarPtr{GraphicsSegment, offset}.linear(), n);
+    return graphicsFrame(offset);
+}
+
 // ---- Palettes ----
 
-void egaColour(uint8_t index, uint8_t* rgb) {
-    const Dac6 c = pc::egaColour(index);
-    std::memcpy(rgb, c.data(), 3);
-}
+using Dac = std::array<Dac6, 256>;
 
-void loadTextDac(VgaState& v) {
-    std::memset(v.dac, 0, sizeof v.dac);
-    for (int i = 0; i < 64; ++i) egaColour(uint8_t(i), v.dac[i]);
-}
+// The text modes' DAC: the 64 EGA colours, the rest black.
+constexpr Dac TextDac = [] {
+    Dac d{};
+    for (int i = 0; i < 64; ++i) d[size_t(i)] = egaColour(uint8_t(i));
+    return d;
+}();
 
 // The default 256-colour DAC: the 16 colours, a grey ramp, nine blocks of 24 hues, black.
-void loadVga256Dac(VgaState& v) {
-    std::memset(v.dac, 0, sizeof v.dac);
-    for (int i = 0; i < 16; ++i) egaColour(TextAttributePalette[i], v.dac[i]);
+constexpr Dac Vga256Dac = [] {
+    Dac d{};
+    for (size_t i = 0; i < 16; ++i) d[i] = egaColour(TextAttributePalette[i]);
     constexpr uint8_t greys[16] = {0x00, 0x05, 0x08, 0x0B, 0x0E, 0x11, 0x14, 0x18,
                                    0x1C, 0x20, 0x24, 0x28, 0x2D, 0x32, 0x38, 0x3F};
-    for (int i = 0; i < 16; ++i) v.dac[16 + i][0] = v.dac[16 + i][1] = v.dac[16 + i][2] = greys[i];
+    for (size_t i = 0; i < 16; ++i) d[16 + i] = {greys[i], greys[i], greys[i]};
     constexpr uint8_t levels[9][5] = {
         {0x00, 0x10, 0x1F, 0x2F, 0x3F}, {0x1F, 0x27, 0x2F, 0x37, 0x3F},
         {0x2D, 0x31, 0x36, 0x3A, 0x3F}, {0x00, 0x07, 0x0E, 0x15, 0x1C},
@@ -60,17 +66,23 @@ void loadVga256Dac(VgaState& v) {
         {0x00, 0x04, 0x08, 0x0C, 0x10}, {0x08, 0x0A, 0x0C, 0x0E, 0x10},
         {0x0B, 0x0C, 0x0D, 0x0F, 0x10},
     };
-    int n = 32;
+    size_t n = 32;
     for (const auto& a : levels) {
         for (int group = 0; group < 6; ++group) {
             for (int i = 0; i < 4; ++i) {
-                uint8_t up = a[i], down = a[4 - i], lo = a[0], hi = a[4];
-                const uint8_t hues[6][3] = {{up, lo, hi},   {hi, lo, down}, {hi, up, lo},
-                                            {down, hi, lo}, {lo, hi, up},   {lo, down, hi}};
-                std::memcpy(v.dac[n++], hues[group], 3);
+                const uint8_t up = a[i], down = a[4 - i], lo = a[0], hi = a[4];
+                const Dac6 hues[6] = {{up, lo, hi},   {hi, lo, down}, {hi, up, lo},
+                                      {down, hi, lo}, {lo, hi, up},   {lo, down, hi}};
+                d[n++] = hues[group];
             }
         }
     }
+    return d;
+}();
+
+void loadDac(VgaState& v, const Dac& d) {
+    static_assert(sizeof v.dac == sizeof(Dac));
+    std::memcpy(v.dac, d.data(), sizeof v.dac);
 }
 
 }  // namespace
@@ -78,20 +90,28 @@ void loadVga256Dac(VgaState& v) {
 void set256ColourPalettes(VgaState& v) {
     for (int i = 0; i < 16; ++i) v.attributePalette[i] = uint8_t(i);
     v.attributeModeControl = 0x41;
-    loadVga256Dac(v);
+    loadDac(v, Vga256Dac);
 }
 
 namespace {
 
 // ---- Fonts ----
 
-// Glyphs into block `block` (0-7) of the character generator.
-void loadFont(VgaState& v, const uint8_t* glyphs, int height, int first, int count, int block = 0) {
+// Glyphs into block `block` (0-7) of the character generator; `rom` names the ROM font they
+// are, when they are one. A ROM font loaded whole into a block that holds it already changes
+// nothing and is not copied again.
+void loadFont(VgaState& v, const uint8_t* glyphs, int height, int first, int count, int block,
+              RomFontId rom = RomFontId::None) {
+    block &= 7;
+    if (count <= 0 || first >= 256) return;
+    const bool whole = rom != RomFontId::None && first == 0 && count >= 256;
+    if (whole && v.fontBlockHolds[block] == rom) return;
     for (int i = 0; i < count && first + i < 256; ++i) {
-        uint8_t* cell = v.font + size_t(block & 7) * FontBlockBytes + size_t(first + i) * 32;
+        uint8_t* cell = v.font + size_t(block) * FontBlockBytes + size_t(first + i) * 32;
         std::memset(cell, 0, 32);
         std::memcpy(cell, glyphs + i * height, size_t(std::min(height, 32)));
     }
+    v.fontBlockHolds[block] = whole ? rom : RomFontId::None;
 }
 
 // ---- Text mode cursor and cells ----
@@ -145,9 +165,17 @@ void setCursorPosition(uint8_t page, uint8_t row, uint8_t col) {
     if ((page & 7) == bda8(0x0062)) updateCrtcCursor();
 }
 
+// A cell of the page shown, as plain memory (no pointer goes to the program); writtenTextCell
+// for a cell the BIOS writes, noted for the next mode set's clear.
 uint8_t* textCell(int row, int col) {
     uint32_t off = uint32_t(bda16(0x004E)) + uint32_t(row * columns() + col) * 2;
-    return farPtr(TextSegment, uint16_t(off & 0x7FFF));
+    return machine().memory.data() + FarPtr{TextSegment, uint16_t(off & 0x7FFF)}.linear();
+}
+
+uint8_t* writtenTextCell(int row, int col) {
+    uint8_t* cell = textCell(row, col);
+    noteVideoWrite(uint32_t(cell - machine().memory.data()), 2);
+    return cell;
 }
 
 bool inTextMode() {
@@ -162,7 +190,7 @@ void scrollUp(int lines, uint8_t attr, int top, int left, int bottom, int right)
     if (lines == 0 || lines > height) lines = height;
     for (int r = top; r <= bottom; ++r) {
         for (int c = left; c <= right; ++c) {
-            uint8_t* dst = textCell(r, c);
+            uint8_t* dst = writtenTextCell(r, c);
             if (r + lines <= bottom) {
                 const uint8_t* src = textCell(r + lines, c);
                 dst[0] = src[0];
@@ -183,7 +211,7 @@ void scrollDown(int lines, uint8_t attr, int top, int left, int bottom, int righ
     if (lines == 0 || lines > height) lines = height;
     for (int r = bottom; r >= top; --r) {
         for (int c = left; c <= right; ++c) {
-            uint8_t* dst = textCell(r, c);
+            uint8_t* dst = writtenTextCell(r, c);
             if (r - lines >= top) {
                 const uint8_t* src = textCell(r - lines, c);
                 dst[0] = src[0];
@@ -201,7 +229,7 @@ void drawGraphicsChar(int row, int col, uint8_t ch, uint8_t colour) {
     if (row >= 25 || col >= 40) return;
     const uint8_t* glyph = RomFont8x8 + ch * 8;
     for (int y = 0; y < 8; ++y) {
-        uint8_t* line = graphicsFrame(uint16_t((row * 8 + y) * 320 + col * 8));
+        uint8_t* line = writtenGraphics(uint16_t((row * 8 + y) * 320 + col * 8), 8);
         for (int x = 0; x < 8; ++x) line[x] = (glyph[y] & (0x80 >> x)) ? colour : 0;
     }
 }
@@ -226,7 +254,7 @@ void teletype(uint8_t ch, uint8_t colour) {
             break;
         default:
             if (text) {
-                textCell(row, col)[0] = ch;
+                writtenTextCell(row, col)[0] = ch;
             } else if (vga().biosMode == 0x13) {
                 drawGraphicsChar(row, col, ch, colour);
             }
@@ -241,7 +269,8 @@ void teletype(uint8_t ch, uint8_t colour) {
         if (text) {
             scrollUp(1, textCell(row, col)[1], 0, 0, rows() - 1, columns() - 1);
         } else if (vga().biosMode == 0x13) {
-            std::memmove(graphicsFrame(0), graphicsFrame(320 * 8), 320 * 8 * 24);
+            // The 25 rows of characters move up one, and the last is cleared.
+            std::memmove(writtenGraphics(0, 320 * 8 * 25), graphicsFrame(320 * 8), 320 * 8 * 24);
             std::memset(graphicsFrame(320 * 8 * 24), 0, 320 * 8);
         }
     }
@@ -279,12 +308,11 @@ constexpr uint8_t Graphics13Crtc[0x19] = {0x5F, 0x4F, 0x50, 0x82, 0x54, 0x80, 0x
                                           0x41, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x9C, 0x8E,
                                           0x8F, 0x28, 0x40, 0x96, 0xB9, 0xA3, 0xFF};
 
-// The frame's memory is kept for the next VESA mode: allocating megabytes again for every
-// picture took most of a GIF's time.
+// The frame is kept for the next VESA mode, which shows it cleared (see clearVesaFrame):
+// allocating megabytes again for every picture took most of a GIF's time.
 void leaveVesa(VgaState& v) {
     v.vesaMode = 0;
     v.windowOffset = 0;
-    v.vesaFrame.clear();
 }
 
 void commonBda(uint8_t mode, uint16_t cols, bool clear) {
@@ -297,6 +325,37 @@ void commonBda(uint8_t mode, uint16_t cols, bool clear) {
     setBda8(0x0087, uint8_t(clear ? 0x60 : 0xE0));
     setBda8(0x0088, 0x09);
     setBda8(0x0089, 0x11);
+}
+
+// INT 10h AX=1012h: CX entries from BX on, three bytes each at ES:DX. The BIOS writes them
+// to 3C9h after setting the write index, so the index ends past the last entry (wrapping at
+// 256) and only the low 6 bits of each byte count.
+void loadDacBlock(VgaState& v, const Regs& r) {
+    uint8_t index = r.bl();
+    uint32_t left = r.cx;
+    const uint8_t* table =
+        r.dx + left * 3 <= 0x10000 ? hostBytes(FarPtr{r.es, r.dx}.linear(), left * 3) : nullptr;
+    uint16_t off = r.dx;
+    while (left != 0) {
+        // Up to the end of the DAC, then on from entry 0.
+        const uint32_t n = std::min<uint32_t>(left, 256u - index);
+        uint8_t* to = v.dac[index];
+        if (table != nullptr) {
+            std::memcpy(to, table, n * 3);
+            table += n * 3;
+        } else {
+            for (uint32_t i = 0; i < n * 3; ++i) to[i] = peekByte(FarPtr{r.es, off++});
+        }
+        index = uint8_t(index + n);
+        left -= n;
+    }
+    // Six bits a value, over the whole DAC, whose other entries hold six bits already: a loop
+    // of a fixed count is vectorised.
+    uint8_t* values = &v.dac[0][0];
+    for (size_t i = 0; i < sizeof v.dac; ++i) values[i] &= 0x3F;
+    v.dacWriteIndex = index;
+    v.dacWriteComponent = 0;
+    v.dacReading = false;
 }
 
 void fontService(Regs& r) {
@@ -312,7 +371,7 @@ void fontService(Regs& r) {
         }
         case 0x02:
         case 0x12:
-            loadFont(v, RomFont8x8, 8, 0, 256, block);
+            loadFont(v, RomFont8x8, 8, 0, 256, block, RomFontId::Font8x8);
             if (r.al() == 0x12) setCellHeight(8);
             return;
         case 0x03:
@@ -321,14 +380,14 @@ void fontService(Regs& r) {
             return;
         case 0x01:
         case 0x11:
-            loadFont(v, RomFont8x14, 14, 0, 256, block);
+            loadFont(v, RomFont8x14, 14, 0, 256, block, RomFontId::Font8x14);
             if (r.al() == 0x11) setCellHeight(14);
             return;
         case 0x04:
         case 0x14:
             // The 8x16 font is the VGA's; an EGA has none.
             if (machine().options.video != VideoCard::Ega) {
-                loadFont(v, RomFont8x16, 16, 0, 256, block);
+                loadFont(v, RomFont8x16, 16, 0, 256, block, RomFontId::Font8x16);
                 if (r.al() == 0x14) setCellHeight(16);
             }
             return;
@@ -390,15 +449,13 @@ bool setBiosMode(uint8_t mode, bool clear) {
         v.attributeModeControl = 0x0C;
         v.blinkEnabled = true;
         v.lineGraphics = true;
-        loadTextDac(v);
-        loadFont(v, ega ? RomFont8x14 : RomFont8x16, cell, 0, 256);
-        if (clear) {
-            uint8_t* text = farPtr(TextSegment, 0);
-            for (int i = 0; i < 0x8000; i += 2) {
-                text[i] = ' ';
-                text[i + 1] = 0x07;
-            }
+        loadDac(v, TextDac);
+        if (ega) {
+            loadFont(v, RomFont8x14, 14, 0, 256, 0, RomFontId::Font8x14);
+        } else {
+            loadFont(v, RomFont8x16, 16, 0, 256, 0, RomFontId::Font8x16);
         }
+        if (clear) clearTextMemory();
         commonBda(0x03, 80, clear);
         setBda16(0x004C, 0x1000);
         setBda8(0x0065, 0x29);
@@ -413,7 +470,7 @@ bool setBiosMode(uint8_t mode, bool clear) {
         v.height = 200;
         std::memcpy(v.crtc, Graphics13Crtc, sizeof Graphics13Crtc);
         set256ColourPalettes(v);
-        if (clear) std::memset(graphicsFrame(0), 0, 0x10000);
+        if (clear) clearGraphicsFrame();
         commonBda(0x13, 40, clear);
         setBda16(0x004C, 0x2000);
         setBda8(0x0065, 0x00);
@@ -484,7 +541,7 @@ void videoService(Regs& r) {
                 int start = (pos >> 8) * columns() + (pos & 0xFF);
                 int end = std::min(start + r.cx, rows() * columns());
                 for (int i = start; i < end; ++i) {
-                    uint8_t* c = textCell(i / columns(), i % columns());
+                    uint8_t* c = writtenTextCell(i / columns(), i % columns());
                     c[0] = r.al();
                     if (r.ah() == 0x09) c[1] = r.bl();
                 }
@@ -503,6 +560,8 @@ void videoService(Regs& r) {
                 v.blinkEnabled = (r.bl() & 1) != 0;
                 v.attributeModeControl = uint8_t(v.blinkEnabled ? v.attributeModeControl | 0x08
                                                                 : v.attributeModeControl & ~0x08);
+            } else if (r.al() == 0x12 && machine().options.video != VideoCard::Ega) {
+                loadDacBlock(v, r);
             }
             return;
         case 0x11:

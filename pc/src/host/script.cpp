@@ -275,6 +275,12 @@ void runScript() {
     Machine& m = machine();
     ScriptState& s = m.host.script;
     if (s.running || m.host.exiting) return;
+    // The common case at a call point: an idle step that waits on, with time left before a
+    // headless run gives up on it (nothing else to do: the script is not used up).
+    if (s.next < s.steps.size() && s.started && !s.idleSeen &&
+        s.steps[s.next].kind == ScriptStep::Kind::Idle &&
+        (!headlessRun(m) || m.core.clock.now < s.deadline))
+        return;
     {
         RunningGuard guard(s.running);
         while (s.next < s.steps.size()) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -26,6 +27,19 @@ struct ScreenWatch {
     std::vector<uint8_t> font;
     std::vector<uint8_t> memory;
 };
+
+// What of a part of video memory was written since a mode set last cleared it, so that the
+// next clear goes over that range alone: offsets [start, end) from the part's start, nothing
+// when start >= end. A pointer into the part handed to the program may write anywhere at any
+// time: from then on the whole part is cleared, for good.
+struct WrittenRange {
+    uint32_t start = 0;
+    uint32_t end = UINT32_MAX;  // a fresh machine: everything
+    bool pointerOut = false;
+};
+
+// The ROM fonts a block of the character generator can hold whole.
+enum class RomFontId : uint8_t { None, Font8x8, Font8x14, Font8x16 };
 
 struct VgaState {
     // BIOS mode number of the mode in force (03h, 13h), or FFh while a VESA mode is set.
@@ -53,6 +67,9 @@ struct VgaState {
     // The character generator in plane 2: eight blocks of 256 glyphs of 32 bytes, block n
     // from n * FontBlockBytes here (the order in plane 2 does not matter to anything shown).
     uint8_t font[8 * 256 * 32] = {};
+    // The ROM font each block holds all 256 glyphs of, as the BIOS last loaded it whole (the
+    // BIOS is the only writer of the character generator): loading it again changes nothing.
+    RomFontId fontBlockHolds[8] = {};
 
     // VESA: the linear frame, and window A's position in bytes. Window A is a view of the
     // frame: the memory calls of memory.h and DOS reach the frame at the window's position, so
@@ -66,6 +83,12 @@ struct VgaState {
     // showed, and whether the whole frame may have changed since (a mode set, a long trail).
     std::vector<uint32_t> windowTrail;
     bool frameRewritten = false;
+
+    // Written since the last clear: the text memory at B800:0000 (32 KB, cleared to 0720h
+    // words), mode 13h's frame at A000:0000 (64 KB) and the VESA frame (cleared to 0).
+    WrittenRange textWritten;
+    WrittenRange graphicsWritten;
+    WrittenRange frameWritten;
 
     // Attribute controller (3C0h): the index/data flip-flop, reset by a read of 3DAh.
     bool attributeFlipFlop = false;
@@ -135,7 +158,7 @@ struct KeyboardState {
     // The BIOS handler's memory of an E0h or E1h prefix.
     uint8_t biosPrefix = 0;
     int biosPauseSkip = 0;
-    bool pausePressed = false;  // E1 1D 45 came: the handler goes into its pause loop
+    bool pausePressed = false;         // E1 1D 45 came: the handler goes into its pause loop
     bool breakFlag = false;            // set by INT 1Bh, taken by takeBreakFlag
     int64_t emptyTestSince = -1;       // INT 16h 01h has found nothing since this time
     uint64_t emptyTestSerial = ~0ull;  // the last call point of a key test that found nothing
@@ -232,6 +255,18 @@ void moveVesaWindow(uint32_t offset);
 bool windowIsView(const VgaState& v);
 // A pointer into A000:0000 is handed out: from now on the window's bytes are kept there.
 void keepWindowBytes(Machine& m);
+// Video memory the program or the BIOS writes: n bytes at linear address `linear` (the
+// address space's own bytes, not the VESA frame's), or n bytes of the VESA frame at `at`.
+void noteVideoWrite(uint32_t linear, uint32_t n);
+void noteFrameWrite(size_t at, size_t n);
+// A pointer to linear address `linear` is handed to the program, which may index a whole
+// segment from it.
+void notePointerInto(uint32_t linear);
+// Mode sets' clears of the written ranges: text memory to 0720h words, mode 13h's frame and
+// the VESA frame (in force or kept for the next VESA mode) to 0.
+void clearTextMemory();
+void clearGraphicsFrame();
+void clearVesaFrame();
 
 // INT 15h and INT 2Fh.
 void systemService(Regs& r);

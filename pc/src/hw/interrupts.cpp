@@ -81,9 +81,10 @@ void dispatch(FarPtr entry, Regs& r, bool clearInterruptFlag) {
 
 }  // namespace
 
+// The table is conventional memory: read directly, without the checks of the memory calls.
 FarPtr readVector(uint8_t vector) {
-    return FarPtr{peekWord(FarPtr{0, uint16_t(vector * 4 + 2)}),
-                  peekWord(FarPtr{0, uint16_t(vector * 4)})};
+    const uint8_t* p = machine().memory.data() + vector * 4;
+    return FarPtr{uint16_t(p[2] | p[3] << 8), uint16_t(p[0] | p[1] << 8)};
 }
 
 void writeVector(uint8_t vector, FarPtr entry) {

@@ -36,22 +36,31 @@ int64_t busCost(uint32_t at, uint32_t n) {
     return int64_t(video) * VideoByteNanos + int64_t(n - video) * MemoryByteNanos;
 }
 
+enum class Access { Read, Write };
+
 // Where the n bytes at linear `at` are kept, with the count of them that exist (bytes past the
 // end of the address space or of the VESA frame do not). While VESA window A is a view, its
 // bytes are the frame's; a range across the window's edge has them kept at A000:0000 first.
-uint8_t* locate(uint32_t at, uint32_t n, uint32_t& count) {
+// Video memory about to be written is noted for the next mode set's clear.
+uint8_t* locate(uint32_t at, uint32_t n, uint32_t& count, Access access = Access::Read) {
     detail::Machine& m = machine();
+    if (uint64_t(at) + n <= VideoStart) {  // conventional memory, the BIOS data among it
+        count = n;
+        return m.memory.data() + at;
+    }
     detail::VgaState& v = m.core.vga;
     if (detail::windowIsView(v) && at < WindowEnd && at + n > WindowStart) {
         if (at >= WindowStart && at + n <= WindowEnd) {
             const size_t frameAt = size_t(v.windowOffset) + (at - WindowStart);
             const size_t frameSize = v.vesaFrame.size();
             count = frameAt < frameSize ? uint32_t(std::min<size_t>(n, frameSize - frameAt)) : 0;
+            if (access == Access::Write) detail::noteFrameWrite(frameAt, count);
             return count > 0 ? v.vesaFrame.data() + frameAt : nullptr;
         }
         detail::keepWindowBytes(m);
     }
     count = fit(at, n);
+    if (access == Access::Write) detail::noteVideoWrite(at, count);
     return count > 0 ? m.memory.data() + at : nullptr;
 }
 
@@ -62,7 +71,7 @@ namespace detail {
 uint8_t* hostBytes(uint32_t linear, uint32_t n) {
     if (n == 0) return machine().memory.data() + linear;
     uint32_t count = 0;
-    uint8_t* p = locate(linear, n, count);
+    uint8_t* p = locate(linear, n, count, Access::Write);
     return count == n ? p : nullptr;
 }
 
@@ -71,6 +80,7 @@ uint8_t* hostBytes(uint32_t linear, uint32_t n) {
 uint8_t* farPtr(FarPtr p) {
     const uint32_t at = p.linear();
     if (at >= WindowStart && at < WindowEnd) detail::keepWindowBytes(machine());
+    detail::notePointerInto(at);
     return machine().memory.data() + at;
 }
 
@@ -89,13 +99,13 @@ uint16_t peekWord(FarPtr p) {
 
 void pokeByte(FarPtr p, uint8_t v) {
     uint32_t count = 0;
-    uint8_t* q = locate(p.linear(), 1, count);
+    uint8_t* q = locate(p.linear(), 1, count, Access::Write);
     if (count > 0) *q = v;
 }
 
 void pokeWord(FarPtr p, uint16_t v) {
     uint32_t count = 0;
-    uint8_t* q = locate(p.linear(), 2, count);
+    uint8_t* q = locate(p.linear(), 2, count, Access::Write);
     if (count < 2) {
         pokeByte(p, uint8_t(v));
         pokeByte(p + 1, uint8_t(v >> 8));
@@ -108,7 +118,7 @@ void pokeWord(FarPtr p, uint16_t v) {
 void farCopy(FarPtr dst, const void* src, uint32_t n) {
     uint32_t at = dst.linear();
     uint32_t count = 0;
-    uint8_t* q = locate(at, n, count);
+    uint8_t* q = locate(at, n, count, Access::Write);
     if (count > 0) std::memcpy(q, src, count);
     detail::callPoint(busCost(at, n));
 }
@@ -129,7 +139,7 @@ void farMove(FarPtr dst, FarPtr src, uint32_t n) {
     // Located twice: a range across the window's edge may move the window's bytes.
     locate(to, n, toCount);
     const uint8_t* r = locate(from, n, fromCount);
-    uint8_t* q = locate(to, n, toCount);
+    uint8_t* q = locate(to, n, toCount, Access::Write);
     uint32_t count = std::min(toCount, fromCount);
     if (count > 0) std::memmove(q, r, count);
     detail::callPoint(busCost(to, n) + busCost(from, n));
@@ -138,7 +148,7 @@ void farMove(FarPtr dst, FarPtr src, uint32_t n) {
 void farFill(FarPtr dst, uint8_t value, uint32_t n) {
     uint32_t at = dst.linear();
     uint32_t count = 0;
-    uint8_t* q = locate(at, n, count);
+    uint8_t* q = locate(at, n, count, Access::Write);
     if (count > 0) std::memset(q, value, count);
     detail::callPoint(busCost(at, n));
 }
@@ -146,7 +156,7 @@ void farFill(FarPtr dst, uint8_t value, uint32_t n) {
 void farFillWords(FarPtr dst, uint16_t value, uint32_t count) {
     uint32_t at = dst.linear();
     uint32_t bytes = 0;
-    uint8_t* q = locate(at, count * 2, bytes);
+    uint8_t* q = locate(at, count * 2, bytes, Access::Write);
     bytes &= ~1u;
     if (bytes > 0) {
         // The first word, then copies of what is filled so far, doubling: a few block copies

@@ -145,7 +145,86 @@ void keepWindowBytes(Machine& m) {
     VgaState& v = m.core.vga;
     if (v.windowPointerTaken) return;
     v.windowPointerTaken = true;
+    // The window's bytes at A000:0000 go back into the frame at every move: both are written
+    // behind the ranges' backs from now on.
+    v.graphicsWritten.pointerOut = true;
+    v.frameWritten.pointerOut = true;
     if (v.vesaMode != 0) loadWindow(v);
+}
+
+namespace {
+
+constexpr uint32_t TextStart = 0xB8000;
+constexpr uint32_t TextBytes = 0x8000;
+
+void extend(WrittenRange& w, uint32_t from, uint32_t to) {
+    if (w.start >= w.end) {
+        w.start = from;
+        w.end = to;
+        return;
+    }
+    w.start = std::min(w.start, from);
+    w.end = std::max(w.end, to);
+}
+
+// The part [partStart, partStart + partBytes) of the bytes [at, at + n) into w.
+void notePart(WrittenRange& w, uint32_t partStart, uint32_t partBytes, uint64_t at, uint64_t n) {
+    const uint64_t from = std::max<uint64_t>(at, partStart);
+    const uint64_t to = std::min<uint64_t>(at + n, partStart + partBytes);
+    if (from < to) extend(w, uint32_t(from - partStart), uint32_t(to - partStart));
+}
+
+// Clears what w says was written of a part of `bytes` bytes with fill(from, to), and starts
+// it afresh.
+template <typename Fill>
+void clearWritten(WrittenRange& w, uint32_t bytes, Fill fill) {
+    const uint32_t from = w.pointerOut ? 0 : std::min(w.start, bytes);
+    const uint32_t to = w.pointerOut ? bytes : std::min(w.end, bytes);
+    if (from < to) fill(from, to);
+    w.start = w.end = 0;
+}
+
+}  // namespace
+
+void noteVideoWrite(uint32_t linear, uint32_t n) {
+    if (linear >= TextStart + TextBytes || uint64_t(linear) + n <= WindowStart) return;
+    VgaState& v = vga();
+    notePart(v.graphicsWritten, WindowStart, WindowBytes, linear, n);
+    notePart(v.textWritten, TextStart, TextBytes, linear, n);
+}
+
+void noteFrameWrite(size_t at, size_t n) {
+    if (n != 0) extend(vga().frameWritten, uint32_t(at), uint32_t(at + n));
+}
+
+void notePointerInto(uint32_t linear) {
+    if (linear >= TextStart + TextBytes || linear + 0x10000 <= WindowStart) return;
+    VgaState& v = vga();
+    if (linear < WindowStart + WindowBytes) v.graphicsWritten.pointerOut = true;
+    if (linear + 0x10000 > TextStart) v.textWritten.pointerOut = true;
+}
+
+void clearTextMemory() {
+    uint8_t* text = machine().memory.data() + TextStart;
+    clearWritten(vga().textWritten, TextBytes, [text](uint32_t from, uint32_t to) {
+        for (uint32_t i = from & ~1u; i < to; i += 2) {
+            text[i] = ' ';
+            text[i + 1] = 0x07;
+        }
+    });
+}
+
+void clearGraphicsFrame() {
+    uint8_t* frame = machine().memory.data() + WindowStart;
+    clearWritten(vga().graphicsWritten, WindowBytes,
+                 [frame](uint32_t from, uint32_t to) { std::memset(frame + from, 0, to - from); });
+}
+
+void clearVesaFrame() {
+    VgaState& v = vga();
+    uint8_t* frame = v.vesaFrame.data();
+    clearWritten(v.frameWritten, uint32_t(v.vesaFrame.size()),
+                 [frame](uint32_t from, uint32_t to) { std::memset(frame + from, 0, to - from); });
 }
 
 void syncVesaWindow(Machine& m) {
