@@ -179,9 +179,12 @@ class BudgetReporter : public benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
+            // Of repetitions, the median stands (it comes after the runs it sums up); the other
+            // aggregates are no rates.
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
             const double seconds = r.GetAdjustedCPUTime() / 1e6;  // the unit is microseconds
             if (!r.error_occurred && seconds > 0)
-                rates[r.benchmark_name()] = double(ArtBytes) / seconds / 1e6;
+                rates[r.run_name.str()] = double(ArtBytes) / seconds / 1e6;
         }
     }
     std::map<std::string, double> rates;

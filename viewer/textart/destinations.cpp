@@ -75,3 +75,19 @@ void PageBufferDestination::clear() {
 void PageBufferDestination::eraseLine(int32_t row, int32_t column, art::Cell blank) {
     for (int32_t c = std::max(column, 0); c < PageColumns; ++c) put(row, c, blank);
 }
+
+void OverviewDestination::drawLearning(const uint8_t* chars, int32_t n, uint8_t* top,
+                                       uint8_t attr) {
+    uint16_t* const cached = pixels_[attr];
+    const uint8_t fg = uint8_t(attr & foregroundMask_);
+    const uint8_t bg = uint8_t(attr >> 4);
+    for (int32_t i = 0; i < n; ++i) {
+        const uint8_t shape = overviewShapes[chars[i]];
+        if ((known_[attr] >> shape & 1) == 0) {
+            cached[shape] = overviewPixels(shape, fg, bg);
+            known_[attr] = uint8_t(known_[attr] | 1u << shape);
+        }
+        top[i] = uint8_t(cached[shape]);
+        top[i + PageColumns] = uint8_t(cached[shape] >> 8);
+    }
+}

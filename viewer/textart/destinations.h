@@ -88,6 +88,10 @@ class OverviewDestination final : public PageBufferDestination {
                    uint8_t attr) override;
 
   private:
+    // The run drawn again where it has a shape not yet met in its attribute, that shape's pixels
+    // worked out where it first occurs: palette entries are given out in the order the
+    // combinations occur.
+    void drawLearning(const uint8_t* chars, int32_t n, uint8_t* top, uint8_t attr);
     void store(int32_t offset, uint8_t index) const {
         if (offset < int32_t(PageBufferBytes)) page_[offset] = index;
     }
@@ -132,20 +136,19 @@ inline void OverviewDestination::put(int32_t row, int32_t column, art::Cell cell
 
 inline int32_t OverviewDestination::putRun(const uint8_t* chars, int32_t most, int32_t row,
                                            int32_t column, uint8_t attr) {
-    uint16_t* const cached = pixels_[attr];
+    const uint16_t* const cached = pixels_[attr];
     uint8_t* const top = page_ + row * 160 + column;
-    const uint8_t fg = uint8_t(attr & foregroundMask_);
-    const uint8_t bg = uint8_t(attr >> 4);
+    // The run drawn in the pixels known of its attribute, the shapes it has noted on the way.
+    uint32_t shapes = 0;
     int32_t n = 0;
     do {
         const uint8_t shape = overviewShapes[chars[n]];
-        if ((known_[attr] >> shape & 1) == 0) {
-            cached[shape] = overviewPixels(shape, fg, bg);
-            known_[attr] = uint8_t(known_[attr] | 1u << shape);
-        }
-        top[n] = uint8_t(cached[shape]);
-        top[n + PageColumns] = uint8_t(cached[shape] >> 8);
+        shapes |= 1u << shape;
+        const uint16_t both = cached[shape];
+        top[n] = uint8_t(both);
+        top[n + PageColumns] = uint8_t(both >> 8);
         ++n;
     } while (n != most && !art::endsRun(chars[n]));
+    if ((shapes & ~uint32_t(known_[attr])) != 0) drawLearning(chars, n, top, attr);
     return n;
 }

@@ -30,15 +30,27 @@ enum class PendingLineEnd : uint8_t { None, Cr, LoneLf };
 // The parameters a sequence can hold; the rules say how many are kept.
 constexpr int AnsiMaxParameters = 16;
 
+// A control sequence's parameters as they are read.
+struct SequenceParameters {
+    int16_t values[AnsiMaxParameters];
+    uint16_t index;  // count of ";" (and ":" under the terminal rules) so far
+    // Under the terminal rules: bit i set when parameter i followed a ":", a sub-parameter of
+    // the one before it; and whether the sequence has a private marker or intermediate bytes,
+    // which no action here knows.
+    uint32_t subParameters;
+    bool foreign;
+};
+
 // The interpreter's state, set at the start of every file.
 struct AnsiState {
     AnsiPhase phase;
     int32_t row;
     int32_t column;
-    uint8_t foreground;  // 0-7
-    uint8_t background;  // 0-7
-    bool bold;           // adds 8 to the foreground of drawn cells
-    bool blink;          // adds 8 to the background of drawn cells
+    // The colours of SGR as an attribute holds them: foreground (0-7) in bits 0-2, bold in
+    // bit 3, background (0-7) in bits 4-6 and blink in bit 7. Bold adds 8 to the foreground of
+    // drawn cells and blink to their background, so that without colours of a cell's own this
+    // is the attribute cells are drawn in.
+    uint8_t colours;
     // 256-colour and 24-bit colours (TrueColourBit and the colour), 0 while none is set, with
     // the nearest standard colour of each for the cell's attribute.
     uint32_t foregroundTrue;
@@ -51,13 +63,8 @@ struct AnsiState {
     PendingLineEnd lineEnd;
     int32_t drawnRows;  // one more than the lowest row a character was written to, 0 before any
     bool reverse;       // the terminal rules' SGR 7: colours drawn swapped until 27 or 0
-    int16_t parameters[AnsiMaxParameters];
-    uint16_t parameterIndex;  // count of ";" (and ":" under the terminal rules) in the sequence
-    // Under the terminal rules: bit i set when parameter i followed a ":", a sub-parameter of
-    // the one before it; and whether the sequence has a private marker or intermediate bytes,
-    // which no action here knows.
-    uint32_t subParameters;
-    bool foreignSequence;
+    // A sequence the bytes at hand ended in the middle of, read on after the next refill.
+    SequenceParameters sequence;
 };
 
 enum class LineEnds : uint8_t {
@@ -129,13 +136,13 @@ inline constexpr AnsiRules TerminalRules{.lineEnds = LineEnds::Terminal,
 //   void lineDown(int32_t& row)    one row down (a screen may scroll instead)
 //   int64_t rowOfCell(row, column) the row that holds a cell drawn there, its column maybe
 //       past the width
-//   void draw(ch, row, column, fg, bg)
-//   void drawTrue(ch, row, column, fg, bg, TrueColours), with extendedColours only: a cell in
-//       colours of its own, fg and bg the nearest standard ones
-//   int32_t drawRun(chars, most, row, column, fg, bg), optional: draws the characters from
+//   void draw(ch, row, column, attr)
+//   void drawTrue(ch, row, column, attr, TrueColours), with extendedColours only: a cell in
+//       colours of its own, attr the nearest standard ones
+//   int32_t drawRun(chars, most, row, column, attr), optional: draws the characters from
 //       `chars` on within one row, up to `most` of them or the first byte that ends a run
 //       (the first is a character); gives the count drawn
-//   void eraseDisplay(), void eraseLine(row, column, fg, bg)
+//   void eraseDisplay(), void eraseLine(row, column, attr)
 //   bool stopRequested()           asked at the start, after each refill and after each pause
 // A source holds the bytes at hand in `at` .. `end`; refill(source) takes the next ones into
 // them and gives false at the end.
@@ -160,7 +167,7 @@ constexpr uint8_t EndOfStream = 255;
 // Targets that can draw a run of characters of one attribute within a row at once.
 template <class T>
 concept DrawsRuns = requires(T& t, const uint8_t* chars) {
-    t.drawRun(chars, int32_t{}, int32_t{}, int32_t{}, uint8_t{}, uint8_t{});
+    t.drawRun(chars, int32_t{}, int32_t{}, int32_t{}, uint8_t{});
 };
 
 namespace detail {
@@ -168,24 +175,18 @@ namespace detail {
 inline void startFile(AnsiState& s) {
     s = AnsiState{};
     s.phase = AnsiPhase::Text;
-    s.foreground = 7;
+    s.colours = 0x07;
     s.rendering = true;
     // Restoring without a save goes home.
     s.savedRow = 0;
     s.savedColumn = 0;
 }
 
-template <AnsiRules Rules>
-void startSequence(AnsiState& s) {
-    std::fill(s.parameters, s.parameters + Rules.heldParameters, int16_t(0));
-    s.parameterIndex = 0;
-    s.subParameters = 0;
-    s.foreignSequence = false;
-}
+constexpr uint8_t BoldBit = 0x08;
+constexpr uint8_t BlinkBit = 0x80;
 
-// The colours of "m" packed in a byte: foreground in bits 0-2, background in bits 3-5, bold in
-// bit 6 and blink in bit 7. Parameter p (0-47; any other does nothing, as entry 48) keeps the
-// bits of keep[p] and sets those of set[p].
+// What the SGR parameter p does to the colours (0-47; any other does nothing, as entry 48): it
+// keeps the bits of keep[p] and sets those of set[p].
 struct SgrEffects {
     uint8_t keep[49];
     uint8_t set[49];
@@ -196,73 +197,64 @@ inline constexpr SgrEffects Sgr = [] {
     for (int p = 0; p <= 48; ++p) e.keep[p] = 0xFF;
     e.keep[0] = 0x00;  // bold and blink off, foreground 7, background 0
     e.set[0] = 0x07;
-    e.keep[1] = 0xBF;  // bold
-    e.set[1] = 0x40;
+    e.keep[1] = 0xF7;  // bold
+    e.set[1] = 0x08;
     e.keep[5] = 0x7F;  // blink
     e.set[5] = 0x80;
     e.keep[7] = 0x00;  // bold and blink off, foreground 0, background 7
-    e.set[7] = 0x38;
+    e.set[7] = 0x70;
     for (int n = 0; n < 8; ++n) {
         e.keep[30 + n] = 0xF8;
         e.set[30 + n] = AnsiColourMap[n];
-        e.keep[40 + n] = 0xC7;
-        e.set[40 + n] = uint8_t(AnsiColourMap[n] << 3);
+        e.keep[40 + n] = 0x8F;
+        e.set[40 + n] = uint8_t(AnsiColourMap[n] << 4);
     }
     return e;
 }();
 
-inline uint32_t packedColours(const AnsiState& s) {
-    return uint32_t(s.foreground | s.background << 3 | s.bold << 6 | s.blink << 7);
-}
-
-inline uint32_t withParameter(uint32_t colours, int32_t p) {
+inline uint8_t withParameter(uint8_t colours, int32_t p) {
     const uint32_t entry = std::min<uint32_t>(uint32_t(p), 48);
-    return (colours & Sgr.keep[entry]) | Sgr.set[entry];
+    return uint8_t((colours & Sgr.keep[entry]) | Sgr.set[entry]);
 }
 
-inline void setColours(AnsiState& s, uint32_t colours) {
-    s.foreground = uint8_t(colours & 7);
-    s.background = uint8_t(colours >> 3 & 7);
-    s.bold = (colours & 0x40) != 0;
-    s.blink = (colours & 0x80) != 0;
+// The foreground and background of drawn cells under the extended colours: a colour of the
+// cell's own is drawn in its nearest standard colour where only an attribute is kept.
+inline uint8_t drawnForeground(const AnsiState& s) {
+    if (s.foregroundTrue != 0) return s.foregroundNearest;
+    return uint8_t(s.colours & 0x0F);
 }
 
-template <AnsiRules Rules>
-uint8_t drawnForeground(const AnsiState& s) {
-    if constexpr (Rules.extendedColours)
-        if (s.foregroundTrue != 0) return s.foregroundNearest;
-    return uint8_t(s.foreground + (s.bold ? 8 : 0));
+inline uint8_t drawnBackground(const AnsiState& s) {
+    if (s.backgroundTrue != 0) return uint8_t(s.backgroundNearest | (s.colours & BlinkBit) >> 4);
+    return uint8_t(s.colours >> 4);
 }
 
-template <AnsiRules Rules>
-uint8_t drawnBackground(const AnsiState& s) {
-    if constexpr (Rules.extendedColours)
-        if (s.backgroundTrue != 0) return uint8_t(s.backgroundNearest | (s.blink ? 8 : 0));
-    return uint8_t(s.background + (s.blink ? 8 : 0));
-}
-
-// The colours a cell is drawn in: the attribute's foreground and background and, under the
-// extended colours, colours of the cell's own (0 where the attribute's colour stands).
+// The attribute a cell is drawn in and, under the extended colours, colours of the cell's own
+// (0 where the attribute's colour stands).
 struct DrawnColours {
-    uint8_t fg, bg;
+    uint8_t attr;
     TrueColours own;
 };
 
 template <AnsiRules Rules>
 DrawnColours drawnColours(const AnsiState& s) {
-    DrawnColours c{drawnForeground<Rules>(s), drawnBackground<Rules>(s), {}};
-    if constexpr (Rules.extendedColours) {
-        c.own = {s.foregroundTrue, s.backgroundTrue};
+    if constexpr (!Rules.extendedColours) {
+        return {s.colours, {}};
+    } else {
+        uint8_t fg = drawnForeground(s), bg = drawnBackground(s);
+        TrueColours own{s.foregroundTrue, s.backgroundTrue};
         if (s.reverse) {
             // The colours change places; bold and blink keep theirs, as an attribute's
             // intensity and blink bits do when a DOS driver swaps its colours.
             const bool fgOwn = s.foregroundTrue != 0, bgOwn = s.backgroundTrue != 0;
-            const uint8_t fg = fgOwn ? s.foregroundNearest : s.foreground;
-            const uint8_t bg = bgOwn ? s.backgroundNearest : uint8_t(s.background | s.bold << 3);
-            c = {bg, uint8_t(fg | s.blink << 3), {s.backgroundTrue, s.foregroundTrue}};
+            fg =
+                bgOwn ? s.backgroundNearest : uint8_t((s.colours >> 4 & 7) | (s.colours & BoldBit));
+            bg = uint8_t((fgOwn ? s.foregroundNearest : s.colours & 7) |
+                         (s.colours & BlinkBit) >> 4);
+            own = {s.backgroundTrue, s.foregroundTrue};
         }
+        return {uint8_t(bg << 4 | fg), own};
     }
-    return c;
 }
 
 inline void setTrueColour(AnsiState& s, bool foreground, Rgb colour) {
@@ -279,7 +271,7 @@ inline void setTrueColour(AnsiState& s, bool foreground, Rgb colour) {
 // bright eight, then xterm's cube and greys.
 inline void indexedColour(AnsiState& s, bool foreground, int32_t n) {
     if (n < 8) {
-        setColours(s, withParameter(packedColours(s), (foreground ? 30 : 40) + n));
+        s.colours = withParameter(s.colours, (foreground ? 30 : 40) + n);
         (foreground ? s.foregroundTrue : s.backgroundTrue) = 0;
     } else if (n < 16) {
         const uint8_t* c = StandardPalette.colour[AnsiColourMap[n - 8] + 8];
@@ -295,53 +287,53 @@ inline uint8_t component(int32_t p) {
 
 // 38 or 48 at parameter i and what follows it: 5;n or 2;r;g;b. Gives the parameters it took
 // after the first.
-inline int extendedColour(AnsiState& s, int i, int held) {
-    const bool foreground = s.parameters[i] == 38;
-    if (i + 2 < held && s.parameters[i + 1] == 5) {
-        indexedColour(s, foreground, s.parameters[i + 2]);
+inline int extendedColour(AnsiState& s, const SequenceParameters& q, int i, int held) {
+    const bool foreground = q.values[i] == 38;
+    if (i + 2 < held && q.values[i + 1] == 5) {
+        indexedColour(s, foreground, q.values[i + 2]);
         return 2;
     }
-    if (i + 4 < held && s.parameters[i + 1] == 2) {
-        setTrueColour(s, foreground,
-                      {component(s.parameters[i + 2]), component(s.parameters[i + 3]),
-                       component(s.parameters[i + 4])});
+    if (i + 4 < held && q.values[i + 1] == 2) {
+        setTrueColour(
+            s, foreground,
+            {component(q.values[i + 2]), component(q.values[i + 3]), component(q.values[i + 4])});
         return 4;
     }
     // A form cut short takes the rest of the sequence with it, so that its 5 or 2 is not read
     // as blink or faint.
-    if (i + 1 < held && (s.parameters[i + 1] == 5 || s.parameters[i + 1] == 2)) return held - i - 1;
+    if (i + 1 < held && (q.values[i + 1] == 5 || q.values[i + 1] == 2)) return held - i - 1;
     return 0;
 }
 
 // The colon form of 38 or 48 at parameter i, with its sub-parameters up to `end`: 5:n, 2:r:g:b
 // or 2:id:r:g:b (ITU T.416's colour space id, which is left aside).
-inline void colonColour(AnsiState& s, int i, int end) {
-    const bool foreground = s.parameters[i] == 38;
+inline void colonColour(AnsiState& s, const SequenceParameters& q, int i, int end) {
+    const bool foreground = q.values[i] == 38;
     const int subs = end - i - 1;
-    if (subs >= 2 && s.parameters[i + 1] == 5) {
-        indexedColour(s, foreground, s.parameters[i + 2]);
-    } else if (subs >= 4 && s.parameters[i + 1] == 2) {
+    if (subs >= 2 && q.values[i + 1] == 5) {
+        indexedColour(s, foreground, q.values[i + 2]);
+    } else if (subs >= 4 && q.values[i + 1] == 2) {
         const int at = subs >= 5 ? i + 3 : i + 2;
-        setTrueColour(s, foreground,
-                      {component(s.parameters[at]), component(s.parameters[at + 1]),
-                       component(s.parameters[at + 2])});
+        setTrueColour(
+            s, foreground,
+            {component(q.values[at]), component(q.values[at + 1]), component(q.values[at + 2])});
     }
 }
 
 // "m" under the extended colours: the parameters one by one, 38 and 48 with what they take.
-inline void applyExtendedColours(AnsiState& s, int held) {
+inline void applyExtendedColours(AnsiState& s, const SequenceParameters& q, int held) {
     for (int i = 0; i < held; ++i) {
-        const int16_t p = s.parameters[i];
+        const int16_t p = q.values[i];
         int end = i + 1;
-        while (end < held && ((s.subParameters >> end) & 1) != 0) ++end;
+        while (end < held && ((q.subParameters >> end) & 1) != 0) ++end;
         if (end > i + 1) {
             // Sub-parameters: only the colours' are known.
-            if (p == 38 || p == 48) colonColour(s, i, end);
+            if (p == 38 || p == 48) colonColour(s, q, i, end);
             i = end - 1;
             continue;
         }
         if (p == 38 || p == 48) {
-            i += extendedColour(s, i, held);
+            i += extendedColour(s, q, i, held);
             continue;
         }
         if ((p >= 90 && p <= 97) || (p >= 100 && p <= 107)) {
@@ -353,10 +345,10 @@ inline void applyExtendedColours(AnsiState& s, int held) {
                 s.reverse = true;
                 continue;
             case 22:
-                s.bold = false;
+                s.colours &= uint8_t(~BoldBit);
                 continue;
             case 25:
-                s.blink = false;
+                s.colours &= uint8_t(~BlinkBit);
                 continue;
             case 27:
                 s.reverse = false;
@@ -364,12 +356,12 @@ inline void applyExtendedColours(AnsiState& s, int held) {
             default:
                 break;
         }
-        setColours(s, withParameter(packedColours(s), p));
+        s.colours = withParameter(s.colours, p);
         if (p == 0) s.reverse = false;
         if (p == 0 || (p >= 30 && p <= 37) || p == 39) s.foregroundTrue = 0;
         if (p == 0 || (p >= 40 && p <= 47) || p == 49) s.backgroundTrue = 0;
-        if (p == 39) s.foreground = 7;
-        if (p == 49) s.background = 0;
+        if (p == 39) s.colours |= 0x07;
+        if (p == 49) s.colours &= 0x8F;
     }
 }
 
@@ -385,8 +377,8 @@ inline void restoreCursor(AnsiState& s) {
 
 // The actions of the final bytes but "m", whose colours the parser works out as it reads them.
 template <AnsiRules Rules, class Target>
-void finishSequence(AnsiState& s, Target& out, uint8_t final) {
-    const int32_t n = s.parameters[0] == 0 ? 1 : s.parameters[0];
+void finishSequence(AnsiState& s, Target& out, const SequenceParameters& q, uint8_t final) {
+    const int32_t n = q.values[0] == 0 ? 1 : q.values[0];
     const int32_t lastColumn = out.columns() - 1;
     switch (final) {
         case 'A':
@@ -410,7 +402,7 @@ void finishSequence(AnsiState& s, Target& out, uint8_t final) {
         case 'H':
         case 'f':
             s.row = n - 1;
-            s.column = (s.parameters[1] == 0 ? 1 : s.parameters[1]) - 1;
+            s.column = (q.values[1] == 0 ? 1 : q.values[1]) - 1;
             if constexpr (Rules.clampsColumn) s.column = std::min(s.column, lastColumn);
             break;
         case 's':
@@ -420,23 +412,22 @@ void finishSequence(AnsiState& s, Target& out, uint8_t final) {
             restoreCursor(s);
             break;
         case 'J':
-            if (s.parameters[0] == 2) {
+            if (q.values[0] == 2) {
                 s.row = s.column = 0;
                 out.eraseDisplay();
             }
             break;
         case 'K': {
-            const DrawnColours c = drawnColours<Rules>(s);
-            out.eraseLine(s.row, s.column, c.fg, c.bg);
+            out.eraseLine(s.row, s.column, drawnColours<Rules>(s).attr);
             break;
         }
         case 't':
             // PabloDraw's 24-bit colour: 0 sets the background, 1 the foreground.
             if constexpr (Rules.extendedColours) {
-                if (s.parameterIndex >= 3 && (s.parameters[0] == 0 || s.parameters[0] == 1))
-                    setTrueColour(s, s.parameters[0] == 1,
-                                  {component(s.parameters[1]), component(s.parameters[2]),
-                                   component(s.parameters[3])});
+                if (q.index >= 3 && (q.values[0] == 0 || q.values[0] == 1))
+                    setTrueColour(
+                        s, q.values[0] == 1,
+                        {component(q.values[1]), component(q.values[2]), component(q.values[3])});
             }
             break;
         default:
@@ -444,61 +435,89 @@ void finishSequence(AnsiState& s, Target& out, uint8_t final) {
     }
 }
 
-// Reads a control sequence on from its byte `b`, taking the bytes at hand from `at` on, the
-// current parameter built in a local; at the end of the bytes at hand the sequence goes on
-// after the next refill. The colours "m" would set are worked out parameter by parameter (up to
-// six) and kept only if "m" comes. Gives true when `b` ends the sequence and is to be read as
-// text.
-template <AnsiRules Rules, class Target>
-bool readSequence(AnsiState& s, Target& out, uint8_t& b, const uint8_t*& at, const uint8_t* end) {
+// Where the reading of a control sequence stopped: past the bytes it read, the last of which is
+// `b`; `asText` when `b` ended the sequence and is to be read as text.
+struct SequenceRead {
+    const uint8_t* at;
+    uint8_t b;
+    bool asText;
+};
+
+// The value of a parameter's digit; "?" counts as the digit 0 under the rules that do not
+// frame sequences as ECMA-48 does. Any other byte is NotDigit.
+constexpr uint8_t NotDigit = 0xFF;
+
+struct ParameterDigitTable {
+    uint8_t value[256];
+};
+
+template <AnsiRules Rules>
+inline constexpr ParameterDigitTable ParameterDigits = [] {
+    ParameterDigitTable t{};
+    for (uint8_t& v : t.value) v = NotDigit;
+    for (int d = 0; d <= 9; ++d) t.value['0' + d] = uint8_t(d);
+    if (!Rules.ecmaSequences) t.value[uint8_t('?')] = 0;
+    return t;
+}();
+
+// Reads a control sequence on from its byte `b`, then the bytes at hand from `at` on, its
+// parameters in locals (those `s` kept when `Resumed`, else none, each case its own code); at
+// the end of the bytes at hand they are kept in `s` and the sequence goes on after the next
+// refill. The colours "m" would set are worked out parameter by parameter (up to six) and kept
+// only if "m" comes.
+template <AnsiRules Rules, bool Resumed, class Target>
+SequenceRead readSequence(AnsiState& s, Target& out, uint8_t b, const uint8_t* at,
+                          const uint8_t* end) {
     constexpr int Held = Rules.heldParameters;
-    uint16_t index = s.parameterIndex;
-    int32_t value = index < Held ? s.parameters[index] : 0;
-    uint32_t colours = packedColours(s);
+    SequenceParameters seq{};
+    if constexpr (Resumed) seq = s.sequence;
+    uint16_t index = seq.index;
+    int32_t value = index < Held ? seq.values[index] : 0;
+    uint8_t colours = s.colours;
     for (uint16_t i = 0; i < index && i < Held; ++i)
-        colours = withParameter(colours, s.parameters[i]);
+        colours = withParameter(colours, seq.values[i]);
     constexpr bool Ecma = Rules.ecmaSequences;
     for (;;) {
-        const uint32_t digit = uint32_t(b - '0');
-        if (digit <= 9 || (!Ecma && b == '?')) {
-            // "?" counts as the digit 0; an overlong number stays at the largest 16-bit value.
-            value = std::min(value * 10 + (b == '?' ? 0 : int32_t(digit)), ParameterCeiling);
+        if (const uint8_t digit = ParameterDigits<Rules>.value[b]; digit != NotDigit) {
+            // An overlong number stays at the largest 16-bit value.
+            value = std::min(value * 10 + digit, ParameterCeiling);
         } else if (b == ';' || (Ecma && b == ':')) {
             // Parameters past the held ones are dropped.
             if (index < Held) {
-                s.parameters[index] = int16_t(value);
+                seq.values[index] = int16_t(value);
                 colours = withParameter(colours, value);
                 ++index;
                 value = 0;
-                if (b == ':') s.subParameters |= 1u << index;
+                if (b == ':') seq.subParameters |= 1u << index;
             }
         } else if (Ecma && b >= 0x20 && b <= 0x3F) {
             // A private marker or an intermediate byte: read on to the final byte.
-            s.foreignSequence = true;
+            seq.foreign = true;
         } else if (Ecma && (b < 0x40 || b > 0x7E)) {
             s.phase = AnsiPhase::Text;
-            return true;
+            return {at, b, true};
         } else {
             if (index < Held) {
-                s.parameters[index] = int16_t(value);
+                seq.values[index] = int16_t(value);
                 colours = withParameter(colours, value);
             }
-            s.parameterIndex = index;
-            if (!Ecma || !s.foreignSequence) {
+            seq.index = index;
+            if (!Ecma || !seq.foreign) {
                 if constexpr (Rules.extendedColours) {
-                    if (b == 'm') applyExtendedColours(s, std::min<int>(index + 1, Held));
+                    if (b == 'm') applyExtendedColours(s, seq, std::min<int>(index + 1, Held));
                 } else if (b == 'm') {
-                    setColours(s, colours);
+                    s.colours = colours;
                 }
-                if (b != 'm') finishSequence<Rules>(s, out, b);
+                if (b != 'm') finishSequence<Rules>(s, out, seq, b);
             }
             s.phase = AnsiPhase::Text;
-            return false;
+            return {at, b, false};
         }
         if (at == end) {
-            if (index < Held) s.parameters[index] = int16_t(value);
-            s.parameterIndex = index;
-            return false;
+            if (index < Held) seq.values[index] = int16_t(value);
+            seq.index = index;
+            s.sequence = seq;
+            return {at, b, false};
         }
         b = *at++;
     }
@@ -551,9 +570,28 @@ int32_t interpretAnsi(AnsiState& s, Source& in, Refill refill, Target out) {
     startFile(s);
     const int32_t columns = out.columns();
     const int32_t rowLimit = out.rowLimit();
-    // The source's position is worked on in locals, which no store into the target can alias.
+    // The source's position, the cursor and what text changes at every byte are worked on in
+    // locals, which no store into the target can alias. The actions of sequences and escapes
+    // take the cursor in `s` and give it back there; the rest goes back into `s` at the end.
     const uint8_t* at = in.at;
     const uint8_t* end = in.end;
+    int32_t row = s.row;
+    int32_t column = s.column;
+    bool rendering = s.rendering;
+    PendingLineEnd lineEnd = s.lineEnd;
+    int32_t drawnRows = s.drawnRows;
+    // Worked out once a sequence, not once a character.
+    DrawnColours colours = drawnColours<Rules>(s);
+    // The cursor handed to an action in `s`, and taken back with the colours it may have set.
+    auto cursorToState = [&] {
+        s.row = row;
+        s.column = column;
+    };
+    auto cursorFromState = [&] {
+        row = s.row;
+        column = s.column;
+        colours = drawnColours<Rules>(s);
+    };
     // A stop can only come at a call point: a target that pauses asks after each pause, the
     // others after each refill of the source.
     bool stop = out.stopRequested();
@@ -564,7 +602,7 @@ int32_t interpretAnsi(AnsiState& s, Source& in, Refill refill, Target out) {
                 out.pause();
                 stop = out.stopRequested();
             }
-            if (stop) s.rendering = false;
+            if (stop) rendering = false;
         }
         uint8_t b = EndOfStream;
         if (at == end) {
@@ -576,7 +614,7 @@ int32_t interpretAnsi(AnsiState& s, Source& in, Refill refill, Target out) {
             if (more)
                 b = *at++;
             else
-                s.rendering = false;
+                rendering = false;
         } else {
             b = *at++;
         }
@@ -599,10 +637,13 @@ int32_t interpretAnsi(AnsiState& s, Source& in, Refill refill, Target out) {
                             continue;
                         }
                         if (b >= 0x30 && b <= 0x7E) {
-                            if (opensString(b))
+                            if (opensString(b)) {
                                 s.phase = AnsiPhase::String;
-                            else
+                            } else {
+                                cursorToState();
                                 finishEscape(s, out, b);
+                                cursorFromState();
+                            }
                             continue;
                         }
                         break;  // not of an escape sequence: read as text
@@ -610,14 +651,20 @@ int32_t interpretAnsi(AnsiState& s, Source& in, Refill refill, Target out) {
                         continue;
                     }
                 }
-                startSequence<Rules>(s);
+                s.sequence = {};
                 s.phase = AnsiPhase::Sequence;
                 if (at == end) continue;
                 b = *at++;
                 [[fallthrough]];
-            case AnsiPhase::Sequence:
-                if (!readSequence<Rules>(s, out, b, at, end)) continue;
+            case AnsiPhase::Sequence: {
+                cursorToState();
+                const SequenceRead read = readSequence<Rules, true>(s, out, b, at, end);
+                cursorFromState();
+                at = read.at;
+                b = read.b;
+                if (!read.asText) continue;
                 break;
+            }
             case AnsiPhase::EscapeTail:
                 // Intermediate bytes up to the final byte, which no action here knows.
                 if (b >= 0x20 && b <= 0x2F) continue;
@@ -640,80 +687,78 @@ int32_t interpretAnsi(AnsiState& s, Source& in, Refill refill, Target out) {
         }
 
     text:
-        if (b == CtrlZ) s.rendering = false;
+        if (b == CtrlZ) rendering = false;
         PendingLineEnd pending = PendingLineEnd::None;
         if constexpr (Rules.lineEnds == LineEnds::Viewer) {
-            pending = s.lineEnd;
-            if (b != Esc) s.lineEnd = PendingLineEnd::None;
+            pending = lineEnd;
+            if (b != Esc) lineEnd = PendingLineEnd::None;
         }
         if (b == Cr) {
             if constexpr (Rules.lineEnds == LineEnds::Viewer) {
                 // The LF of an LF CR pair went down already.
-                if (pending != PendingLineEnd::LoneLf) out.lineDown(s.row);
-                s.lineEnd = PendingLineEnd::Cr;
+                if (pending != PendingLineEnd::LoneLf) out.lineDown(row);
+                lineEnd = PendingLineEnd::Cr;
             } else {
-                s.column = 0;
+                column = 0;
             }
         } else if (b == Lf) {
             if constexpr (Rules.lineEnds == LineEnds::Viewer) {
                 if (pending != PendingLineEnd::Cr) {
-                    out.lineDown(s.row);
-                    s.lineEnd = PendingLineEnd::LoneLf;
+                    out.lineDown(row);
+                    lineEnd = PendingLineEnd::LoneLf;
                 }
             } else {
-                out.lineDown(s.row);
+                out.lineDown(row);
             }
-            s.column = 0;
+            column = 0;
         } else if (b == Esc) {
             s.phase = AnsiPhase::Escape;
             // The common ESC [ read here at once, as the loop would read it a byte at a time.
             if (end - at >= 2 && *at == '[') {
-                startSequence<Rules>(s);
                 s.phase = AnsiPhase::Sequence;
-                b = at[1];
-                at += 2;
-                if (readSequence<Rules>(s, out, b, at, end)) goto text;
+                cursorToState();
+                const SequenceRead read = readSequence<Rules, false>(s, out, at[1], at + 2, end);
+                cursorFromState();
+                at = read.at;
+                b = read.b;
+                if (read.asText) goto text;
                 // The text after it is read on here, as the top of the loop would read it,
                 // unless each of its bytes waits for a pause first.
                 if constexpr (!Target::Pauses) {
                     if (at != end) {
-                        if (stop) s.rendering = false;
+                        if (stop) rendering = false;
                         b = *at++;
                         goto text;
                     }
                 }
             }
         } else if (Rules.tabStops && b == Tab) {
-            s.column = std::min((s.column / 8 + 1) * 8, columns - 1);
+            column = std::min((column / 8 + 1) * 8, columns - 1);
         } else {
-            if (!s.rendering) break;
-            const DrawnColours colours = drawnColours<Rules>(s);
-            const uint8_t fg = colours.fg;
-            const uint8_t bg = colours.bg;
+            if (!rendering) break;
             bool ownColours = false;
             if constexpr (Rules.extendedColours)
                 ownColours = (colours.own.fg | colours.own.bg) != 0;
             if constexpr (DrawsRuns<Target>) {
-                if (!ownColours && s.row < rowLimit && s.column < columns) {
+                if (!ownColours && row < rowLimit && column < columns) {
                     // This character and those after it up to the end of the row, the bytes at
                     // hand or the next byte that is not a character, in one attribute.
                     const uint8_t* const run = at - 1;
-                    const int32_t most =
-                        int32_t(std::min<ptrdiff_t>(end - run, columns - s.column));
-                    const int32_t n = out.drawRun(run, most, s.row, s.column, fg, bg);
+                    const int32_t most = int32_t(std::min<ptrdiff_t>(end - run, columns - column));
+                    const int32_t n = out.drawRun(run, most, row, column, colours.attr);
                     at = run + n;
-                    s.drawnRows = std::max(s.drawnRows, s.row + 1);
-                    s.column += n;
-                    if (s.column == columns) {
-                        s.column = 0;
-                        out.lineDown(s.row);
-                        if (s.row >= rowLimit) s.rendering = false;
+                    drawnRows = std::max(drawnRows, row + 1);
+                    column += n;
+                    if (column == columns) {
+                        column = 0;
+                        out.lineDown(row);
+                        if (row >= rowLimit) rendering = false;
                     }
                     // The byte after the run is read on here, as the top of the loop would
                     // read it.
                     if constexpr (!Target::Pauses) {
                         if (at != end) {
-                            if (stop) s.rendering = false;
+                            if (stop) rendering = false;
                             b = *at++;
                             goto text;
                         }
@@ -723,28 +768,33 @@ int32_t interpretAnsi(AnsiState& s, Source& in, Refill refill, Target out) {
             }
             if constexpr (Rules.extendedColours) {
                 if (ownColours)
-                    out.drawTrue(b, s.row, s.column, fg, bg, colours.own);
+                    out.drawTrue(b, row, column, colours.attr, colours.own);
                 else
-                    out.draw(b, s.row, s.column, fg, bg);
+                    out.draw(b, row, column, colours.attr);
             } else {
-                out.draw(b, s.row, s.column, fg, bg);
+                out.draw(b, row, column, colours.attr);
             }
             // Art drawn below the cursor's last row still counts; a column past the last one
             // lands on a later row, where the target's own arithmetic puts it.
-            const int64_t cellRow = out.rowOfCell(s.row, s.column);
-            if (cellRow < rowLimit) s.drawnRows = std::max(s.drawnRows, int32_t(cellRow) + 1);
-            if (s.column < PositionCeiling) ++s.column;
-            if (s.column == columns) {
-                s.column = 0;
-                out.lineDown(s.row);
+            const int64_t cellRow = out.rowOfCell(row, column);
+            if (cellRow < rowLimit) drawnRows = std::max(drawnRows, int32_t(cellRow) + 1);
+            if (column < PositionCeiling) ++column;
+            if (column == columns) {
+                column = 0;
+                out.lineDown(row);
             }
-            if (s.row >= rowLimit) s.rendering = false;
+            if (row >= rowLimit) rendering = false;
         }
     }
     in.at = at;
-    int32_t rows = std::min(s.row, rowLimit);
-    if (s.column != 0 && s.row < rowLimit) ++rows;
-    return std::max(rows, s.drawnRows);
+    s.row = row;
+    s.column = column;
+    s.rendering = rendering;
+    s.lineEnd = lineEnd;
+    s.drawnRows = drawnRows;
+    int32_t rows = std::min(row, rowLimit);
+    if (column != 0 && row < rowLimit) ++rows;
+    return std::max(rows, drawnRows);
 }
 
 }  // namespace art

@@ -83,25 +83,25 @@ struct SinkTarget {
     bool stopRequested() const { return sink.stopRequested(); }
     void pause() const { sink.pause(); }
 
-    void draw(uint8_t ch, int32_t row, int32_t column, uint8_t fg, uint8_t bg) const {
-        sink.put(row, column, Cell{ch, uint8_t(bg << 4 | fg)});
+    void draw(uint8_t ch, int32_t row, int32_t column, uint8_t attr) const {
+        sink.put(row, column, Cell{ch, attr});
     }
-    int32_t drawRun(const uint8_t* chars, int32_t most, int32_t row, int32_t column, uint8_t fg,
-                    uint8_t bg) const requires(!Sink::Pauses) {
-        return sink.putRun(chars, most, row, column, uint8_t(bg << 4 | fg));
+    int32_t drawRun(const uint8_t* chars, int32_t most, int32_t row, int32_t column,
+                    uint8_t attr) const requires(!Sink::Pauses) {
+        return sink.putRun(chars, most, row, column, attr);
     }
-    void drawTrue(uint8_t ch, int32_t row, int32_t column, uint8_t fg, uint8_t bg,
+    void drawTrue(uint8_t ch, int32_t row, int32_t column, uint8_t attr,
                   TrueColours colours) const {
-        sink.putTrue(row, column, Cell{ch, uint8_t(bg << 4 | fg)}, colours);
+        sink.putTrue(row, column, Cell{ch, attr}, colours);
     }
     // The rules that erase act on every destination; the viewer's act on the screen only,
     // and ESC[K blanks there in the screen's own grey on black.
     void eraseDisplay() const {
         if (Rules.erases || sink.isScreen()) sink.clear();
     }
-    void eraseLine(int32_t row, int32_t column, uint8_t fg, uint8_t bg) const {
+    void eraseLine(int32_t row, int32_t column, uint8_t attr) const {
         if constexpr (Rules.erases)
-            sink.eraseLine(row, column, Cell{' ', uint8_t(bg << 4 | fg)});
+            sink.eraseLine(row, column, Cell{' ', attr});
         else if (sink.isScreen())
             sink.eraseLine(row, column, Cell{' ', 0x07});
     }
