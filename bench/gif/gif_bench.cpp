@@ -144,10 +144,10 @@ int readMemory(GifFileType* gif, GifByteType* dst, int n) {
 void ours(benchmark::State& state, const Picture* p) {
     bootViewer();
     const std::string keys = keysFor(p->waits);
+    // The key presses are queued inside the timed loop: pausing the timer around them cost
+    // 0.42 us an iteration, more than the viewer takes to show a small file.
     for (auto _ : state) {
-        state.PauseTiming();
         pc::testing::addKeys(keys);
-        state.ResumeTiming();
         sourceFromBytes(gifSource, p->bytes.data(), p->bytes.size());
         benchmark::DoNotOptimize(readGif());
     }
@@ -166,15 +166,6 @@ void giflib(benchmark::State& state, const Picture* p) {
         }
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(p->bytes.size()));
-}
-
-// The timer paused and resumed around nothing, as ours does around its key script: what that
-// adds to each of ours's figures, none of it the viewer's work.
-void pauseAndResume(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        state.ResumeTiming();
-    }
 }
 
 // Keeps each run's CPU time per iteration (time spent waiting for a core on a shared machine
@@ -201,9 +192,6 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMicrosecond)
             ->MinTime(0.05);
     }
-    benchmark::RegisterBenchmark("timer/pause-and-resume", pauseAndResume)
-        ->Unit(benchmark::kMicrosecond)
-        ->MinTime(0.05);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -224,10 +212,6 @@ int main(int argc, char** argv) {
     if (compared > 0)
         std::printf("%d files, %d over budget; the worst at %.2f of its budget\n", compared, over,
                     worst);
-    auto timer = reporter.times.find("timer/pause-and-resume");
-    if (timer != reporter.times.end())
-        std::printf("pausing and resuming the timer, in each figure of ours: %.3f us\n",
-                    timer->second);
     benchmark::Shutdown();
     return 0;
 }
