@@ -2,12 +2,14 @@
 // drive's folder is opened, found, created or changed to, and nothing crashes. The input is a
 // list of paths separated by NUL bytes, each tried as a folder change, an open, a create and a
 // find.
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "../fuzz_folder.h"
 #include "pc/host/testing.h"
@@ -18,23 +20,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A DOS block for the path (offset 0), the DTA (80h) and what a read gives (C0h).
-constexpr uint16_t PathOffset = 0x00, DtaOffset = 0x80, ReadOffset = 0xC0;
+// A DOS block for the path (offset 0), the DTA (80h), what a read gives (C0h) and the current
+// folder (100h).
+constexpr uint16_t PathOffset = 0x00, DtaOffset = 0x80, ReadOffset = 0xC0, FolderOffset = 0x100;
 
 void check(bool ok) {
     if (!ok) std::abort();
 }
 
-std::set<fs::path> listTree(const fs::path& root) {
-    std::set<fs::path> entries;
-    for (const auto& e : fs::recursive_directory_iterator(root)) entries.insert(e.path());
-    return entries;
-}
-
 struct Tree {
     FuzzFolder folder{"pcdos-fuzz"};
     fs::path base = folder.path, drive = base / "drive";
-    std::set<fs::path> outsideEntries, driveEntries;
+    // The time stamp every file and folder of the tree is given: one a create or a write
+    // changes shows at once, and the machine trusts its listings of folders this old.
+    fs::file_time_type longAgo = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    std::vector<fs::path> outside;       // the files and folders around the drive
+    std::vector<fs::path> driveFolders;  // the drive's own folders, not the links to them
+    std::set<fs::path> driveEntries;
     uint16_t block = 0;
     Tree() {
         fs::create_directories(drive / "Art" / "Old");
@@ -47,25 +49,32 @@ struct Tree {
         fs::create_symlink(base / "secret.txt", drive / "link.txt");
         fs::create_symlink(base / "outside", drive / "away");
         fs::create_symlink(drive / "Art", drive / "near");
-        outsideEntries = listTree(base / "outside");
-        outsideEntries.insert({base / "outside", base / "secret.txt", drive});
-        driveEntries = listTree(drive);
+        outside = {base, base / "secret.txt", base / "outside", base / "outside" / "x.txt"};
+        driveFolders = {drive, drive / "Art", drive / "Art" / "Old"};
+        for (const auto& e : fs::recursive_directory_iterator(drive)) driveEntries.insert(e.path());
+        for (const fs::path& p : outside) fs::last_write_time(p, longAgo);
+        for (const fs::path& p : driveFolders) fs::last_write_time(p, longAgo);
         // One machine for the whole run; its script outlasts any number of inputs.
         pc::testing::boot({"--keys=wait 100000000"}, drive.string());
         pc::Regs r;
         r.ax = 0x4800;
-        r.bx = 0x10;
+        r.bx = 0x20;
         pc::int86(0x21, r);
         check(!r.carry());
         block = r.ax;
     }
-    // Nothing outside the drive changed; whatever a create made inside is removed again.
+    // Nothing outside the drive was created or written; whatever a create made inside is
+    // removed again, its folder's time stamp put back.
     void checkAndRestore() const {
-        std::set<fs::path> outside = listTree(base / "outside");
-        for (const auto& e : fs::directory_iterator(base)) outside.insert(e.path());
-        check(outside == outsideEntries);
-        for (const fs::path& p : listTree(drive))
-            if (driveEntries.count(p) == 0) fs::remove_all(p);
+        for (const fs::path& p : outside) check(fs::last_write_time(p) == longAgo);
+        for (const fs::path& f : driveFolders) {
+            if (fs::last_write_time(f) == longAgo) continue;
+            std::vector<fs::path> made;
+            for (const auto& e : fs::directory_iterator(f))
+                if (driveEntries.count(e.path()) == 0) made.push_back(e.path());
+            for (const fs::path& p : made) fs::remove_all(p);
+            fs::last_write_time(f, longAgo);
+        }
     }
 };
 
@@ -94,6 +103,14 @@ void findAll(const Tree& tree, uint16_t attributes) {
     }
 }
 
+std::string currentFolder(const Tree& tree) {
+    pc::Regs r = dosCall(tree, 0x4700);
+    r.dx = 0;
+    r.si = FolderOffset;
+    pc::int86(0x21, r);
+    return reinterpret_cast<const char*>(pc::farPtr(tree.block, FolderOffset));
+}
+
 void setPath(const Tree& tree, const std::string& path) {
     std::memcpy(pc::farPtr(tree.block, PathOffset), path.c_str(), path.size() + 1);
 }
@@ -108,16 +125,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pc::int86(0x21, r = dosCall(tree, 0x3B00));
 
     const std::string input(reinterpret_cast<const char*>(data), size);
+    // A path that follows itself and left the current folder where it was would only do what
+    // it did again (what a create made is gone again): it is tried once.
+    std::string previous, folder;
+    bool moved = true;
     size_t start = 0;
     while (start <= input.size()) {
         size_t end = input.find('\0', start);
         if (end == std::string::npos) end = input.size();
         const std::string path = input.substr(start, std::min<size_t>(end - start, 127));
         start = end + 1;
+        if (path == previous && !moved) continue;
+        previous = path;
 
         setPath(tree, path);
         pc::int86(0x21, r = dosCall(tree, 0x3B00));
+        moved = false;
         if (!r.carry()) {
+            const std::string now = currentFolder(tree);
+            moved = now != folder;
+            folder = now;
             setPath(tree, "*.*");
             findAll(tree, 0x16);
             setPath(tree, path);

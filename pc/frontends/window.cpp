@@ -7,7 +7,8 @@
 // filtered down to the window, so text stays crisp at any window size. With a graphics card
 // behind OpenGL the card does both steps; with GL drawn in software (Mesa's llvmpipe, as under
 // Xvfb), which costs more than a core at 70 frames a second, the frame is scaled on the CPU
-// straight into the window's surface, and only the rows that changed are scaled and sent.
+// straight into the window's surface: only the window's pixels that read a changed pixel of
+// the frame are scaled, and only the rows they lie in are sent.
 //
 // Keys: each SDL press and release becomes the PC key's make and break codes. SDL's own key
 // repeats are dropped, since the virtual keyboard makes typematic repeats from the held key
@@ -22,11 +23,13 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <poll.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -300,7 +303,7 @@ bool drawsOnACard(SDL_Renderer* renderer) {
     return true;
 }
 
-// The columns [low, high) of a row that changed; empty when none did.
+// Columns [low, high) of a row; empty when low >= high.
 struct Span {
     int low = 0, high = 0;
     bool empty() const { return low >= high; }
@@ -311,19 +314,29 @@ struct Span {
     }
 };
 
-// Compared eight pixels at a time from each end: most rows are the same, or differ in a few
-// pixels.
-Span changedColumns(const uint32_t* now, const uint32_t* was, size_t w) {
-    if (std::memcmp(now, was, w * 4) == 0) return {};
-    constexpr size_t Step = 8;
-    size_t low = 0;
-    while (low + Step <= w && std::memcmp(now + low, was + low, Step * 4) == 0) low += Step;
-    while (now[low] == was[low]) ++low;
-    size_t high = w;
-    while (high >= low + Step && std::memcmp(now + high - Step, was + high - Step, Step * 4) == 0)
-        high -= Step;
-    while (now[high - 1] == was[high - 1]) --high;
-    return {int(low), int(high)};
+// Appends the runs of columns of a row that changed, runs less than JoinGap apart taken as
+// one: a few dots in a row redraw a few narrow runs, not all the row between the first and
+// the last. Most rows are the same; the others are compared 32 bytes at a time.
+template <typename Pixel>
+void appendChangedRuns(const Pixel* now, const Pixel* was, int w, std::vector<Span>& out) {
+    constexpr int Step = 32 / int(sizeof(Pixel)), JoinGap = 4;
+    if (std::memcmp(now, was, size_t(w) * sizeof(Pixel)) == 0) return;
+    const size_t first = out.size();
+    auto changed = [&](int x) {
+        if (out.size() > first && x - out.back().high < JoinGap) {
+            out.back().high = x + 1;
+        } else {
+            out.push_back({x, x + 1});
+        }
+    };
+    int x = 0;
+    for (; x + Step <= w; x += Step) {
+        if (std::memcmp(now + x, was + x, Step * sizeof(Pixel)) == 0) continue;
+        for (int i = x; i < x + Step; ++i)
+            if (now[i] != was[i]) changed(i);
+    }
+    for (; x < w; ++x)
+        if (now[x] != was[x]) changed(x);
 }
 
 class WindowFrontEnd final : public FrontEnd {
@@ -351,6 +364,10 @@ class WindowFrontEnd final : public FrontEnd {
         }
         SDL_SetWindowMinimumSize(window_, 320, 240);
         managed_ = hasWindowManager(window_);
+        SDL_SysWMinfo system;
+        SDL_VERSION(&system.version);
+        if (SDL_GetWindowWMInfo(window_, &system) && system.subsystem == SDL_SYSWM_X11)
+            xDisplay_ = system.info.x11.display;
         // No card behind SDL's offscreen and dummy windows, nor on a machine without one: no
         // renderer is tried there (Mesa would set up its software GL only to be dropped).
         const std::string driver = SDL_GetCurrentVideoDriver();
@@ -391,10 +408,14 @@ class WindowFrontEnd final : public FrontEnd {
         // Nothing new on the screen, in a window as it was: nothing to draw.
         const uint64_t count = screen::changeCount();
         if (!exposed_ && count == shownCount_ && outW == shownW_ && outH == shownH_) return;
-        screen::render(image_);
+        const int shownWidth = image_.width, shownHeight = image_.height;
+        const bool windowChanged = exposed_ || outW != shownW_ || outH != shownH_;
+        // Only a window drawn a part at a time needs to know what changed.
+        const bool partly = !renderer_ && !windowChanged;
+        const bool changesKnown = nextFrame(partly) && partly;
         if (image_.width <= 0 || image_.height <= 0 || outW <= 0 || outH <= 0) return;
-        const bool whole = exposed_ || outW != shownW_ || outH != shownH_ ||
-                           image_.width != shown_.width || image_.height != shown_.height;
+        const bool whole =
+            windowChanged || image_.width != shownWidth || image_.height != shownHeight;
         exposed_ = false;
         shownCount_ = count;
         shownW_ = outW;
@@ -402,9 +423,8 @@ class WindowFrontEnd final : public FrontEnd {
         if (renderer_) {
             drawWithCard(outW, outH);
         } else {
-            drawOnSurface(whole);
+            drawOnSurface(whole || !changesKnown);
         }
-        std::swap(shown_, image_);
     }
 
     void pollInput(std::vector<uint8_t>& scanCodes) override {
@@ -420,6 +440,10 @@ class WindowFrontEnd final : public FrontEnd {
         while (open_ && codes_.empty()) {
             int64_t left = end - wallNanos();
             if (left <= 0) return;
+            if (xDisplay_ != nullptr) {
+                if (!sleepOnDisplay(left)) return;
+                continue;
+            }
             if (left < 1'000'000) {  // below SDL's millisecond timeout
                 timespec ts{0, long(left)};
                 nanosleep(&ts, nullptr);
@@ -450,6 +474,7 @@ class WindowFrontEnd final : public FrontEnd {
         sharp_ = frame_ = nullptr;
         renderer_ = nullptr;
         window_ = nullptr;
+        xDisplay_ = nullptr;
         if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         videoStarted_ = false;
         if (!lastWords.empty()) {
@@ -514,6 +539,7 @@ class WindowFrontEnd final : public FrontEnd {
         if (whole || dst.w != int(columns_.first.size()) || dst.h != int(rows_.first.size())) {
             columns_ = scaleTable(image_.width, dst.w);
             rows_ = scaleTable(image_.height, dst.h);
+            readersOfColumns();
             whole = true;
         }
         const bool direct = surface->format->BytesPerPixel == 4 &&
@@ -531,55 +557,38 @@ class WindowFrontEnd final : public FrontEnd {
                       pixels + size_t(dst.y) * pitch + size_t(dst.x), pitch, scratch_);
             updates_.push_back({0, 0, surface->w, surface->h});
         } else {
-            // Each window row redraws only the columns that reach the changed pixels of its
+            // Each window row redraws only the columns that read the changed pixels of its
             // source rows, so that a few moving dots redraw little; the rows that changed go
             // to the screen in bands.
-            const size_t w = size_t(image_.width);
-            changed_.resize(size_t(image_.height));
-            for (int source = 0; source < image_.height; ++source)
-                changed_[size_t(source)] =
-                    changedColumns(image_.pixels.data() + size_t(source) * w,
-                                   shown_.pixels.data() + size_t(source) * w, w);
-            const auto& from = columns_.first;
             uint32_t* const origin = pixels + size_t(dst.y) * pitch + size_t(dst.x);
-            // The window's columns that read a changed source column: the blended ones read
-            // their source column and the next.
-            auto columnsOf = [&](Span span) {
-                return Span{
-                    int(std::lower_bound(from.begin(), from.end(), span.low - 1) - from.begin()),
-                    int(std::lower_bound(from.begin(), from.end(), span.high) - from.begin())};
-            };
-            // Rows in runs of the same columns are scaled together, sharing their source rows.
-            int runStart = 0, bandStart = -1;
-            Span run, band;
+            int bandStart = -1, spansSource = -1;
+            bool spansBlended = false;
+            Span band;
             for (int y = 0; y <= dst.h; ++y) {
-                Span span;
+                Span hull;
                 if (y < dst.h) {
+                    // Neighbouring window rows mostly scale the same source rows.
                     const int source = rows_.first[size_t(y)];
-                    span = changed_[size_t(source)];
-                    if (rows_.weight[size_t(y)] != 0)
-                        span = span.with(changed_[size_t(source + 1)]);
-                    if (!span.empty()) span = columnsOf(span);
-                }
-                if (span.low == run.low && span.high == run.high && y < dst.h) continue;
-                if (!run.empty())
-                    scaleRows(image_, columns_, rows_, runStart, y, run.low, run.high, origin,
-                              pitch, scratch_);
-                if (span.empty() && bandStart >= 0) {
-                    updates_.push_back(
-                        {dst.x + band.low, dst.y + bandStart, band.high - band.low, y - bandStart});
-                    bandStart = -1;
-                }
-                if (!span.empty()) {
-                    if (bandStart < 0) {
-                        bandStart = y;
-                        band = span;
-                    } else {
-                        band = band.with(span);
+                    const uint32_t wy = rows_.weight[size_t(y)];
+                    if (source != spansSource || (wy != 0) != spansBlended) {
+                        rowSpans(source, wy != 0);
+                        spansSource = source;
+                        spansBlended = wy != 0;
+                    }
+                    if (!spans_.empty()) {
+                        scaleSpans(source, wy, origin + size_t(y) * pitch);
+                        hull = {spans_.front().low, spans_.back().high};
                     }
                 }
-                run = span;
-                runStart = y;
+                if (hull.empty()) {
+                    if (bandStart >= 0)
+                        updates_.push_back({dst.x + band.low, dst.y + bandStart,
+                                            band.high - band.low, y - bandStart});
+                    bandStart = -1;
+                } else {
+                    band = bandStart < 0 ? hull : band.with(hull);
+                    if (bandStart < 0) bandStart = y;
+                }
             }
         }
         if (direct && SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
@@ -602,6 +611,146 @@ class WindowFrontEnd final : public FrontEnd {
         }
         if (!updates_.empty())
             SDL_UpdateWindowSurfaceRects(window_, updates_.data(), int(updates_.size()));
+    }
+
+    // The frame of the screen into image_, and (when `changes` asks, or in mode 13h) into runs_
+    // the changed runs of each of its rows since the frame shown before; false when they are
+    // not known. In mode 13h the frame's bytes are compared (a quarter of its pixels'), and
+    // while the palette stays only the pixels that changed are looked up in it.
+    bool nextFrame(bool changes) {
+        const bool compare = !image_.pixels.empty();
+        if (screen::mode() == 0x13) {
+            screen::renderIndexed(indexes_);
+            uint32_t palette[256] = {};
+            for (size_t i = 0; i < indexes_.palette.size() && i < 256; ++i) {
+                const Rgb c = indexes_.palette[i];
+                palette[i] = uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+            }
+            const bool sameShape = indexes_.width == image_.width &&
+                                   indexes_.height == image_.height &&
+                                   shownIndexes_.size() == indexes_.indexes.size();
+            if (compare && sameShape && std::equal(palette, palette + 256, palette_)) {
+                findChanges(indexes_.indexes.data(), shownIndexes_.data());
+                const size_t w = size_t(image_.width);
+                for (int row = 0; row < image_.height; ++row) {
+                    for (uint32_t i = rowRuns_[size_t(row)]; i < rowRuns_[size_t(row) + 1]; ++i) {
+                        const size_t at = size_t(row) * w;
+                        for (int x = runs_[i].low; x < runs_[i].high; ++x)
+                            image_.pixels[at + size_t(x)] =
+                                palette[indexes_.indexes[at + size_t(x)]];
+                    }
+                }
+                std::swap(shownIndexes_, indexes_.indexes);
+                return true;
+            }
+            next_.width = indexes_.width;
+            next_.height = indexes_.height;
+            next_.pixels.resize(indexes_.indexes.size());
+            for (size_t i = 0; i < next_.pixels.size(); ++i)
+                next_.pixels[i] = palette[indexes_.indexes[i]];
+            std::copy(palette, palette + 256, palette_);
+            std::swap(shownIndexes_, indexes_.indexes);
+        } else {
+            screen::render(next_);
+            shownIndexes_.clear();
+        }
+        const bool known =
+            changes && compare && next_.width == image_.width && next_.height == image_.height;
+        if (known) findChanges(next_.pixels.data(), image_.pixels.data());
+        std::swap(image_, next_);
+        return known;
+    }
+
+    // The changed runs of each source row of the frame: `now` against `was`, both of its size.
+    template <typename Pixel>
+    void findChanges(const Pixel* now, const Pixel* was) {
+        const int w = image_.width;
+        runs_.clear();
+        rowRuns_.resize(size_t(image_.height) + 1);
+        for (int source = 0; source < image_.height; ++source) {
+            rowRuns_[size_t(source)] = uint32_t(runs_.size());
+            const size_t at = size_t(source) * size_t(w);
+            appendChangedRuns(now + at, was + at, w, runs_);
+        }
+        rowRuns_[size_t(image_.height)] = uint32_t(runs_.size());
+    }
+
+    // For each source column, the window columns that read it: from the first that takes it
+    // as its own or blends it in as the next one, up to (not including) the first of the next
+    // source column.
+    void readersOfColumns() {
+        const auto& from = columns_.first;
+        const int w = image_.width;
+        firstReader_.assign(size_t(w) + 1, 0);
+        endReader_.assign(size_t(w) + 1, 0);
+        for (int c = 0; c <= w; ++c) {
+            const int end = int(std::lower_bound(from.begin(), from.end(), c) - from.begin());
+            int first = end;
+            if (c > 0)
+                for (int x = endReader_[size_t(c - 1)]; x < end; ++x)
+                    if (columns_.weight[size_t(x)] != 0) {
+                        first = x;
+                        break;
+                    }
+            firstReader_[size_t(c)] = first;
+            endReader_[size_t(c)] = end;
+        }
+    }
+
+    // Into spans_: the window's columns a row scaled from `source` (blended with the next
+    // row when `blended`) must redraw, in order, joined where they meet.
+    void rowSpans(int source, bool blended) {
+        spans_.clear();
+        auto add = [&](int row) {
+            for (uint32_t i = rowRuns_[size_t(row)]; i < rowRuns_[size_t(row) + 1]; ++i) {
+                const Span r = runs_[i];
+                const Span c{firstReader_[size_t(r.low)], endReader_[size_t(r.high)]};
+                if (!c.empty()) spans_.push_back(c);
+            }
+        };
+        add(source);
+        if (blended) {
+            const auto middle = spans_.end() - spans_.begin();
+            add(source + 1);
+            merged_.resize(spans_.size());
+            std::merge(spans_.begin(), spans_.begin() + middle, spans_.begin() + middle,
+                       spans_.end(), merged_.begin(),
+                       [](const Span& a, const Span& b) { return a.low < b.low; });
+            std::swap(spans_, merged_);
+        }
+        size_t n = 0;
+        for (const Span& c : spans_) {
+            if (n > 0 && c.low <= spans_[n - 1].high) {
+                spans_[n - 1].high = std::max(spans_[n - 1].high, c.high);
+            } else {
+                spans_[n++] = c;
+            }
+        }
+        spans_.resize(n);
+    }
+
+    // The spans_ of one window row, scaled as scaleRows scales them, straight from the source
+    // rows: the spans are a few pixels wide, too narrow for scaled lines to pay.
+    void scaleSpans(int source, uint32_t wy, uint32_t* out) const {
+        const size_t w = size_t(image_.width);
+        const uint32_t* upper = image_.pixels.data() + size_t(source) * w;
+        const uint32_t* lower = wy != 0 ? upper + w : upper;
+        const int* first = columns_.first.data();
+        const uint16_t* weight = columns_.weight.data();
+        for (const Span& span : spans_) {
+            for (int x = span.low; x < span.high; ++x) {
+                const int c = first[x];
+                const uint32_t wx = weight[x];
+                uint32_t a = upper[c];
+                if (wx != 0) a = blend(a, upper[c + 1], wx);
+                if (wy != 0) {
+                    uint32_t b = lower[c];
+                    if (wx != 0) b = blend(b, lower[c + 1], wx);
+                    a = blend(a, b, wy);
+                }
+                out[x] = a;
+            }
+        }
     }
 
     // The card's way: the frame uploaded, enlarged and filtered into the window.
@@ -659,6 +808,30 @@ class WindowFrontEnd final : public FrontEnd {
         SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, captured_.pixels.data(),
                              w * 4);
         for (uint32_t& p : captured_.pixels) p &= 0xFFFFFF;
+    }
+
+    // On X the wait sleeps on the display's connection itself, to the nanosecond: SDL's own
+    // wait reads the display three times before it sleeps, some twenty system calls a frame.
+    // Events already read off the connection (while a frame was sent) are taken without
+    // sleeping; SDL's queue is read whenever the connection has something or a signal came
+    // (SDL makes Ctrl+C a quit). False when the time is up with nothing come.
+    bool sleepOnDisplay(int64_t nanos) {
+        waited_ = true;
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) ||
+            XEventsQueued(xDisplay_, QueuedAlready) > 0) {
+            handleEvents();
+            return true;
+        }
+        pollfd connection{ConnectionNumber(xDisplay_), POLLIN, 0};
+        const timespec timeout{time_t(nanos / 1'000'000'000), long(nanos % 1'000'000'000)};
+        const int ready = ::ppoll(&connection, 1, &timeout, nullptr);
+        if (ready == 0) return false;
+        if (ready < 0 && errno != EINTR) {
+            ::nanosleep(&timeout, nullptr);
+            return false;
+        }
+        handleEvents();
+        return true;
     }
 
     void handleEvents() {
@@ -738,6 +911,7 @@ class WindowFrontEnd final : public FrontEnd {
     bool open_ = false;
     SDL_Window* window_ = nullptr;
     bool managed_ = true;
+    ::Display* xDisplay_ = nullptr;  // the window's X display, when it is on X
     bool fullScreen_ = false;
     SDL_Rect restore_{};  // the window's place before full screen without a window manager
     // Drawing with a card.
@@ -751,9 +925,15 @@ class WindowFrontEnd final : public FrontEnd {
     std::vector<uint32_t> canvas_;   // the window's pixels, when its surface has another format
     std::vector<uint32_t> scratch_;  // two source rows scaled across
     std::vector<SDL_Rect> updates_;
-    std::vector<Span> changed_;  // each source row's changed columns since the last drawing
-    Image image_;                // the scanout of this frame
-    Image shown_;                // the frame in the window
+    std::vector<Span> runs_;         // the changed runs of all source rows since the last drawing
+    std::vector<uint32_t> rowRuns_;  // where each source row's runs start in runs_
+    std::vector<int> firstReader_, endReader_;  // the window columns reading each source column
+    std::vector<Span> spans_, merged_;          // a window row's columns to redraw
+    Image image_;                               // the frame in the window
+    Image next_;                                // the scanout of the next frame
+    IndexedImage indexes_;                      // mode 13h: the next frame's bytes
+    std::vector<uint8_t> shownIndexes_;         // ... and the bytes of the frame in the window
+    uint32_t palette_[256] = {};                // ... and its palette
     uint64_t shownCount_ = ~uint64_t(0);
     int shownW_ = 0, shownH_ = 0;
     bool exposed_ = true;

@@ -10,10 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "frontends.h"
 #include "pc/host/clock.h"
@@ -26,6 +29,8 @@
 #include "x_server.h"
 // After the machine's headers: Xlib's macros (None, Status) would clash with their names.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -167,7 +172,8 @@ TEST_F(WindowRun, FourThirdsScalingFillsTheShapeWithSharpPixels) {
 }
 
 // A few pixels that change between frames redraw only the window's columns they reach; the
-// window then matches the whole frame scaled afresh, blended edges included.
+// window then matches the whole frame scaled afresh, blended edges included. So does the frame
+// after a change of the palette, which changes pixels the frame's bytes do not show.
 TEST_F(WindowRun, ChangedPixelsRedrawAsTheWholeFrameWould) {
     // 320x200 shown 667 pixels wide and 500 high: columns and rows blend at the edges of
     // enlarged pixels.
@@ -176,27 +182,36 @@ TEST_F(WindowRun, ChangedPixelsRedrawAsTheWholeFrameWould) {
     setMode(0x0013);
     drawQuarters();
     pc::delayMilliseconds(30);
+    auto differing = [this]() {
+        pc::Image scanout;
+        pc::screen::render(scanout);
+        const pc::window::Rect r = pc::window::frameRect(pc::window::ScaleMode::Aspect,
+                                                         scanout.width, scanout.height, 800, 500);
+        const pc::window::ScaleTable columns = pc::window::scaleTable(scanout.width, r.w);
+        const pc::window::ScaleTable rows = pc::window::scaleTable(scanout.height, r.h);
+        std::vector<uint32_t> expected(800 * 500, 0), scratch;
+        pc::window::scaleRows(scanout, columns, rows, 0, r.h, 0, r.w,
+                              expected.data() + size_t(r.y) * 800 + size_t(r.x), 800, scratch);
+        const pc::Image img = shown();
+        EXPECT_EQ(img.pixels.size(), expected.size());
+        size_t differ = 0;
+        for (size_t i = 0; i < expected.size() && i < img.pixels.size(); ++i)
+            differ += img.pixels[i] != expected[i];
+        return differ;
+    };
     uint8_t* frame = pc::farPtr(pc::GraphicsSegment, 0);
     // Dots at the edges, beside the quarters' borders and alone in a row; a short run.
     for (int at : {0, 319, 200 * 320 - 1, 99 * 320 + 159, 100 * 320 + 160, 37 * 320 + 77})
         frame[at] = 15;
     for (int x = 250; x < 262; ++x) frame[150 * 320 + x] = 5;
     pc::delayMilliseconds(30);
+    EXPECT_EQ(differing(), 0u) << "after the dots";
 
-    pc::Image scanout;
-    pc::screen::render(scanout);
-    const pc::window::Rect r = pc::window::frameRect(pc::window::ScaleMode::Aspect, scanout.width,
-                                                     scanout.height, 800, 500);
-    const pc::window::ScaleTable columns = pc::window::scaleTable(scanout.width, r.w);
-    const pc::window::ScaleTable rows = pc::window::scaleTable(scanout.height, r.h);
-    std::vector<uint32_t> expected(800 * 500, 0), scratch;
-    pc::window::scaleRows(scanout, columns, rows, 0, r.h, 0, r.w,
-                          expected.data() + size_t(r.y) * 800 + size_t(r.x), 800, scratch);
-    const pc::Image img = shown();
-    ASSERT_EQ(img.pixels.size(), expected.size());
-    size_t differ = 0;
-    for (size_t i = 0; i < expected.size(); ++i) differ += img.pixels[i] != expected[i];
-    EXPECT_EQ(differ, 0u);
+    pc::outPort(0x3C8, 15);  // the dots' colour, then another dot in it
+    for (uint8_t v : {10, 40, 20}) pc::outPort(0x3C9, v);
+    frame[60 * 320 + 60] = 15;
+    pc::delayMilliseconds(30);
+    EXPECT_EQ(differing(), 0u) << "after the palette";
 }
 
 TEST_F(WindowRun, ClosingTheWindowSwitchesThePcOff) {
@@ -271,6 +286,101 @@ TEST_F(WindowRun, FullScreenWithoutAWindowManagerFillsTheDisplayAndComesBack) {
     img = shown();
     EXPECT_EQ(img.width, w0);
     EXPECT_EQ(img.height, h0);
+    pc::setFrontEnd(nullptr);
+    window_.reset();
+    ::unsetenv("DISPLAY");
+}
+
+// On X the frames go to the server through memory shared with it: what the server shows of
+// the window is the frame drawn, after the whole frame and after a few changed pixels.
+TEST_F(WindowRun, TheServerShowsTheFramesDrawnOnX) {
+    const testsupport::XServer server("1024x768x24");
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
+    ::setenv("DISPLAY", server.display().c_str(), 1);
+    open("aspect", 0, 0, "x11");
+    if (!window_) return;
+    setMode(0x0013);
+    drawQuarters();
+    auto differing = [&]() {
+        pc::delayMilliseconds(100);
+        const pc::Image drawn = shown();
+        ::Display* x = XOpenDisplay(server.display().c_str());
+        if (x == nullptr) return size_t(1);
+        ::Window root = 0, parent = 0, *children = nullptr, target = 0;
+        unsigned int count = 0;
+        if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) != 0) {
+            for (unsigned int i = 0; i < count && target == 0; ++i) {
+                XWindowAttributes a;
+                if (XGetWindowAttributes(x, children[i], &a) != 0 && a.map_state == IsViewable)
+                    target = children[i];
+            }
+            if (children != nullptr) XFree(children);
+        }
+        size_t differ = drawn.pixels.size();
+        XImage* image = target == 0 ? nullptr
+                                    : XGetImage(x, target, 0, 0, unsigned(drawn.width),
+                                                unsigned(drawn.height), AllPlanes, ZPixmap);
+        if (image != nullptr) {
+            differ = 0;
+            for (int y = 0; y < drawn.height; ++y)
+                for (int px = 0; px < drawn.width; ++px)
+                    differ += (XGetPixel(image, px, y) & 0xFFFFFF) !=
+                              drawn.pixels[size_t(y) * size_t(drawn.width) + size_t(px)];
+            XDestroyImage(image);
+        }
+        XCloseDisplay(x);
+        return differ;
+    };
+    EXPECT_EQ(differing(), 0u) << "the whole frame";
+    uint8_t* frame = pc::farPtr(pc::GraphicsSegment, 0);
+    for (int at : {0, 99 * 320 + 159, 150 * 320 + 250, 199 * 320 + 319}) frame[at] = 15;
+    EXPECT_EQ(differing(), 0u) << "after a few pixels";
+    pc::setFrontEnd(nullptr);
+    window_.reset();
+    ::unsetenv("DISPLAY");
+}
+
+// On X the window sleeps on the display's connection: a key pressed during a long wait ends
+// the wait and reaches the PC then, not at the end of the wait.
+TEST_F(WindowRun, AKeyPressedDuringAWaitEndsItOnX) {
+    const testsupport::XServer server("1024x768x24");
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
+    ::setenv("DISPLAY", server.display().c_str(), 1);
+    open("aspect", 0, 0, "x11");
+    if (!window_) return;
+    pc::delayMilliseconds(50);
+    std::thread presser([display = server.display()] {
+        ::Display* x = XOpenDisplay(display.c_str());
+        if (x == nullptr) return;
+        ::Window root = 0, parent = 0, *children = nullptr, target = 0;
+        unsigned int count = 0;
+        if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) != 0) {
+            for (unsigned int i = 0; i < count && target == 0; ++i) {
+                XWindowAttributes a;
+                if (XGetWindowAttributes(x, children[i], &a) != 0 && a.map_state == IsViewable)
+                    target = children[i];
+            }
+            if (children != nullptr) XFree(children);
+        }
+        ::usleep(200'000);
+        XEvent e{};
+        e.xkey.type = KeyPress;
+        e.xkey.display = x;
+        e.xkey.window = target;
+        e.xkey.root = root;
+        e.xkey.same_screen = True;
+        e.xkey.keycode = XKeysymToKeycode(x, XK_a);
+        XSendEvent(x, target, True, KeyPressMask, &e);
+        XCloseDisplay(x);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    window_->waitInput(20'000'000'000);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    presser.join();
+    std::vector<uint8_t> codes;
+    window_->pollInput(codes);
+    EXPECT_LT(waited, std::chrono::seconds(10)) << "the wait went on after the key";
+    EXPECT_EQ(codes, std::vector<uint8_t>{0x1E}) << "A's make code";
     pc::setFrontEnd(nullptr);
     window_.reset();
     ::unsetenv("DISPLAY");

@@ -270,6 +270,36 @@ TEST_F(DosTest, TwoSearchesRunSideBySide) {
     EXPECT_EQ(next(0x9100), "");
 }
 
+// A find by a name without wildcards gives that entry or nothing, as the folder is now: a
+// file made or removed since the folder was last listed shows, and a find that fails leaves
+// another search of the same folder going.
+TEST_F(DosTest, AFindByNameSeesTheFolderAsItIsNow) {
+    put(startDir / "a.ans", "");
+    put(startDir / "b.ans", "");
+    uint16_t error = 0;
+    EXPECT_EQ(namesOf(findAll("A.ANS", 0, &error)), (std::vector<std::string>{"A.ANS"}));
+    EXPECT_TRUE(findAll("NEW.ANS", 0, &error).empty());
+    EXPECT_EQ(error, 0x12);
+    put(startDir / "new.ans", "");
+    fs::remove(startDir / "a.ans");
+    EXPECT_EQ(namesOf(findAll("new.ans", 0, &error)), (std::vector<std::string>{"NEW.ANS"}));
+    EXPECT_TRUE(findAll("A.ANS", 0, &error).empty());
+    EXPECT_EQ(error, 0x12);
+
+    EXPECT_FALSE(callWithText(0x4E00, "*.ANS").carry());
+    Regs r;
+    r.ax = 0x1A00;
+    r.ds = 0x9100;
+    pc::int86(0x21, r);
+    EXPECT_TRUE(callWithText(0x4E00, "NONE.ANS").carry());
+    r.ax = 0x1A00;
+    r.ds = 0x9000;
+    pc::int86(0x21, r);
+    r.ax = 0x4F00;
+    pc::int86(0x21, r);
+    EXPECT_FALSE(r.carry()) << "the first search ended with the second";
+}
+
 TEST_F(DosTest, DrivesAndCurrentFolders) {
     put(startDir / "art" / "old" / "x.ans", "x");
     EXPECT_EQ(call(Regs{.ax = 0x1900}).al(), 2);  // C:

@@ -349,11 +349,16 @@ uint16_t findFirst(DosState& dos, std::string_view mask, uint8_t attributes, uin
     DosState::SearchFolder& folder = dos.searchFolders[index];
     folder.isRoot = r.folderParts.empty();
     const DosDrive& drive = dos.drives[r.drive];
-    const ArchiveDrive* archive = archiveOf(dos, drive, r.folder);
-    folder.entries = archive ? archiveFolder(*archive, r.folder)
-                             : listFolder(drive.root, r.folder, true, &dos.aliases[r.folder]);
     const std::string templ = searchTemplate(name);
-    markPacks(dos, drive, r.folder, folder.entries, templ);
+    // A name without wildcards that resolving the path found no entry for matches nothing:
+    // the folder is not listed again, with the details of each entry, to learn that.
+    const bool nothingMatches = !r.found && fitsShortName(r.name);
+    if (!nothingMatches) {
+        const ArchiveDrive* archive = archiveOf(dos, drive, r.folder);
+        folder.entries = archive ? archiveFolder(*archive, r.folder)
+                                 : listFolder(drive.root, r.folder, true, &dos.aliases[r.folder]);
+        markPacks(dos, drive, r.folder, folder.entries, templ);
+    }
 
     std::memset(dta, 0, 0x15);
     dta[0] = uint8_t(r.drive + 1);
@@ -362,6 +367,13 @@ uint16_t findFirst(DosState& dos, std::string_view mask, uint8_t attributes, uin
     dta[0x0F] = uint8_t(index);
     dta[0x10] = uint8_t(index >> 8);
     std::memcpy(dta + 0x11, SearchMark, 4);
+    if (nothingMatches) {
+        // The search stands at the end of the folder's entries, as one that found nothing.
+        const size_t end = folder.entries.size() + (folder.isRoot ? 0 : 2);
+        dta[0x0D] = uint8_t(end);
+        dta[0x0E] = uint8_t(end >> 8);
+        return DosNoMoreFiles;
+    }
     return fillNext(dos, dta);
 }
 

@@ -61,6 +61,12 @@ struct Walk {
         for (int fd : folders) ::close(fd);
     }
     int current() const { return folders.back(); }
+    // The folder the walk stands in, handed to the caller.
+    int release() {
+        const int fd = folders.back();
+        folders.pop_back();
+        return fd;
+    }
     void backToRoot() {
         while (folders.size() > 1) {
             ::close(folders.back());
@@ -86,7 +92,7 @@ int findBeneath(const std::string& root, const std::string& relative, Entry& out
     if (rootFd < 0) return errno;
     Walk walk;
     walk.folders.push_back(rootFd);
-    const std::string rootPath = procPath(rootFd);
+    std::string rootPath;  // the root's own path, looked up at the first absolute link
     std::deque<std::string> parts;
     splitInto(relative, parts);
     int links = 0;
@@ -106,11 +112,11 @@ int findBeneath(const std::string& root, const std::string& relative, Entry& out
             const int error = errno;
             if (fd >= 0) ::close(fd);
             if (error != ENOENT || !parts.empty()) return error;
-            out.folderFd = ::dup(walk.current());
+            out.folderFd = walk.release();
             out.name = part;
             out.exists = false;
             out.throughLink = links > 0;
-            return out.folderFd >= 0 ? 0 : errno;
+            return 0;
         }
         if (S_ISLNK(st.st_mode)) {
             char target[PATH_MAX];
@@ -122,6 +128,7 @@ int findBeneath(const std::string& root, const std::string& relative, Entry& out
             if (to[0] == '/') {
                 // An absolute link stays beneath when it goes through the root by its own path
                 // or by the path the drive was given.
+                if (rootPath.empty()) rootPath = procPath(walk.folders.front());
                 const size_t inside = std::max(prefixLength(to, rootPath), prefixLength(to, root));
                 if (inside == 0) return EXDEV;
                 to.erase(0, inside);
@@ -132,12 +139,12 @@ int findBeneath(const std::string& root, const std::string& relative, Entry& out
         }
         if (parts.empty()) {
             ::close(fd);
-            out.folderFd = ::dup(walk.current());
+            out.folderFd = walk.release();
             out.name = part;
             out.exists = true;
             out.throughLink = links > 0;
             out.st = st;
-            return out.folderFd >= 0 ? 0 : errno;
+            return 0;
         }
         if (!S_ISDIR(st.st_mode)) {
             ::close(fd);
@@ -146,12 +153,15 @@ int findBeneath(const std::string& root, const std::string& relative, Entry& out
         walk.folders.push_back(fd);
     }
     // The path ends in the folder the walk stands in.
-    out.folderFd = ::dup(walk.current());
+    out.folderFd = walk.release();
     out.name.clear();
     out.exists = true;
     out.throughLink = links > 0;
-    if (out.folderFd < 0 || ::fstat(out.folderFd, &out.st) != 0) return errno;
-    return 0;
+    if (::fstat(out.folderFd, &out.st) == 0) return 0;
+    const int error = errno;
+    ::close(out.folderFd);
+    out.folderFd = -1;
+    return error;
 }
 
 mode_t currentUmask() {

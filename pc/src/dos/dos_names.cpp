@@ -5,15 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
+#include <climits>
+#include <cstring>
 #include <map>
 #include <set>
 
 #include "dos/dos_fs.h"
 
 namespace pc::detail {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -54,21 +53,57 @@ std::string aliasChars(std::string_view s, size_t limit) {
     return out;
 }
 
-bool insideMount(const std::string& mountRoot, const std::string& path) {
-    std::error_code ec;
-    const fs::path root = fs::weakly_canonical(mountRoot, ec);
-    if (ec) return false;
-    const fs::path target = fs::canonical(path, ec);
-    if (ec) return false;  // a dangling link
-    auto r = root.begin(), t = target.begin();
-    for (; r != root.end(); ++r, ++t) {
-        if (t == target.end() || *r != *t) return false;
+// The path a descriptor stands for, every link on the way followed, as the kernel has it.
+std::string descriptorPath(int fd) {
+    char path[PATH_MAX];
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(self.c_str(), path, sizeof path - 1);
+    return n > 0 ? std::string(path, size_t(n)) : std::string();
+}
+
+// Whether `path` is `folder` or lies in it; both are resolved absolute paths.
+bool within(const std::string& path, const std::string& folder) {
+    if (folder.empty() || path.compare(0, folder.size(), folder) != 0) return false;
+    return path.size() == folder.size() || path[folder.size()] == '/' || folder == "/";
+}
+
+// A link of a listed folder, followed by the kernel in one open: whether it leads to something
+// beneath `resolvedRoot` (found on first need: the drive's root with its links followed), and
+// the state of what it leads to. A dangling link leads nowhere.
+bool linkInsideMount(int folderFd, const char* name, const std::string& mountRoot,
+                     std::string& resolvedRoot, struct stat& st) {
+    if (resolvedRoot.empty()) {
+        const int root = ::open(mountRoot.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (root < 0) return false;
+        resolvedRoot = descriptorPath(root);
+        ::close(root);
+        if (resolvedRoot.empty()) return false;
     }
-    return true;
+    const int fd = ::openat(folderFd, name, O_PATH | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool inside = ::fstat(fd, &st) == 0 && within(descriptorPath(fd), resolvedRoot);
+    ::close(fd);
+    return inside;
 }
 
 int64_t modifiedSeconds(const struct stat& st) {
     return int64_t(st.st_mtime);
+}
+
+// Size, time and the read-only attribute of `name` in a folder (a descriptor, or AT_FDCWD with
+// the whole path as the name).
+void fillDetailsAt(int folderFd, const char* name, DosEntry& entry) {
+    struct stat st {};
+    if (::fstatat(folderFd, name, &st, 0) != 0) return;
+    if (S_ISREG(st.st_mode)) {
+        entry.size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : uint32_t(st.st_size);
+    }
+    entry.modified = modifiedSeconds(st);
+    // No write permission bit, or none for us: DOS's read-only attribute.
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+        ::faccessat(folderFd, name, W_OK, 0) != 0) {
+        entry.attributes |= DosReadOnly;
+    }
 }
 
 }  // namespace
@@ -135,17 +170,7 @@ bool matchesTemplate(std::string_view templ, std::string_view dosName) {
 }
 
 void fillDetails(const std::string& hostFolder, DosEntry& entry) {
-    const std::string full = hostFolder + "/" + entry.hostName;
-    struct stat st {};
-    if (::stat(full.c_str(), &st) != 0) return;
-    if (S_ISREG(st.st_mode)) {
-        entry.size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : uint32_t(st.st_size);
-    }
-    entry.modified = modifiedSeconds(st);
-    // No write permission bit, or none for us: DOS's read-only attribute.
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(full.c_str(), W_OK) != 0) {
-        entry.attributes |= DosReadOnly;
-    }
+    fillDetailsAt(AT_FDCWD, (hostFolder + "/" + entry.hostName).c_str(), entry);
 }
 
 std::vector<DosEntry> listFolder(const std::string& mountRoot, const std::string& hostFolder,
@@ -155,39 +180,48 @@ std::vector<DosEntry> listFolder(const std::string& mountRoot, const std::string
     // of the drive since its path was found lists nothing.
     const std::string below =
         hostFolder.size() > mountRoot.size() ? hostFolder.substr(mountRoot.size() + 1) : "";
-    const int fd = openBeneath(mountRoot, below, O_RDONLY | O_DIRECTORY);
-    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
-    if (dir == nullptr) {
-        if (fd >= 0) ::close(fd);
-        return entries;
-    }
-    while (const dirent* d = ::readdir(dir)) {
-        std::string host = d->d_name;
-        if (host == "." || host == "..") continue;
-        if (host.compare(0, DosTemporaryPrefix.size(), DosTemporaryPrefix) == 0) continue;
+    const int folderFd = openBeneath(mountRoot, below, O_RDONLY | O_DIRECTORY);
+    if (folderFd < 0) return entries;
+    std::string resolvedRoot;
+    auto take = [&](const char* name, unsigned char type) {
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return;
+        if (std::string_view(name).substr(0, DosTemporaryPrefix.size()) == DosTemporaryPrefix)
+            return;
         // The entry type comes with the name; only links and file systems that do not give
         // it need a look at the file itself.
-        unsigned char type = d->d_type;
         if (type == DT_LNK || type == DT_UNKNOWN) {
-            const std::string full = hostFolder + "/" + host;
-            struct stat lst {};
-            if (::lstat(full.c_str(), &lst) != 0) continue;
-            if (S_ISLNK(lst.st_mode) && !insideMount(mountRoot, full)) continue;
             struct stat st {};
-            if (::stat(full.c_str(), &st) != 0) continue;
+            st.st_mode = S_IFLNK;
+            if (type == DT_UNKNOWN && ::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                return;
+            if (S_ISLNK(st.st_mode) &&
+                !linkInsideMount(folderFd, name, mountRoot, resolvedRoot, st))
+                return;
             type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
         }
-        if (type != DT_DIR && type != DT_REG) continue;
+        if (type != DT_DIR && type != DT_REG) return;
         DosEntry entry;
-        entry.hostName = std::move(host);
+        entry.hostName = name;
         entry.attributes = type == DT_DIR ? DosDirectory : DosArchive;
         if (entry.hostName[0] == '.') entry.attributes |= DosHidden;
         entries.push_back(std::move(entry));
+    };
+    // The folder's entries read straight into a buffer here, without a DIR and the buffer it
+    // allocates.
+    alignas(dirent64) char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::getdents64(folderFd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        for (ssize_t at = 0; at < n;) {
+            const auto* d = reinterpret_cast<const dirent64*>(buffer + at);
+            at += d->d_reclen;
+            take(d->d_name, d->d_type);
+        }
     }
-    ::closedir(dir);
     if (details) {
-        for (DosEntry& e : entries) fillDetails(hostFolder, e);
+        for (DosEntry& e : entries) fillDetailsAt(folderFd, e.hostName.c_str(), e);
     }
+    ::close(folderFd);
     assignDosNames(entries, kept);
     return entries;
 }
