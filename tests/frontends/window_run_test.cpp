@@ -71,6 +71,20 @@ void setMode(uint16_t ax) {
     pc::int86(0x10, r);
 }
 
+// The first top-level window the X server shows: the one window of the test's own server.
+::Window viewableWindow(::Display* x) {
+    ::Window root = 0, parent = 0, *children = nullptr, target = 0;
+    unsigned int count = 0;
+    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) == 0) return 0;
+    for (unsigned int i = 0; i < count && target == 0; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(x, children[i], &a) != 0 && a.map_state == IsViewable)
+            target = children[i];
+    }
+    if (children != nullptr) XFree(children);
+    return target;
+}
+
 class WindowRun : public ::testing::Test {
   protected:
     void open(const char* scale, int width, int height, const char* driver = "offscreen") {
@@ -88,6 +102,15 @@ class WindowRun : public ::testing::Test {
         if (width > 0) pc::window::resizeWindow(*window_, width, height);
         pc::window::captureFrames(*window_, true);
         pc::setFrontEnd(window_.get());
+    }
+    // A window on the test's own X server; closeOnX closes it before the server goes.
+    void openOnX(const testsupport::XServer& server) {
+        ::setenv("DISPLAY", server.display().c_str(), 1);
+        open("aspect", 0, 0, "x11");
+    }
+    void closeOnX() {
+        TearDown();
+        ::unsetenv("DISPLAY");
     }
     void TearDown() override {
         pc::setFrontEnd(nullptr);
@@ -254,8 +277,7 @@ bool realWindowSize(const std::string& display, int& w, int& h) {
 TEST_F(WindowRun, FullScreenWithoutAWindowManagerFillsTheDisplayAndComesBack) {
     const testsupport::XServer server("1024x768x24");
     if (server.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
-    ::setenv("DISPLAY", server.display().c_str(), 1);
-    open("aspect", 0, 0, "x11");
+    openOnX(server);
     if (!window_) return;
     setMode(0x0013);
     drawQuarters();
@@ -286,18 +308,15 @@ TEST_F(WindowRun, FullScreenWithoutAWindowManagerFillsTheDisplayAndComesBack) {
     img = shown();
     EXPECT_EQ(img.width, w0);
     EXPECT_EQ(img.height, h0);
-    pc::setFrontEnd(nullptr);
-    window_.reset();
-    ::unsetenv("DISPLAY");
+    closeOnX();
 }
 
-// On X the frames go to the server through memory shared with it: what the server shows of
-// the window is the frame drawn, after the whole frame and after a few changed pixels.
+// On X what the server shows of the window is the frame drawn, after the whole frame and after
+// a few changed pixels (only those are scaled and sent again).
 TEST_F(WindowRun, TheServerShowsTheFramesDrawnOnX) {
     const testsupport::XServer server("1024x768x24");
     if (server.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
-    ::setenv("DISPLAY", server.display().c_str(), 1);
-    open("aspect", 0, 0, "x11");
+    openOnX(server);
     if (!window_) return;
     setMode(0x0013);
     drawQuarters();
@@ -306,16 +325,7 @@ TEST_F(WindowRun, TheServerShowsTheFramesDrawnOnX) {
         const pc::Image drawn = shown();
         ::Display* x = XOpenDisplay(server.display().c_str());
         if (x == nullptr) return size_t(1);
-        ::Window root = 0, parent = 0, *children = nullptr, target = 0;
-        unsigned int count = 0;
-        if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) != 0) {
-            for (unsigned int i = 0; i < count && target == 0; ++i) {
-                XWindowAttributes a;
-                if (XGetWindowAttributes(x, children[i], &a) != 0 && a.map_state == IsViewable)
-                    target = children[i];
-            }
-            if (children != nullptr) XFree(children);
-        }
+        const ::Window target = viewableWindow(x);
         size_t differ = drawn.pixels.size();
         XImage* image = target == 0 ? nullptr
                                     : XGetImage(x, target, 0, 0, unsigned(drawn.width),
@@ -335,9 +345,7 @@ TEST_F(WindowRun, TheServerShowsTheFramesDrawnOnX) {
     uint8_t* frame = pc::farPtr(pc::GraphicsSegment, 0);
     for (int at : {0, 99 * 320 + 159, 150 * 320 + 250, 199 * 320 + 319}) frame[at] = 15;
     EXPECT_EQ(differing(), 0u) << "after a few pixels";
-    pc::setFrontEnd(nullptr);
-    window_.reset();
-    ::unsetenv("DISPLAY");
+    closeOnX();
 }
 
 // On X the window sleeps on the display's connection: a key pressed during a long wait ends
@@ -345,29 +353,19 @@ TEST_F(WindowRun, TheServerShowsTheFramesDrawnOnX) {
 TEST_F(WindowRun, AKeyPressedDuringAWaitEndsItOnX) {
     const testsupport::XServer server("1024x768x24");
     if (server.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
-    ::setenv("DISPLAY", server.display().c_str(), 1);
-    open("aspect", 0, 0, "x11");
+    openOnX(server);
     if (!window_) return;
     pc::delayMilliseconds(50);
     std::thread presser([display = server.display()] {
         ::Display* x = XOpenDisplay(display.c_str());
         if (x == nullptr) return;
-        ::Window root = 0, parent = 0, *children = nullptr, target = 0;
-        unsigned int count = 0;
-        if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) != 0) {
-            for (unsigned int i = 0; i < count && target == 0; ++i) {
-                XWindowAttributes a;
-                if (XGetWindowAttributes(x, children[i], &a) != 0 && a.map_state == IsViewable)
-                    target = children[i];
-            }
-            if (children != nullptr) XFree(children);
-        }
+        const ::Window target = viewableWindow(x);
         ::usleep(200'000);
         XEvent e{};
         e.xkey.type = KeyPress;
         e.xkey.display = x;
         e.xkey.window = target;
-        e.xkey.root = root;
+        e.xkey.root = DefaultRootWindow(x);
         e.xkey.same_screen = True;
         e.xkey.keycode = XKeysymToKeycode(x, XK_a);
         XSendEvent(x, target, True, KeyPressMask, &e);
@@ -381,9 +379,7 @@ TEST_F(WindowRun, AKeyPressedDuringAWaitEndsItOnX) {
     window_->pollInput(codes);
     EXPECT_LT(waited, std::chrono::seconds(10)) << "the wait went on after the key";
     EXPECT_EQ(codes, std::vector<uint8_t>{0x1E}) << "A's make code";
-    pc::setFrontEnd(nullptr);
-    window_.reset();
-    ::unsetenv("DISPLAY");
+    closeOnX();
 }
 
 // The window module as the programs open it: with no display to reach, --display=window ends

@@ -757,19 +757,18 @@ INSTANTIATE_TEST_SUITE_P(EveryWriter, ModeSetClear, ::testing::ValuesIn(clearCas
 // A VESA mode set after a text or 13h mode shows the frame cleared even with bit 15, as one
 // set after another VESA mode with bit 15 shows it kept.
 TEST_F(VideoTest, VesaFrameAfterAnotherKindOfModeStartsCleared) {
-    Regs r;
-    r.ax = 0x4F02;
-    r.bx = 0x0101;
-    int86(0x10, r);
+    const auto vesaMode = [](uint16_t mode) {
+        Regs r;
+        r.ax = 0x4F02;
+        r.bx = mode;
+        int86(0x10, r);
+    };
+    vesaMode(0x0101);
     pc::pokeByte(FarPtr{0xA000, 40}, 0x77);
-    r.ax = 0x4F02;
-    r.bx = 0x8103;
-    int86(0x10, r);
+    vesaMode(0x8103);
     EXPECT_EQ(pc::peekByte(FarPtr{0xA000, 40}), 0x77);
     setMode(0x03);
-    r.ax = 0x4F02;
-    r.bx = 0x8101;
-    int86(0x10, r);
+    vesaMode(0x8101);
     EXPECT_EQ(pc::peekByte(FarPtr{0xA000, 40}), 0x00);
 }
 
