@@ -10,8 +10,10 @@
 
 namespace {
 
-// Small enough that every input decodes quickly.
-constexpr int32_t FuzzRows = 200;
+// Small enough that every input decodes quickly: the shared corpus's files among the seeds
+// ran at some 450 inputs a second with 200 rows, each row after the first few taking the same
+// paths again.
+constexpr int32_t FuzzRows = 25;
 
 void check(bool ok) {
     if (!ok) std::abort();
