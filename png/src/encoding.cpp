@@ -161,9 +161,16 @@ struct Arena {
     uint8_t* end;
 };
 
+constexpr size_t ArenaBytes = size_t(320) << 10;
+constexpr size_t CacheLine = 64;
+
+size_t aligned(size_t n) {
+    return (n + CacheLine - 1) / CacheLine * CacheLine;
+}
+
 voidpf arenaAlloc(voidpf opaque, uInt items, uInt size) {
     Arena& a = *static_cast<Arena*>(opaque);
-    const size_t n = (size_t(items) * size + 63) & ~size_t(63);
+    const size_t n = aligned(size_t(items) * size);
     if (size_t(a.end - a.next) < n) return std::calloc(items, size);
     void* p = a.next;
     a.next += n;
@@ -174,8 +181,6 @@ void arenaFree(voidpf opaque, voidpf p) {
     const Arena& a = *static_cast<const Arena*>(opaque);
     if (p < static_cast<void*>(a.begin) || p >= static_cast<void*>(a.end)) std::free(p);
 }
-
-constexpr size_t ArenaBytes = size_t(320) << 10;
 
 // One band of a frame's rows: compressed as raw deflate primed with the window of rows before
 // it, ending byte-aligned with an empty stored block so that the next band's bits follow on,
@@ -305,16 +310,16 @@ bool compressBands(const FrameLayout& layout, uint32_t frame, const Spread& spre
         b.windowRows = std::min(b.firstRow, windowRows);
         b.last = i + 1 == count;
         const size_t drawn = size_t(b.endRow - b.firstRow + b.windowRows) * rowBytes;
-        roomBytes = std::max(roomBytes, drawn);
+        roomBytes = std::max(roomBytes, aligned(drawn));
         // What zlib can make of the band at worst, and the stored block that ends it.
-        b.packedBound = compressBound(uLong(drawn)) + 16;
+        b.packedBound = aligned(compressBound(uLong(drawn)) + 16);
         packedTotal += b.packedBound;
     }
     // One block for it all, taken before the threads start: each band's output, and each
-    // thread's room to draw in and zlib's memory.
+    // thread's room to draw in and zlib's memory, each part starting on a cache line.
     const std::unique_ptr<uint8_t[]> block(
-        new uint8_t[packedTotal + threads * (roomBytes + ArenaBytes)]);
-    uint8_t* at = block.get();
+        new uint8_t[packedTotal + threads * (roomBytes + ArenaBytes) + CacheLine]);
+    uint8_t* at = block.get() + (CacheLine - reinterpret_cast<uintptr_t>(block.get()) % CacheLine);
     for (Band& b : bands) {
         b.packed = at;
         at += b.packedBound;
