@@ -103,18 +103,19 @@ class WindowRun : public ::testing::Test {
         pc::window::captureFrames(*window_, true);
         pc::setFrontEnd(window_.get());
     }
-    // A window on the test's own X server; closeOnX closes it before the server goes.
-    void openOnX(const testsupport::XServer& server) {
-        ::setenv("DISPLAY", server.display().c_str(), 1);
+    // A window on an X server of the test's own, which outlives it; the test is skipped when
+    // there is none.
+    void openOnX() {
+        server_ = std::make_unique<testsupport::XServer>("1024x768x24");
+        if (server_->display().empty()) GTEST_SKIP() << "Xvfb is not installed";
+        ::setenv("DISPLAY", server_->display().c_str(), 1);
         open("aspect", 0, 0, "x11");
     }
-    void closeOnX() {
-        TearDown();
-        ::unsetenv("DISPLAY");
-    }
+    const std::string& display() const { return server_->display(); }
     void TearDown() override {
         pc::setFrontEnd(nullptr);
         window_.reset();
+        if (server_) ::unsetenv("DISPLAY");
     }
     pc::Image shown() const {
         pc::Image img;
@@ -122,6 +123,7 @@ class WindowRun : public ::testing::Test {
         return img;
     }
 
+    std::unique_ptr<testsupport::XServer> server_;
     std::unique_ptr<pc::FrontEnd> window_;
 };
 
@@ -275,20 +277,18 @@ bool realWindowSize(const std::string& display, int& w, int& h) {
 // Without a window manager SDL takes the window for full screen while the server keeps its
 // size: the window is made full screen by the front end, and back again.
 TEST_F(WindowRun, FullScreenWithoutAWindowManagerFillsTheDisplayAndComesBack) {
-    const testsupport::XServer server("1024x768x24");
-    if (server.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
-    openOnX(server);
+    openOnX();
     if (!window_) return;
     setMode(0x0013);
     drawQuarters();
     pc::delayMilliseconds(100);
     int w0 = 0, h0 = 0;
-    ASSERT_TRUE(realWindowSize(server.display(), w0, h0));
+    ASSERT_TRUE(realWindowSize(display(), w0, h0));
 
     pc::window::toggleFullScreen(*window_);
     pc::delayMilliseconds(300);
     int w = 0, h = 0;
-    ASSERT_TRUE(realWindowSize(server.display(), w, h));
+    ASSERT_TRUE(realWindowSize(display(), w, h));
     EXPECT_EQ(w, 1024);
     EXPECT_EQ(h, 768);
     pc::Image img = shown();
@@ -302,28 +302,25 @@ TEST_F(WindowRun, FullScreenWithoutAWindowManagerFillsTheDisplayAndComesBack) {
 
     pc::window::toggleFullScreen(*window_);
     pc::delayMilliseconds(300);
-    ASSERT_TRUE(realWindowSize(server.display(), w, h));
+    ASSERT_TRUE(realWindowSize(display(), w, h));
     EXPECT_EQ(w, w0);
     EXPECT_EQ(h, h0);
     img = shown();
     EXPECT_EQ(img.width, w0);
     EXPECT_EQ(img.height, h0);
-    closeOnX();
 }
 
 // On X what the server shows of the window is the frame drawn, after the whole frame and after
 // a few changed pixels (only those are scaled and sent again).
 TEST_F(WindowRun, TheServerShowsTheFramesDrawnOnX) {
-    const testsupport::XServer server("1024x768x24");
-    if (server.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
-    openOnX(server);
+    openOnX();
     if (!window_) return;
     setMode(0x0013);
     drawQuarters();
     auto differing = [&]() {
         pc::delayMilliseconds(100);
         const pc::Image drawn = shown();
-        ::Display* x = XOpenDisplay(server.display().c_str());
+        ::Display* x = XOpenDisplay(display().c_str());
         if (x == nullptr) return size_t(1);
         const ::Window target = viewableWindow(x);
         size_t differ = drawn.pixels.size();
@@ -345,18 +342,15 @@ TEST_F(WindowRun, TheServerShowsTheFramesDrawnOnX) {
     uint8_t* frame = pc::farPtr(pc::GraphicsSegment, 0);
     for (int at : {0, 99 * 320 + 159, 150 * 320 + 250, 199 * 320 + 319}) frame[at] = 15;
     EXPECT_EQ(differing(), 0u) << "after a few pixels";
-    closeOnX();
 }
 
 // On X the window sleeps on the display's connection: a key pressed during a long wait ends
 // the wait and reaches the PC then, not at the end of the wait.
 TEST_F(WindowRun, AKeyPressedDuringAWaitEndsItOnX) {
-    const testsupport::XServer server("1024x768x24");
-    if (server.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
-    openOnX(server);
+    openOnX();
     if (!window_) return;
     pc::delayMilliseconds(50);
-    std::thread presser([display = server.display()] {
+    std::thread presser([display = display()] {
         ::Display* x = XOpenDisplay(display.c_str());
         if (x == nullptr) return;
         const ::Window target = viewableWindow(x);
@@ -379,7 +373,6 @@ TEST_F(WindowRun, AKeyPressedDuringAWaitEndsItOnX) {
     window_->pollInput(codes);
     EXPECT_LT(waited, std::chrono::seconds(10)) << "the wait went on after the key";
     EXPECT_EQ(codes, std::vector<uint8_t>{0x1E}) << "A's make code";
-    closeOnX();
 }
 
 // The window module as the programs open it: with no display to reach, --display=window ends
