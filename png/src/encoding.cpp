@@ -295,11 +295,11 @@ void onThreads(size_t count, size_t threads, const Work& work) {
     for (std::thread& t : helpers) t.join();
 }
 
-// A large frame in bands on several threads, into one zlib stream.
+// A large frame in `count` bands on `threads` threads (no more than the bands), into one zlib
+// stream.
 bool compressBands(const FrameLayout& layout, uint32_t frame, const Spread& spread,
                    unsigned threads, uint32_t count, size_t rowBytes, ChunkWriter& out,
                    std::string& error) {
-    threads = std::min(threads, count);
     std::vector<Band> bands(count);
     const uint32_t windowRows = uint32_t((WindowBytes + rowBytes - 1) / rowBytes);
     size_t packedTotal = 0, roomBytes = 0;
@@ -338,10 +338,9 @@ bool compressBands(const FrameLayout& layout, uint32_t frame, const Spread& spre
 // A frame that fits in memory is compressed whole: by libdeflate, or when it is large and the
 // spread gives four threads or more and sources of its rows, in bands by that many threads.
 template <typename Compressor>
-bool compressWhole(const FrameLayout& layout, const RowSource& source, uint32_t frame,
+bool compressWhole(FilteredRows& rows, const FrameLayout& layout, uint32_t frame,
                    const Spread& spread, const Compressor& compressorOf, ChunkWriter& out,
                    std::string& error) {
-    FilteredRows rows(layout, source, frame);
     const size_t size = rows.bytes();
     const uint32_t count =
         uint32_t(std::min<size_t>(size / MinBandBytes, std::min<size_t>(layout.height, MaxBands)));
@@ -474,7 +473,7 @@ bool ImageDataWriter::write(const FrameLayout& layout, const RowSource& rows, ui
         if (!compressor_) compressor_.reset(libdeflate_alloc_compressor(WholeFrameLevel));
         return compressor_.get();
     };
-    return compressWhole(layout, rows, frame, spread_, compressor, out, error);
+    return compressWhole(filtered, layout, frame, spread_, compressor, out, error);
 }
 
 bool writeHeader(const Picture& picture, int depth, const ByteSink& sink, std::string& error) {
